@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Grid.h"
+
+namespace nfo {
+
+struct CellSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const CellSize &, const CellSize &) = default;
+};
+
+struct Cell {
+    int row = 0;
+    int col = 0;
+    friend bool operator==(const Cell &, const Cell &) = default;
+};
+
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PixelPoint &, const PixelPoint &) = default;
+};
+
+// The quotient is truncated toward zero, not floored: -5 lies in column 0.
+constexpr int TruncDiv(int coordinate, int size)
+{
+    return static_cast<int>(double(coordinate) / size);
+}
+
+constexpr Cell CellOfPoint(int x, int y, CellSize cs)
+{
+    return {TruncDiv(y, cs.height), TruncDiv(x, cs.width)};
+}
+
+// Computed in 64 bits and saturated, so cells far off the canvas stay representable.
+constexpr PixelPoint CellOrigin(Cell c, CellSize cs)
+{
+    auto clamp = [](long long v) {
+        constexpr long long lo = -2147483647LL - 1, hi = 2147483647LL;
+        return static_cast<int>(v < lo ? lo : (v > hi ? hi : v));
+    };
+    return {clamp(static_cast<long long>(c.col) * cs.width),
+            clamp(static_cast<long long>(c.row) * cs.height)};
+}
+
+constexpr PixelPoint SnappedOrigin(int x, int y, CellSize cs)
+{
+    return CellOrigin(CellOfPoint(x, y, cs), cs);
+}
+
+constexpr PixelPoint CanvasSize(CellSize cs)
+{
+    return {GridCols * cs.width, GridRows * cs.height};
+}
+
+constexpr bool InGrid(Cell c)
+{
+    return c.row >= 0 && c.row < GridRows && c.col >= 0 && c.col < GridCols;
+}
+
+} // namespace nfo

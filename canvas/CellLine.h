@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CellGeometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace nfo {
+
+struct CellBounds {
+    int firstRow, lastRow, firstCol, lastCol;
+};
+
+// Visits the cells of the Bresenham line from `from` to `to` in order, leaving
+// out `from` itself unless the line is that one cell, and skipping cells outside
+// `bounds` without walking them, so a line far off the grid costs nothing.
+template<typename Visit>
+void ForEachCellOnLine(Cell from, Cell to, CellBounds bounds, Visit visit)
+{
+    const long long dc = static_cast<long long>(to.col) - from.col;
+    const long long dr = static_cast<long long>(to.row) - from.row;
+    const long long n = std::max(std::llabs(dc), std::llabs(dr));
+    if (n == 0) {
+        if (to.row >= bounds.firstRow && to.row <= bounds.lastRow && to.col >= bounds.firstCol
+            && to.col <= bounds.lastCol)
+            visit(to);
+        return;
+    }
+    // Step i lies on the major axis at from + i * sign; the minor axis is rounded.
+    auto at = [&](long long i) {
+        auto minor = [&](long long d) {
+            const long long q = static_cast<long long>((__int128(2) * i * std::llabs(d) + n) / (2 * n));
+            return d < 0 ? -q : q;
+        };
+        return Cell{static_cast<int>(from.row + minor(dr)), static_cast<int>(from.col + minor(dc))};
+    };
+    // The major axis is monotonic, so its bounds give the steps worth visiting.
+    const bool colMajor = std::llabs(dc) >= std::llabs(dr);
+    const long long start = colMajor ? from.col : from.row;
+    const long long sign = (colMajor ? dc : dr) < 0 ? -1 : 1;
+    const long long lo = colMajor ? bounds.firstCol : bounds.firstRow;
+    const long long hi = colMajor ? bounds.lastCol : bounds.lastRow;
+    long long iFirst = sign > 0 ? lo - start : start - hi;
+    long long iLast = sign > 0 ? hi - start : start - lo;
+    iFirst = std::max(iFirst, 1LL);
+    iLast = std::min(iLast, n);
+    for (long long i = iFirst; i <= iLast; ++i) {
+        const Cell c = at(i);
+        if (c.row >= bounds.firstRow && c.row <= bounds.lastRow && c.col >= bounds.firstCol
+            && c.col <= bounds.lastCol)
+            visit(c);
+    }
+}
+
+} // namespace nfo

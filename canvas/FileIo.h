@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace nfo {
+
+// What went wrong with a file, and the system's reason; the window adds the name.
+struct FileError {
+    enum class Kind { Create, Open, Read, Write };
+    Kind kind;
+    QString reason;
+};
+
+QString FileErrorText(const FileError &error, const QString &path);
+
+// Replaces path with data only once every byte is written and committed;
+// on any failure an existing file stays as it was and no temporary is left.
+std::optional<FileError> WriteFileAtomically(const QString &path, QByteArrayView data);
+
+} // namespace nfo

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "FileIo.h"
+#include "Grid.h"
+
+class QIODevice;
+
+namespace nfo {
+
+// The grid file: the 4000 cells in row-major order, no header.
+std::optional<FileError> SaveGrid(const QString &path, const Grid &grid);
+
+// Reads at most the first 4000 bytes of a regular file into the first cells;
+// a shorter file changes only its first cells. On any error the grid is untouched.
+std::optional<FileError> LoadGrid(const QString &path, Grid &grid);
+std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid);
+
+} // namespace nfo

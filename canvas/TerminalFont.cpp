@@ -1,0 +1,127 @@
+#include "TerminalFont.h"
+
+#include "Cp437.h"
+#include "EmbeddedFont.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_SYNTHESIS_H
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace nfo {
+
+struct TerminalFont::Face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~Face()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+namespace {
+
+[[noreturn]] void Fail(const char *what, FT_Error error)
+{
+    throw std::runtime_error(std::string("Cannot load the Terminal font: ") + what + " (FreeType error "
+                             + std::to_string(error) + ")");
+}
+
+} // namespace
+
+int TerminalFont::RequestedPixelSize(double points, double dpi)
+{
+    return static_cast<int>(std::lround(points * dpi / 72.0));
+}
+
+int TerminalFont::NearestStrike(int requestedPixels, std::span<const int> strikeHeights)
+{
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(strikeHeights.size()); ++i) {
+        if (best < 0)
+            best = i;
+        const int d = std::abs(strikeHeights[i] - requestedPixels);
+        const int bestD = std::abs(strikeHeights[best] - requestedPixels);
+        if (d < bestD || (d == bestD && strikeHeights[i] < strikeHeights[best]))
+            best = i;
+    }
+    return best;
+}
+
+TerminalFont::TerminalFont(int requestedPixels, bool bold)
+    : m_face(std::make_unique<Face>()), m_bold(bold)
+{
+    if (FT_Error e = FT_Init_FreeType(&m_face->library))
+        Fail("init", e);
+    const auto data = EmbeddedTerminusFont();
+    if (FT_Error e = FT_New_Memory_Face(m_face->library, data.data(), static_cast<FT_Long>(data.size()), 0,
+                                        &m_face->face))
+        Fail("face", e);
+    FT_Face f = m_face->face;
+    if (f->num_fixed_sizes <= 0)
+        Fail("no bitmap strikes", 0);
+    for (int i = 0; i < f->num_fixed_sizes; ++i)
+        m_strikes.push_back(f->available_sizes[i].height);
+    const int strike = NearestStrike(requestedPixels, m_strikes);
+    if (FT_Error e = FT_Select_Size(f, strike))
+        Fail("strike", e);
+    m_height = static_cast<int>(f->size->metrics.height >> 6);
+    m_ascender = static_cast<int>(f->size->metrics.ascender >> 6);
+}
+
+TerminalFont::~TerminalFont() = default;
+
+namespace {
+
+FT_UInt GlyphIndex(FT_Face f, std::uint8_t code)
+{
+    return FT_Get_Char_Index(f, Cp437ToUnicode(code));
+}
+
+} // namespace
+
+int TerminalFont::advance(std::uint8_t code) const
+{
+    FT_Face f = m_face->face;
+    if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO))
+        return 0;
+    return static_cast<int>(f->glyph->advance.x >> 6) + (m_bold ? 1 : 0);
+}
+
+std::vector<std::uint8_t> TerminalFont::render(std::uint8_t code) const
+{
+    FT_Face f = m_face->face;
+    const int w = advance(code);
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>(w) * m_height, 0);
+    if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
+        return ink;
+    FT_GlyphSlot slot = f->glyph;
+    if (m_bold && FT_GlyphSlot_Own_Bitmap(slot) == 0)
+        FT_Bitmap_Embolden(m_face->library, &slot->bitmap, 64, 0);
+    const FT_Bitmap &bm = slot->bitmap;
+    for (unsigned r = 0; r < bm.rows; ++r) {
+        const int y = m_ascender - slot->bitmap_top + static_cast<int>(r);
+        if (y < 0 || y >= m_height)
+            continue;
+        const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
+        for (unsigned c = 0; c < bm.width; ++c) {
+            const int x = slot->bitmap_left + static_cast<int>(c);
+            if (x < 0 || x >= w)
+                continue;
+            const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1
+                                                                : row[c] >= 128;
+            ink[static_cast<std::size_t>(y) * w + x] = on ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+} // namespace nfo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace nfo {
+
+// Stand-in for the "Terminal" raster font: the bitmap strikes of the embedded
+// Terminus face, rendered monochrome with FreeType.
+class TerminalFont {
+public:
+    // round(points * dpi / 72), as the system requests a font height.
+    static int RequestedPixelSize(double points, double dpi);
+    // The strike nearest to the request; a tie goes to the smaller strike.
+    static int NearestStrike(int requestedPixels, std::span<const int> strikeHeights);
+
+    // Throws std::runtime_error when the face cannot be read.
+    explicit TerminalFont(int requestedPixels, bool bold = false);
+    ~TerminalFont();
+    TerminalFont(const TerminalFont &) = delete;
+    TerminalFont &operator=(const TerminalFont &) = delete;
+
+    const std::vector<int> &strikeHeights() const { return m_strikes; }
+    int height() const { return m_height; }
+    int ascender() const { return m_ascender; }
+    int advance(std::uint8_t code) const;
+
+    // One byte per pixel, 1 for ink, over advance(code) x height(); the glyph
+    // is clipped to that cell.
+    std::vector<std::uint8_t> render(std::uint8_t code) const;
+
+private:
+    struct Face;
+    std::unique_ptr<Face> m_face;
+    std::vector<int> m_strikes;
+    int m_height = 0;
+    int m_ascender = 0;
+    bool m_bold = false;
+};
+
+} // namespace nfo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Application.h"
+#include "GlyphAtlas.h"
+#include "ImageView.h"
+#include "UFrame1.h"
+#include "PaletteMenu.h"
+#include "TRyMenu.h"
+#include "UMain.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// Runs `handle` on the next modal widget (a dialog or message box) once it is
+// up, from inside its own event loop.
+inline void WhenModal(std::function<void(QWidget *)> handle)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            handle(w);
+        }
+    });
+    timer->start();
+}
+
+// A fresh main window as the program makes it, shown.
+inline std::unique_ptr<TForm1> NewShownForm()
+{
+    std::unique_ptr<TForm1> form(UMain::CreateForm());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("window not exposed");
+    return form;
+}
+
+inline void SendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, modifiers);
+    QApplication::sendEvent(w, &e);
+}
+
+// Whether the canvas cell at (row, col) shows exactly the atlas glyph of `code`.
+inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code, const nfo::GlyphAtlas &atlas)
+{
+    const int x0 = col * UMain::CellWidth, y0 = row * UMain::CellHeight;
+    for (int y = 0; y < atlas.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y0 + y)) + x0;
+        const std::uint32_t *glyph = atlas.glyph(code) + y * atlas.width(code);
+        for (int x = 0; x < atlas.width(code); ++x)
+            if (line[x] != glyph[x])
+                return false;
+    }
+    return true;
+}
+
+#define NFO_TEST_MAIN(TestClass)                                                                                       \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        Application app(argc, argv);                                                                                   \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

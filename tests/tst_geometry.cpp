@@ -1,0 +1,133 @@
+#include "CellGeometry.h"
+#include "CellLine.h"
+#include "Cp437.h"
+#include "Grid.h"
+
+#include <QTest>
+
+#include <climits>
+#include <vector>
+
+using namespace nfo;
+
+Q_DECLARE_METATYPE(nfo::Cell)
+
+class TestGeometry : public QObject {
+    Q_OBJECT
+private slots:
+    void newGridIsBlank()
+    {
+        const Grid g = NewGrid();
+        QCOMPARE(sizeof(g), size_t(4000));
+        for (const GridRow &row : g)
+            for (std::uint8_t c : row)
+                QCOMPARE(c, BlankChar);
+    }
+
+    void cellOfPoint_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("originX");
+        QTest::addColumn<int>("originY");
+        QTest::newRow("top-left") << 0 << 0 << 0 << 0 << 0 << 0;
+        QTest::newRow("last pixel of first cell") << 9 << 17 << 0 << 0 << 0 << 0;
+        QTest::newRow("first pixel of next cell") << 10 << 18 << 1 << 1 << 10 << 18;
+        QTest::newRow("bottom-right") << 799 << 899 << 49 << 79 << 790 << 882;
+        QTest::newRow("less than a cell left truncates to 0") << -5 << 20 << 1 << 0 << 0 << 18;
+        QTest::newRow("exactly one cell left") << -10 << -18 << -1 << -1 << -10 << -18;
+        QTest::newRow("one cell and a pixel left") << -11 << -19 << -1 << -1 << -10 << -18;
+        QTest::newRow("INT_MIN") << INT_MIN << INT_MIN << INT_MIN / 18 << INT_MIN / 10 << INT_MIN / 10 * 10
+                                 << INT_MIN / 18 * 18;
+        QTest::newRow("INT_MAX") << INT_MAX << INT_MAX << INT_MAX / 18 << INT_MAX / 10 << INT_MAX / 10 * 10
+                                 << INT_MAX / 18 * 18;
+    }
+    void cellOfPoint()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(int, originX);
+        QFETCH(int, originY);
+        const CellSize cs{10, 18};
+        QCOMPARE(CellOfPoint(x, y, cs), (Cell{row, col}));
+        QCOMPARE(SnappedOrigin(x, y, cs), (PixelPoint{originX, originY}));
+        QCOMPARE(CellOrigin({row, col}, cs), (PixelPoint{originX, originY}));
+    }
+
+    void canvasSize_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("canvasW");
+        QTest::addColumn<int>("canvasH");
+        QTest::newRow("10x18") << 10 << 18 << 800 << 900;
+        QTest::newRow("8x12") << 8 << 12 << 640 << 600;
+    }
+    void canvasSize()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(int, canvasW);
+        QFETCH(int, canvasH);
+        QCOMPARE(CanvasSize({w, h}), (PixelPoint{canvasW, canvasH}));
+    }
+
+    void cp437RoundTrip()
+    {
+        for (int code = 0; code < 256; ++code) {
+            const auto back = Cp437FromUnicode(Cp437ToUnicode(std::uint8_t(code)));
+            QVERIFY(back.has_value());
+            QCOMPARE(int(*back), code);
+        }
+        QCOMPARE(Cp437ToUnicode(176), u'\u2591');
+        QCOMPARE(Cp437ToUnicode(196), u'\u2500');
+        QCOMPARE(Cp437ToUnicode(219), u'\u2588');
+        QCOMPARE(Cp437ToUnicode(1), u'\u263A');
+        QCOMPARE(Cp437ToUnicode(127), u'\u2302');
+        QCOMPARE(Cp437FromUnicode(u'\u20AC'), std::nullopt);
+    }
+
+    void line_data()
+    {
+        QTest::addColumn<Cell>("from");
+        QTest::addColumn<Cell>("to");
+        QTest::addColumn<QList<int>>("expected"); // row * 1000 + col
+        QTest::newRow("one cell") << Cell{2, 2} << Cell{2, 2} << QList<int>{2002};
+        QTest::newRow("row, start left out") << Cell{0, 0} << Cell{0, 4} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("backwards") << Cell{0, 3} << Cell{0, 0} << QList<int>{2, 1, 0};
+        QTest::newRow("diagonal") << Cell{0, 0} << Cell{3, 3} << QList<int>{1001, 2002, 3003};
+        QTest::newRow("steep") << Cell{0, 0} << Cell{4, 2} << QList<int>{1001, 2001, 3002, 4002};
+        QTest::newRow("clipped to bounds") << Cell{0, -100000} << Cell{0, 100000} << QList<int>{-1, 0, 1, 2, 3, 4, 5};
+        QTest::newRow("wholly outside") << Cell{-50, -50} << Cell{-40, -40} << QList<int>{};
+    }
+    void line()
+    {
+        QFETCH(Cell, from);
+        QFETCH(Cell, to);
+        QFETCH(QList<int>, expected);
+        QList<int> got;
+        ForEachCellOnLine(from, to, {-1, 5, -1, 5}, [&](Cell c) { got << c.row * 1000 + c.col; });
+        QCOMPARE(got, expected);
+    }
+
+    void lineHasNoGaps()
+    {
+        // Every step moves to a neighbouring cell, and the line ends on its target.
+        const Cell from{3, 1};
+        for (Cell to : {Cell{40, 77}, Cell{49, 0}, Cell{0, 79}, Cell{25, 26}}) {
+            Cell prev = from;
+            ForEachCellOnLine(from, to, {0, GridRows - 1, 0, GridCols - 1}, [&](Cell c) {
+                QVERIFY(std::abs(c.row - prev.row) <= 1 && std::abs(c.col - prev.col) <= 1);
+                prev = c;
+            });
+            QCOMPARE(prev, to);
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestGeometry)
+#include "tst_geometry.moc"

@@ -1,0 +1,231 @@
+#include "Cp437.h"
+#include "Drawing.h"
+#include "GlyphAtlas.h"
+#include "TerminalFont.h"
+
+#include <QTest>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <climits>
+#include <random>
+
+using namespace nfo;
+
+namespace {
+
+constexpr CellSize Cell10x18{10, 18};
+
+// The glyph as the installed Terminus file has it, read independently of our font code.
+class ReferenceFont {
+public:
+    explicit ReferenceFont(int strikeHeight)
+    {
+        FT_Init_FreeType(&m_lib);
+        FT_New_Face(m_lib, NFOPAINT_FONT_FILE, 0, &m_face);
+        for (int i = 0; i < m_face->num_fixed_sizes; ++i)
+            if (m_face->available_sizes[i].height == strikeHeight)
+                FT_Select_Size(m_face, i);
+    }
+    ~ReferenceFont()
+    {
+        FT_Done_Face(m_face);
+        FT_Done_FreeType(m_lib);
+    }
+    bool ink(std::uint8_t code, int x, int y)
+    {
+        FT_Load_Char(m_face, Cp437ToUnicode(code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+        const FT_GlyphSlot g = m_face->glyph;
+        const int bx = x - g->bitmap_left;
+        const int by = y - (int(m_face->size->metrics.ascender >> 6) - g->bitmap_top);
+        if (bx < 0 || by < 0 || bx >= int(g->bitmap.width) || by >= int(g->bitmap.rows))
+            return false;
+        return (g->bitmap.buffer[by * g->bitmap.pitch + bx / 8] >> (7 - bx % 8)) & 1;
+    }
+
+private:
+    FT_Library m_lib = nullptr;
+    FT_Face m_face = nullptr;
+};
+
+std::shared_ptr<const GlyphAtlas> Atlas96()
+{
+    return SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96));
+}
+
+// Pixels of the canvas that differ from white outside `allowed`.
+int InkOutside(const QImage &canvas, const QRect &allowed)
+{
+    int n = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (line[x] != 0xFFFFFFFF && !allowed.contains(x, y))
+                ++n;
+    }
+    return n;
+}
+
+bool CellShowsGlyph(const QImage &canvas, int x0, int y0, const GlyphAtlas &atlas, std::uint8_t code)
+{
+    for (int y = 0; y < atlas.height(); ++y)
+        for (int x = 0; x < atlas.width(code); ++x)
+            if (canvas.pixel(x0 + x, y0 + y) != (atlas.inkAt(code, x, y) ? 0xFF000000u : 0xFFFFFFFFu))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestGlyphs : public QObject {
+    Q_OBJECT
+private slots:
+    void strikeChoice_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("72 dpi: 14 px") << 72.0 << 8 << 14;
+        QTest::newRow("96 dpi: 19 px, tie to 18") << 96.0 << 10 << 18;
+        QTest::newRow("120 dpi: 23 px, tie to 22") << 120.0 << 11 << 22;
+        QTest::newRow("144 dpi: 28 px") << 144.0 << 14 << 28;
+        QTest::newRow("192 dpi: 37 px, largest") << 192.0 << 16 << 32;
+    }
+    void strikeChoice()
+    {
+        QFETCH(double, dpi);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const auto atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, dpi));
+        QCOMPARE(atlas->width(176), width);
+        QCOMPARE(atlas->height(), height);
+    }
+
+    void paletteGlyphsMatchTerminus()
+    {
+        const auto atlas = Atlas96();
+        ReferenceFont ref(18);
+        QImage canvas = NewCanvas(Cell10x18);
+        QCOMPARE(canvas.size(), QSize(800, 900));
+        for (int code = 176; code <= 223; ++code) {
+            const int col = code - 176, row = 3;
+            PaintCell(col * 10 + 3, row * 18 + 5, canvas, std::uint8_t(code), *atlas, Cell10x18);
+            int inkPixels = 0;
+            for (int y = 0; y < 18; ++y)
+                for (int x = 0; x < 10; ++x) {
+                    const bool ink = ref.ink(std::uint8_t(code), x, y);
+                    inkPixels += ink;
+                    QVERIFY2(canvas.pixel(col * 10 + x, row * 18 + y) == (ink ? 0xFF000000u : 0xFFFFFFFFu),
+                             qPrintable(QString("code %1 pixel %2,%3").arg(code).arg(x).arg(y)));
+                }
+            QVERIFY2(inkPixels > 0, qPrintable(QString("code %1 has no ink").arg(code)));
+        }
+    }
+
+    void paintCellSnapsToTheCell()
+    {
+        const auto atlas = Atlas96();
+        QImage a = NewCanvas(Cell10x18), b = NewCanvas(Cell10x18);
+        QCOMPARE(PaintCell(0, 0, a, 219, *atlas, Cell10x18), QRect(0, 0, 10, 18));
+        QCOMPARE(PaintCell(9, 17, b, 219, *atlas, Cell10x18), QRect(0, 0, 10, 18));
+        QCOMPARE(a, b);
+        QCOMPARE(InkOutside(a, QRect(0, 0, 10, 18)), 0);
+        QCOMPARE(a.pixel(9, 17), 0xFF000000u);
+    }
+
+    void blankClearsAPaintedCell()
+    {
+        const auto atlas = Atlas96();
+        QImage canvas = NewCanvas(Cell10x18);
+        PaintCell(25, 40, canvas, 178, *atlas, Cell10x18);
+        QVERIFY(InkOutside(canvas, QRect()) > 0);
+        PaintCell(29, 53, canvas, BlankChar, *atlas, Cell10x18);
+        QCOMPARE(InkOutside(canvas, QRect()), 0);
+    }
+
+    void drawingOutsideStaysInside_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QRect>("drawn");
+        QTest::newRow("less than a cell left: column 0") << -5 << 20 << QRect(0, 18, 10, 18);
+        QTest::newRow("one cell left") << -11 << 0 << QRect();
+        QTest::newRow("right edge") << 800 << 0 << QRect();
+        QTest::newRow("below") << 0 << 900 << QRect();
+        QTest::newRow("last cell") << 799 << 899 << QRect(790, 882, 10, 18);
+        QTest::newRow("INT_MIN") << INT_MIN << INT_MIN << QRect();
+        QTest::newRow("INT_MAX") << INT_MAX << INT_MAX << QRect();
+        QTest::newRow("INT_MIN, INT_MAX") << INT_MIN << INT_MAX << QRect();
+    }
+    void drawingOutsideStaysInside()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QRect, drawn);
+        const auto atlas = Atlas96();
+        QImage canvas = NewCanvas(Cell10x18);
+        QCOMPARE(PaintCell(x, y, canvas, 219, *atlas, Cell10x18), drawn);
+        QCOMPARE(InkOutside(canvas, drawn), 0);
+    }
+
+    void partlyOutsideDrawsTheVisiblePart()
+    {
+        const auto atlas = Atlas96();
+        QImage canvas(7, 9, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QCOMPARE(atlas->blit(canvas, -4, -11, 178), QRect(0, 0, 6, 7));
+        QCOMPARE(atlas->blit(canvas, 3, 5, 178), QRect(3, 5, 4, 4));
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 3; ++x)
+                QCOMPARE(canvas.pixel(x, y), atlas->inkAt(178, x + 4, y + 11) ? 0xFF000000u : 0xFFFFFFFFu);
+    }
+
+    void redrawFreshGridIsWhite()
+    {
+        const auto atlas = Atlas96();
+        QImage canvas = NewCanvas(Cell10x18);
+        PaintCell(100, 100, canvas, 219, *atlas, Cell10x18);
+        RedrawGrid(NewGrid(), canvas, *atlas, Cell10x18);
+        QCOMPARE(InkOutside(canvas, QRect()), 0);
+    }
+
+    void redrawShowsOneBlock()
+    {
+        const auto atlas = Atlas96();
+        Grid grid = NewGrid();
+        grid[2][5] = 219;
+        QImage canvas = NewCanvas(Cell10x18);
+        RedrawGrid(grid, canvas, *atlas, Cell10x18);
+        QVERIFY(CellShowsGlyph(canvas, 50, 36, *atlas, 219));
+        QCOMPARE(InkOutside(canvas, QRect(50, 36, 10, 18)), 0);
+    }
+
+    void redrawEqualsPaintingEveryCell_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("10x18") << 96.0;
+        QTest::newRow("8x14") << 72.0;
+        QTest::newRow("11x22") << 120.0;
+    }
+    void redrawEqualsPaintingEveryCell()
+    {
+        QFETCH(double, dpi);
+        const auto atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, dpi));
+        const CellSize cs{atlas->width(176), atlas->height()};
+        std::mt19937 rng(7);
+        Grid grid;
+        for (auto &row : grid)
+            for (auto &c : row)
+                c = std::uint8_t(rng());
+        QImage redrawn = NewCanvas(cs), painted = NewCanvas(cs);
+        RedrawGrid(grid, redrawn, *atlas, cs);
+        for (int r = 0; r < GridRows; ++r)
+            for (int c = 0; c < GridCols; ++c)
+                PaintCell(c * cs.width, r * cs.height, painted, grid[r][c], *atlas, cs);
+        QCOMPARE(redrawn, painted);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestGlyphs)
+#include "tst_glyphs.moc"

@@ -1,0 +1,161 @@
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using namespace UMain;
+
+namespace {
+
+bool AllPixels(const QImage &image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != colour)
+                return false;
+    return !image.isNull();
+}
+
+class FailingForm : public TForm1 {
+protected:
+    void SizeCanvas() override { throw std::runtime_error("Canvas too large"); }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpState()
+    {
+        auto form = NewShownForm();
+        QCOMPARE(Form1, form.get());
+        QCOMPARE(CellWidth, 10);
+        QCOMPARE(CellHeight, 18);
+        QCOMPARE(int(CurrentChar), 176);
+        for (const auto &row : Cells)
+            for (auto c : row)
+                QCOMPARE(c, nfo::BlankChar);
+
+        ImageView *img = form->Frame11->img;
+        QCOMPARE(img->size(), QSize(800, 900));
+        QCOMPARE(img->picture().size(), QSize(800, 900));
+        QCOMPARE(img->picture().format(), QImage::Format_RGB32);
+        QVERIFY(AllPixels(img->picture(), 0xFFFFFFFF));
+        QVERIFY(form->Frame11->horizontalScrollBar()->isVisible());
+        QVERIFY(form->Frame11->verticalScrollBar()->isVisible());
+
+        QCOMPARE(form->Image1->picture().size(), QSize(692, 4));
+        QVERIFY(AllPixels(form->Image1->picture(), 0xFF000000));
+        QCOMPARE(form->Image2->picture().size(), QSize(3, 489));
+        QVERIFY(AllPixels(form->Image2->picture(), 0xFF000000));
+        QCOMPARE(form->Frame11->size(), QSize(687, 487));
+
+        QCOMPARE(form->pos(), QPoint(135, 121));
+        QVERIFY(!form->ToolButton3->isVisible());
+        QVERIFY(!form->Button2->isEnabled());
+        QCOMPARE(form->Button2->text(), QString("Создать nfo-файл"));
+        QCOMPARE(form->Label1->text(), QString("<- Enable Me"));
+        QCOMPARE(form->ToolButton1->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(form->ToolButton5->x(), 70);
+        QCOMPARE(form->ToolButton6->x(), 140);
+        QCOMPARE(form->ToolButton1->iconSize(), QSize(50, 25));
+    }
+
+    void canvasShowsPictureOneToOne()
+    {
+        auto form = NewShownForm();
+        form->PaintCell(25, 40, form->Frame11->img, 219);
+        const QImage shown = form->Frame11->img->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.pixel(20, 36), 0xFF000000u);
+        QCOMPARE(shown.pixel(29, 53), 0xFF000000u);
+        QCOMPARE(shown.pixel(30, 36), 0xFFFFFFFFu);
+        QCOMPARE(shown.pixel(19, 36), 0xFFFFFFFFu);
+    }
+
+    void failingStepSkipsTheRest()
+    {
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        WhenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            box->accept();
+        });
+        std::unique_ptr<TForm1> form(CreateForm<FailingForm>());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(text, QString("Canvas too large."));
+        QCOMPARE(title, Application::Title());
+        QCOMPARE(icon, QMessageBox::Critical);
+        // The canvas font and the palettes came after the failing step.
+        QVERIFY(!form->Frame11->img->hasPicture());
+        QCOMPARE(form->pm1->actions().front()->text(), QString("176"));
+        // The window still works: painting does nothing rather than crash.
+        SendMouse(form->Frame11->img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    }
+
+    void applicationTitle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "/usr/bin/nfopaint" << "nfopaint";
+        QTest::newRow("mixed case with extension") << "/opt/NFOPaint.bin" << "Nfopaint";
+        QTest::newRow("two dots") << "/x/Paint.Tool.exe" << "Paint";
+        QTest::newRow("leading dot") << "/x/.hidden" << "";
+        QTest::newRow("one letter") << "/x/Q" << "Q";
+    }
+    void applicationTitle()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(Application::TitleFromPath(path), title);
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letter") << "Disk full" << "Disk full.";
+        QTest::newRow("period") << "Disk full." << "Disk full.";
+        QTest::newRow("parenthesis") << "Failed (code 5)" << "Failed (code 5)";
+        QTest::newRow("exclamation") << "Failed!" << "Failed!";
+        QTest::newRow("digit") << "Error 5" << "Error 5.";
+        QTest::newRow("slash is above the period") << "path/" << "path/.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        QCOMPARE(Application::ErrorBoxText(message), text);
+    }
+
+    void handlerExceptionShowsErrorBox()
+    {
+        // A failure inside an event handler ends it and shows the box; the program goes on.
+        struct Throwing : QObject {
+            bool event(QEvent *) override { throw std::runtime_error("Boom"); }
+        } receiver;
+        QString text;
+        WhenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            text = box ? box->text() : QString();
+            w->close();
+        });
+        QEvent e(QEvent::User);
+        QVERIFY(!QApplication::sendEvent(&receiver, &e));
+        QCOMPARE(text, QString("Boom."));
+    }
+};
+
+NFO_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,48 @@
+#include "Application.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationDisplayName(TitleFromPath(applicationFilePath()));
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ShowException(e);
+        return false;
+    }
+}
+
+QString Application::TitleFromPath(const QString &executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString Application::ErrorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+QString Application::Title()
+{
+    return applicationDisplayName();
+}
+
+void Application::ShowException(const std::exception &e)
+{
+    QMessageBox box(QMessageBox::Critical, Title(), ErrorBoxText(QString::fromUtf8(e.what())), QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+
+// The application object: a failure inside a handler ends that handler and is
+// shown in the standard error box; the program goes on.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The program file's name without folder and from its first "." on, every
+    // character after the first in lower case.
+    static QString TitleFromPath(const QString &executablePath);
+    // The message with a period added unless it ends at or below "." in code order.
+    static QString ErrorBoxText(const QString &message);
+
+    static QString Title();
+    static void ShowException(const std::exception &e);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QScrollArea>
+
+class ImageView;
+
+// The scrolling frame around the canvas: scroll bars where the canvas is
+// larger, 8-pixel arrow steps, thumb drags applied on release, no wheel.
+class TFrame1 : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TFrame1(QWidget *parent = nullptr);
+
+    ImageView *img;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

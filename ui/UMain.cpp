@@ -1,0 +1,656 @@
+#include "UMain.h"
+
+#include "Application.h"
+#include "BmpWriter.h"
+#include "CellLine.h"
+#include "Cp437.h"
+#include "Drawing.h"
+#include "EmbeddedFont.h"
+#include "GlyphAtlas.h"
+#include "GridFile.h"
+#include "ImageView.h"
+#include "PaletteMenu.h"
+#include "TRyMenu.h"
+#include "TerminalFont.h"
+#include "UFrame1.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace UMain {
+nfo::Grid Cells = nfo::NewGrid();
+int CellWidth = 0;
+int CellHeight = 0;
+std::uint8_t CurrentChar = 176;
+TForm1 *Form1 = nullptr;
+} // namespace UMain
+
+using namespace UMain;
+
+namespace {
+
+constexpr int ClientWidth = 692;
+constexpr int ClientHeight = 529;
+constexpr QSize ToolPictureSize(50, 25);
+
+enum class ToolPicture { ShadeSquare, SingleLine, DoubleLine };
+
+QIcon MakeToolPicture(ToolPicture kind)
+{
+    QPixmap pm(ToolPictureSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    switch (kind) {
+    case ToolPicture::ShadeSquare:
+        p.fillRect(QRect(13, 1, 23, 23), QColor(128, 128, 128));
+        p.setPen(Qt::black);
+        p.drawRect(QRect(13, 1, 22, 22));
+        break;
+    case ToolPicture::SingleLine:
+        p.fillRect(QRect(4, 12, 42, 2), Qt::black);
+        break;
+    case ToolPicture::DoubleLine:
+        p.fillRect(QRect(4, 9, 42, 2), Qt::black);
+        p.fillRect(QRect(4, 14, 42, 2), Qt::black);
+        break;
+    }
+    return QIcon(pm);
+}
+
+struct PaletteItem {
+    const char *name;
+    int code;
+};
+
+constexpr PaletteItem Pm1Items[] = {{"n176", 176}, {"n177", 177}, {"n178", 178}, {"n219", 219},
+                                    {"n220", 220}, {"n221", 221}, {"n222", 222}, {"n223", 223}};
+constexpr PaletteItem Pm2Items[] = {{"n179", 179},  {"N180", 180},  {"N191", 191},  {"N1921", 192},
+                                    {"N1931", 193}, {"N1941", 194}, {"N1951", 195}, {"N1961", 196},
+                                    {"N1971", 197}, {"N2171", 217}, {"N2181", 218}};
+constexpr PaletteItem Pm3Items[] = {
+    {"N1811", 181}, {"N1821", 182}, {"N1831", 183}, {"N1841", 184}, {"N1851", 185}, {"N1861", 186},
+    {"N1871", 187}, {"N1881", 188}, {"N1891", 189}, {"N1901", 190}, {"N1981", 198}, {"N1991", 199},
+    {"N2001", 200}, {"N2002", 201}, {"N2021", 202}, {"N2031", 203}, {"N2051", 204}, {"N2052", 205},
+    {"N2061", 206}, {"N2071", 207}, {"N2081", 208}, {"N2091", 209}, {"N2101", 210}, {"N2111", 211},
+    {"N2121", 212}, {"N2131", 213}, {"N2141", 214}, {"N2151", 215}, {"N2161", 216}};
+
+const QString TerminalFamily = QStringLiteral("Terminal");
+
+void ShowError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, Application::Title(), Application::ErrorBoxText(text), QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName("Form1");
+    setWindowTitle(QStringLiteral("Untitled[*]"));
+
+    auto *client = new QWidget;
+    auto *clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+
+    Panel2 = new QWidget;
+    Panel2->setObjectName("Panel2");
+    Panel2->setFixedHeight(40);
+    auto *panel2Layout = new QVBoxLayout(Panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    panel2Layout->setSpacing(0);
+    ToolBar1 = new QWidget;
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setFixedHeight(36);
+    Image1 = new ImageView;
+    Image1->setObjectName("Image1");
+    panel2Layout->addWidget(ToolBar1);
+    panel2Layout->addWidget(Image1);
+
+    auto *lower = new QHBoxLayout;
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(0);
+    Panel3 = new QWidget;
+    Panel3->setObjectName("Panel3");
+    Panel3->setFixedWidth(3);
+    auto *panel3Layout = new QVBoxLayout(Panel3);
+    panel3Layout->setContentsMargins(0, 0, 0, 0);
+    Image2 = new ImageView;
+    Image2->setObjectName("Image2");
+    panel3Layout->addWidget(Image2);
+
+    Panel1 = new QFrame;
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    auto *panel1Layout = new QVBoxLayout(Panel1);
+    panel1Layout->setContentsMargins(0, 0, 0, 0);
+    Frame11 = new TFrame1;
+    panel1Layout->addWidget(Frame11);
+    lower->addWidget(Panel3);
+    lower->addWidget(Panel1);
+
+    clientLayout->addWidget(Panel2);
+    clientLayout->addLayout(lower);
+    setCentralWidget(client);
+
+    createToolBar();
+    createPalettes();
+    createFileMenu();
+
+    Frame11->img->onMouseDown = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseDown(b, s, x, y); };
+    Frame11->img->onMouseMove = [this](ShiftState s, int x, int y) { Frame11imgMouseMove(s, x, y); };
+
+    move(135, 121);
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    // Lay the controls out now, so that FormCreate sees their designed sizes.
+    layout()->activate();
+    clientLayout->activate();
+    panel2Layout->activate();
+    panel3Layout->activate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::createToolBar()
+{
+    auto dropDown = [this](const char *name, int left, ToolPicture picture) {
+        auto *b = new QToolButton(ToolBar1);
+        b->setObjectName(name);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIcon(MakeToolPicture(picture));
+        b->setIconSize(ToolPictureSize);
+        b->setAutoRaise(true);
+        b->setGeometry(left, 2, 70, 31);
+        return b;
+    };
+    ToolButton1 = dropDown("ToolButton1", 0, ToolPicture::ShadeSquare);
+    ToolButton5 = dropDown("ToolButton5", 70, ToolPicture::SingleLine);
+    ToolButton5->setText(QStringLiteral("180"));
+    ToolButton6 = dropDown("ToolButton6", 140, ToolPicture::DoubleLine);
+    ToolButton6->setText(QStringLiteral("180"));
+
+    ToolButton2 = new QFrame(ToolBar1);
+    ToolButton2->setObjectName("ToolButton2");
+    ToolButton2->setFrameShape(QFrame::VLine);
+    ToolButton2->setFrameShadow(QFrame::Sunken);
+    ToolButton2->setGeometry(210, 2, 11, 31);
+
+    ToolButton3 = new QToolButton(ToolBar1);
+    ToolButton3->setObjectName("ToolButton3");
+    ToolButton3->setText(QStringLiteral("F"));
+    ToolButton3->setGeometry(221, 2, 57, 31);
+    ToolButton3->setVisible(false);
+    connect(ToolButton3, &QToolButton::clicked, this, &TForm1::ToolButton3Click);
+
+    Button2 = new QPushButton(QStringLiteral("Создать nfo-файл"), ToolBar1);
+    Button2->setObjectName("Button2");
+    Button2->setGeometry(278, 2, 107, 31);
+    Button2->setEnabled(false);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
+    Label1 = new QLabel(QStringLiteral("<- Enable Me"), ToolBar1);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(385, 2, 63, 31);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TForm1::createPalettes()
+{
+    auto build = [this](PaletteMenu *menu, std::span<const PaletteItem> items, void (TForm1::*handler)(QAction *),
+                        bool shortcuts) {
+        int i = 0;
+        for (const PaletteItem &item : items) {
+            auto *a = new QAction(QString::number(item.code), menu);
+            a->setObjectName(item.name);
+            a->setCheckable(true);
+            if (shortcuts) {
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+                a->setShortcutVisibleInContextMenu(true);
+            }
+            connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
+            menu->addAction(a);
+            ++i;
+        }
+    };
+    pm1 = new PaletteMenu("pm1", true, this);
+    pm2 = new PaletteMenu("pm2", false, this);
+    pm3 = new PaletteMenu("pm3", false, this);
+    build(pm1, Pm1Items, &TForm1::n223Click, true);
+    build(pm2, Pm2Items, &TForm1::N2181Click, false);
+    build(pm3, Pm3Items, &TForm1::N2161Click, false);
+    pm1->actions().front()->setChecked(true);
+    // The shortcuts shown in the palette work while it is closed.
+    addActions(pm1->actions());
+    ToolButton1->setMenu(pm1);
+    ToolButton5->setMenu(pm2);
+    ToolButton6->setMenu(pm3);
+}
+
+void TForm1::createFileMenu()
+{
+    File1 = menuBar()->addMenu(tr("&File"));
+    File1->setObjectName("File1");
+    auto add = [this](const char *name, const QString &text, const QKeySequence &keys, auto slot) {
+        QAction *a = File1->addAction(text);
+        a->setObjectName(name);
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    Load1 = add("Load1", tr("&Load..."), QKeySequence::Open, [this] { Load1Click(); });
+    Save1 = add("Save1", tr("&Save"), QKeySequence::Save, [this] { Save1Click(); });
+    Saveas1 = add("Saveas1", tr("Save &as..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { Saveas1Click(); });
+    N1 = add("N1", tr("&Export picture..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { N1Click(); });
+    File1->addSeparator();
+    Exit1 = add("Exit1", tr("E&xit"), QKeySequence::Quit, [this] { Exit1Click(); });
+}
+
+double TForm1::logicalDpi() const
+{
+    const QScreen *s = screen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+void TForm1::FormCreate()
+{
+    try {
+        CreateGrid();
+        PaintRules();
+        MeasureCell();
+        SizeCanvas();
+        SetCanvasFont();
+        PreparePalettes();
+        PrimeFontDialog();
+    } catch (const std::exception &e) {
+        Application::ShowException(e);
+    }
+}
+
+void TForm1::CreateGrid()
+{
+    Cells = nfo::NewGrid();
+    m_savedCells = Cells;
+}
+
+void TForm1::PaintRules()
+{
+    Image2->picture().fill(Qt::black);
+    Image1->picture().fill(Qt::black);
+}
+
+void TForm1::MeasureCell()
+{
+    // The window's canvas gets the Terminal font at 14 points; the cell is the
+    // text height, then the text width, of code 176.
+    m_terminalAtlas = nfo::SharedTerminalAtlas(nfo::TerminalFont::RequestedPixelSize(14, logicalDpi()));
+    CellHeight = m_terminalAtlas->height();
+    CellWidth = m_terminalAtlas->width(176);
+}
+
+void TForm1::SizeCanvas()
+{
+    const nfo::PixelPoint size = nfo::CanvasSize({CellWidth, CellHeight});
+    Frame11->img->resize(size.x, size.y);
+}
+
+void TForm1::SetCanvasFont()
+{
+    m_canvasFont = QFont(TerminalFamily, 14);
+    m_canvasAtlas = m_terminalAtlas;
+    Frame11->img->picture();
+}
+
+void TForm1::PreparePalettes()
+{
+    RyMenu = new TRyMenu;
+    RyMenu->setParent(this);
+    RyMenu->setSelectedColor(QColor(160, 160, 164));
+    RyMenu->setMenuColor(Qt::white);
+    RyMenu->setGutterColor(Qt::blue);
+    RyMenu->setFontName(TerminalFamily);
+    RyMenu->setFontSize(14);
+    for (PaletteMenu *menu : {pm1, pm2, pm3})
+        RyMenu->add(menu);
+    for (PaletteMenu *menu : {pm1, pm2, pm3})
+        for (QAction *a : menu->actions())
+            a->setText(QString(QChar(nfo::Cp437ToUnicode(static_cast<std::uint8_t>(a->text().toInt())))));
+}
+
+void TForm1::PrimeFontDialog()
+{
+    m_fontDialogFont = m_canvasFont;
+}
+
+void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
+{
+    if (!m_canvasAtlas || !image->hasPicture())
+        return;
+    const QRect changed = nfo::PaintCell(X, Y, image->picture(), code, *m_canvasAtlas, {CellWidth, CellHeight});
+    if (!changed.isEmpty())
+        image->update(changed);
+}
+
+void TForm1::RedrawGrid()
+{
+    ImageView *img = Frame11->img;
+    if (!m_canvasAtlas || !img->hasPicture())
+        return;
+    nfo::RedrawGrid(Cells, img->picture(), *m_canvasAtlas, {CellWidth, CellHeight});
+    img->update();
+}
+
+void TForm1::paintAndStore(nfo::Cell cell, std::uint8_t code)
+{
+    const nfo::PixelPoint at = nfo::CellOrigin(cell, {CellWidth, CellHeight});
+    PaintCell(at.x, at.y, Frame11->img, code);
+    if (nfo::InGrid(cell) && Cells[cell.row][cell.col] != code) {
+        Cells[cell.row][cell.col] = code;
+        updateModified();
+    }
+}
+
+void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState, int X, int Y)
+{
+    if (CellWidth <= 0 || CellHeight <= 0 || Button == MouseButton::mbRight)
+        return;
+    const std::uint8_t code = Button == MouseButton::mbLeft ? CurrentChar : nfo::BlankChar;
+    const nfo::Cell cell = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
+    paintAndStore(cell, code);
+    m_strokeCell = cell;
+}
+
+void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
+{
+    std::uint8_t code;
+    if (Shift == ShiftState{ShiftState::ssLeft})
+        code = CurrentChar;
+    else if (Shift == ShiftState{ShiftState::ssMiddle})
+        code = nfo::BlankChar;
+    else {
+        // A stroke interrupted by a modifier or a second button starts anew.
+        m_strokeCell.reset();
+        return;
+    }
+    if (CellWidth <= 0 || CellHeight <= 0)
+        return;
+    const nfo::Cell to = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
+    const nfo::Cell from = m_strokeCell.value_or(to);
+    m_strokeCell = to;
+    // Cells beyond this margin cannot reach the canvas, even with a wider font.
+    int margin = 1;
+    if (m_canvasAtlas) {
+        int widest = 0;
+        for (int c = 0; c < 256; ++c)
+            widest = std::max(widest, m_canvasAtlas->width(static_cast<std::uint8_t>(c)));
+        margin += std::max(widest / CellWidth, m_canvasAtlas->height() / CellHeight);
+    }
+    const nfo::CellBounds bounds{-margin, nfo::GridRows - 1 + margin, -margin, nfo::GridCols - 1 + margin};
+    nfo::ForEachCellOnLine(from, to, bounds, [&](nfo::Cell c) { paintAndStore(c, code); });
+}
+
+void TForm1::pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender)
+{
+    for (QAction *a : firstOther->actions())
+        a->setChecked(false);
+    for (QAction *a : secondOther->actions())
+        a->setChecked(false);
+    Sender->setChecked(true);
+    for (QAction *a : own->actions())
+        if (a->objectName() != Sender->objectName())
+            a->setChecked(false);
+    const QString caption = Sender->text();
+    if (!caption.isEmpty())
+        CurrentChar = nfo::Cp437FromUnicode(caption.front().unicode()).value_or(CurrentChar);
+}
+
+void TForm1::n223Click(QAction *Sender)
+{
+    pick(pm1, pm2, pm3, Sender);
+}
+
+void TForm1::N2181Click(QAction *Sender)
+{
+    pick(pm2, pm1, pm3, Sender);
+}
+
+void TForm1::N2161Click(QAction *Sender)
+{
+    pick(pm3, pm1, pm2, Sender);
+}
+
+// ---- Files -------------------------------------------------------------
+
+QFileDialog *TForm1::sd1()
+{
+    if (!m_sd1) {
+        m_sd1 = new QFileDialog(this, QString(), QString(), QStringLiteral("NFO-file (*.vkl);;Any files (*.*)"));
+        m_sd1->setObjectName("sd1");
+        m_sd1->setAcceptMode(QFileDialog::AcceptSave);
+        m_sd1->setDefaultSuffix(QStringLiteral("vkl"));
+        m_sd1->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return m_sd1;
+}
+
+QFileDialog *TForm1::od1()
+{
+    if (!m_od1) {
+        m_od1 = new QFileDialog(this, QString(), QString(), QStringLiteral("NFO-file(*.vkl);;Any file (*.*)"));
+        m_od1->setObjectName("od1");
+        m_od1->setAcceptMode(QFileDialog::AcceptOpen);
+        // A name that does not exist is accepted and then reported by the load.
+        m_od1->setFileMode(QFileDialog::AnyFile);
+        m_od1->setDefaultSuffix(QStringLiteral("vkl"));
+        m_od1->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return m_od1;
+}
+
+QFileDialog *TForm1::spd1()
+{
+    if (!m_spd1) {
+        m_spd1 = new QFileDialog(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)"));
+        m_spd1->setObjectName("spd1");
+        m_spd1->setAcceptMode(QFileDialog::AcceptSave);
+        m_spd1->setDefaultSuffix(QStringLiteral("bmp"));
+        m_spd1->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return m_spd1;
+}
+
+std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
+{
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().front();
+}
+
+bool TForm1::saveTo(const QString &path)
+{
+    if (auto error = nfo::SaveGrid(path, Cells)) {
+        ShowError(nfo::FileErrorText(*error, path));
+        return false;
+    }
+    setCurrentFile(path);
+    return true;
+}
+
+bool TForm1::Saveas1Click()
+{
+    const auto path = runFileDialog(sd1());
+    return path && saveTo(*path);
+}
+
+bool TForm1::Save1Click()
+{
+    return m_currentFile.isEmpty() ? Saveas1Click() : saveTo(m_currentFile);
+}
+
+void TForm1::Load1Click()
+{
+    if (!maybeSave())
+        return;
+    if (const auto path = runFileDialog(od1())) {
+        if (auto error = nfo::LoadGrid(*path, Cells)) {
+            ShowError(nfo::FileErrorText(*error, *path));
+            return;
+        }
+        setCurrentFile(*path);
+    }
+    RedrawGrid();
+}
+
+void TForm1::N1Click()
+{
+    const auto path = runFileDialog(spd1());
+    if (!path || !Frame11->img->hasPicture())
+        return;
+    if (auto error = nfo::SaveBmp(*path, Frame11->img->picture()))
+        ShowError(nfo::FileErrorText(*error, *path));
+}
+
+bool TForm1::isModified() const
+{
+    return Cells != m_savedCells;
+}
+
+void TForm1::updateModified()
+{
+    setWindowModified(isModified());
+}
+
+void TForm1::setCurrentFile(const QString &path)
+{
+    m_currentFile = path;
+    m_savedCells = Cells;
+    setWindowFilePath(path);
+    setWindowTitle(path.isEmpty() ? QStringLiteral("Untitled[*]") : QFileInfo(path).fileName() + "[*]");
+    setWindowModified(false);
+}
+
+bool TForm1::maybeSave()
+{
+    if (!isModified())
+        return true;
+    const auto answer = QMessageBox::warning(this, Application::Title(),
+                                             tr("The picture has been modified.\nDo you want to save your changes?"),
+                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Save)
+        return Save1Click();
+    return answer == QMessageBox::Discard;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+// ---- Auxiliary controls --------------------------------------------------
+
+void TForm1::Button2Click()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Гы"), QStringLiteral("Ха-ха"), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+namespace {
+
+QString TerminusFamily()
+{
+    static const QString family = [] {
+        const auto data = nfo::EmbeddedTerminusFont();
+        const int id = QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(data.data()), qsizetype(data.size())));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QStringLiteral("Terminus") : families.front();
+    }();
+    return family;
+}
+
+bool IsTerminalFace(const QFont &font)
+{
+    return font.family() == TerminalFamily || font.family() == TerminusFamily();
+}
+
+} // namespace
+
+QFontDialog *TForm1::fd1()
+{
+    if (!m_fd1) {
+        m_fd1 = new QFontDialog(this);
+        m_fd1->setObjectName("fd1");
+        m_fd1->setOption(QFontDialog::DontUseNativeDialog);
+        QFont primed = m_fontDialogFont;
+        if (IsTerminalFace(primed))
+            primed.setFamily(TerminusFamily());
+        m_fd1->setCurrentFont(primed);
+    }
+    return m_fd1;
+}
+
+void TForm1::setCanvasFont(const QFont &font)
+{
+    std::shared_ptr<const nfo::GlyphAtlas> atlas;
+    if (IsTerminalFace(font)) {
+        // Qt cannot draw the bitmap strikes; take them from FreeType.
+        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / logicalDpi();
+        const nfo::TerminalFont terminal(nfo::TerminalFont::RequestedPixelSize(points, logicalDpi()), font.bold());
+        atlas = std::make_shared<const nfo::GlyphAtlas>(nfo::GlyphAtlas::FromTerminal(
+            terminal, 0xFF000000, 0xFFFFFFFF, {font.underline(), font.strikeOut()}));
+    } else {
+        atlas = std::make_shared<const nfo::GlyphAtlas>(nfo::GlyphAtlas::FromQFont(font));
+    }
+    m_canvasFont = font;
+    m_canvasAtlas = std::move(atlas);
+}
+
+void TForm1::ToolButton3Click()
+{
+    QFontDialog *dialog = fd1();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    setCanvasFont(dialog->selectedFont());
+}
+
+// ---- Program entry ---------------------------------------------------------
+
+int UMain::Run(int &argc, char **argv, QObject *startupFilter)
+{
+    Application app(argc, argv);
+    if (startupFilter)
+        app.installEventFilter(startupFilter);
+    std::unique_ptr<TForm1> form(CreateForm());
+    form->show();
+    return app.exec();
+}

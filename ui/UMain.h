@@ -1,0 +1,150 @@
+#pragma once
+
+#include "CellGeometry.h"
+#include "Grid.h"
+#include "ShiftState.h"
+
+#include <QFont>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class ImageView;
+class PaletteMenu;
+class QAction;
+class QFileDialog;
+class QFontDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class TFrame1;
+class TRyMenu;
+namespace nfo { class GlyphAtlas; }
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Run once, after every control exists and before the window is shown.
+    void FormCreate();
+
+    void Frame11imgMouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
+    void Frame11imgMouseMove(ShiftState Shift, int X, int Y);
+    void n223Click(QAction *Sender);
+    void N2181Click(QAction *Sender);
+    void N2161Click(QAction *Sender);
+    bool Saveas1Click();
+    bool Save1Click();
+    void Load1Click();
+    void N1Click();
+    void Button2Click();
+    void ToolButton3Click();
+    void Exit1Click();
+
+    void PaintCell(int X, int Y, ImageView *image, std::uint8_t code);
+    void RedrawGrid();
+
+    // The canvas's current glyphs, and the font they come from.
+    const nfo::GlyphAtlas *canvasAtlas() const { return m_canvasAtlas.get(); }
+    const QFont &canvasFont() const { return m_canvasFont; }
+    void setCanvasFont(const QFont &font);
+    bool isModified() const;
+    QString currentFile() const { return m_currentFile; }
+
+    QFileDialog *od1();
+    QFileDialog *sd1();
+    QFileDialog *spd1();
+    QFontDialog *fd1();
+
+    QWidget *Panel2;
+    QWidget *ToolBar1;
+    ImageView *Image1;
+    QWidget *Panel3;
+    ImageView *Image2;
+    QFrame *Panel1;
+    TFrame1 *Frame11;
+    QToolButton *ToolButton1;
+    QToolButton *ToolButton5;
+    QToolButton *ToolButton6;
+    QFrame *ToolButton2;
+    QToolButton *ToolButton3;
+    QPushButton *Button2;
+    QLabel *Label1;
+    PaletteMenu *pm1;
+    PaletteMenu *pm2;
+    PaletteMenu *pm3;
+    TRyMenu *RyMenu = nullptr;
+    QMenu *File1;
+    QAction *Load1;
+    QAction *Save1;
+    QAction *Saveas1;
+    QAction *N1;
+    QAction *Exit1;
+
+protected:
+    // The creation steps, in order.
+    virtual void CreateGrid();
+    virtual void PaintRules();
+    virtual void MeasureCell();
+    virtual void SizeCanvas();
+    virtual void SetCanvasFont();
+    virtual void PreparePalettes();
+    virtual void PrimeFontDialog();
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createToolBar();
+    void createPalettes();
+    void createFileMenu();
+    void pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender);
+    void paintAndStore(nfo::Cell cell, std::uint8_t code);
+    bool saveTo(const QString &path);
+    bool maybeSave();
+    void setCurrentFile(const QString &path);
+    void updateModified();
+    std::optional<QString> runFileDialog(QFileDialog *dialog);
+    double logicalDpi() const;
+
+    std::shared_ptr<const nfo::GlyphAtlas> m_terminalAtlas;
+    std::shared_ptr<const nfo::GlyphAtlas> m_canvasAtlas;
+    QFont m_canvasFont;
+    QFont m_fontDialogFont;
+    nfo::Grid m_savedCells;
+    QString m_currentFile;
+    std::optional<nfo::Cell> m_strokeCell;
+    QFileDialog *m_od1 = nullptr;
+    QFileDialog *m_sd1 = nullptr;
+    QFileDialog *m_spd1 = nullptr;
+    QFontDialog *m_fd1 = nullptr;
+};
+
+// The program-wide values the window's unit owns for the whole run.
+namespace UMain {
+extern nfo::Grid Cells;
+extern int CellWidth;
+extern int CellHeight;
+extern std::uint8_t CurrentChar;
+extern TForm1 *Form1;
+
+// Creates the main window, stores it in Form1, then runs FormCreate; a failing
+// step is shown in the error box and the rest are skipped.
+template<typename Form = TForm1>
+Form *CreateForm()
+{
+    auto *form = new Form;
+    Form1 = form;
+    form->FormCreate();
+    return form;
+}
+
+// The program: the application object, the main window, the message loop.
+// A filter, when given, is installed on the application before the window exists.
+int Run(int &argc, char **argv, QObject *startupFilter = nullptr);
+} // namespace UMain
