@@ -71,3 +71,25 @@ inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code,
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+// Runs `handle` on the next popup (an open palette) once it is shown.
+inline void WhenPopup(std::function<void(QWidget *)> handle)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        QWidget *w = QApplication::activePopupWidget();
+        if (w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            handle(w);
+        }
+    });
+    timer->start();
+}
+
+// The point on a drop-down button's arrow part.
+inline QPoint ArrowPoint(QWidget *button)
+{
+    return {button->width() - 5, button->height() / 2};
+}

@@ -1,4 +1,246 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+#include "TestSupport.h"
+
+#include <QPaintEvent>
+
+#include <random>
+
+using namespace UMain;
+
+namespace {
+
+using MouseStep = std::tuple<QEvent::Type, QPoint, Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers>;
+
+// Every cell of the canvas shows the glyph of its grid code.
+bool CanvasShowsGrid(TForm1 &form)
+{
+    const QImage &canvas = form.Frame11->img->picture();
+    for (int r = 0; r < nfo::GridRows; ++r)
+        for (int c = 0; c < nfo::GridCols; ++c)
+            if (!CellShows(canvas, r, c, Cells[r][c], *form.canvasAtlas()))
+                return false;
+    return true;
+}
+
+QList<int> StoredCells()
+{
+    QList<int> stored;
+    for (int r = 0; r < nfo::GridRows; ++r)
+        for (int c = 0; c < nfo::GridCols; ++c)
+            if (Cells[r][c] != nfo::BlankChar)
+                stored << r * 100 + c;
+    return stored;
+}
+
+// The union of the rectangles that the canvas repaints.
+struct PaintSpy : QObject {
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+class TestMouse : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+    ImageView *img = nullptr;
+
+    void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        SendMouse(img, type, p, button, buttons, mods);
+    }
+    void click(QPoint p, Qt::MouseButton b)
+    {
+        send(QEvent::MouseButtonPress, p, b, b);
+        send(QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+
+private slots:
+    void init()
+    {
+        CurrentChar = 176;
+        form = NewShownForm();
+        img = form->Frame11->img;
+        CurrentChar = 219;
+    }
+    void cleanup() { form.reset(); }
+
+    void leftClickPaintsAndStores()
+    {
+        click({25, 40}, Qt::LeftButton);
+        QCOMPARE(int(Cells[2][2]), 219);
+        QCOMPARE(StoredCells(), QList<int>{202});
+        QVERIFY(CellShows(img->picture(), 2, 2, 219, *form->canvasAtlas()));
+        QVERIFY(CanvasShowsGrid(*form));
+        QVERIFY(form->isWindowModified());
+    }
+
+    void middleClickBlanks()
+    {
+        click({25, 40}, Qt::LeftButton);
+        click({21, 37}, Qt::MiddleButton);
+        QCOMPARE(int(Cells[2][2]), 32);
+        QVERIFY(CanvasShowsGrid(*form));
+        QVERIFY(!form->isWindowModified());
+    }
+
+    void rightClickDoesNothing()
+    {
+        const QImage before = img->picture().copy();
+        click({25, 40}, Qt::RightButton);
+        QCOMPARE(img->picture(), before);
+        QVERIFY(StoredCells().isEmpty());
+    }
+
+    void clickWithModifierStillPaints()
+    {
+        send(QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(int(Cells[2][2]), 219);
+    }
+
+    void doubleClickIsASecondPress()
+    {
+        click({25, 40}, Qt::LeftButton);
+        CurrentChar = 178;
+        send(QEvent::MouseButtonDblClick, {25, 40}, Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(int(Cells[2][2]), 178);
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void strokes_data()
+    {
+        QTest::addColumn<QList<MouseStep>>("steps");
+        QTest::addColumn<QList<int>>("stored");
+        const auto L = Qt::LeftButton, M = Qt::MiddleButton, N = Qt::NoButton;
+        const auto none = Qt::NoModifier;
+        QList<MouseStep> row;
+        row << MouseStep{QEvent::MouseButtonPress, {5, 5}, L, L, none};
+        QList<int> cols;
+        for (int x = 15; x <= 95; x += 10)
+            row << MouseStep{QEvent::MouseMove, {x, 5}, N, L, none};
+        for (int c = 0; c <= 9; ++c)
+            cols << c;
+        QTest::newRow("drag (5,5) to (95,5) stores columns 0..9") << row << cols;
+
+        QList<int> forty;
+        for (int c = 0; c <= 40; ++c)
+            forty << c;
+        QTest::newRow("40 cells in two moves, no gap")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 5}, L, L, none},
+                                {QEvent::MouseMove, {205, 5}, N, L, none},
+                                {QEvent::MouseMove, {405, 5}, N, L, none}}
+            << forty;
+        QTest::newRow("shift drag paints nothing after the first cell")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 5}, L, L, none},
+                                {QEvent::MouseMove, {55, 5}, N, L, Qt::ShiftModifier},
+                                {QEvent::MouseMove, {95, 5}, N, L, Qt::ShiftModifier}}
+            << QList<int>{0};
+        QTest::newRow("two buttons held paint nothing")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 5}, L, L, none},
+                                {QEvent::MouseMove, {55, 5}, N, L | M, none}}
+            << QList<int>{0};
+        QTest::newRow("under the left capture, just left of the canvas is column 0")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 23}, L, L, none},
+                                {QEvent::MouseMove, {-5, 40}, N, L, none}}
+            << QList<int>{100, 200};
+        QTest::newRow("drag off the canvas stores only inside")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {785, 5}, L, L, none},
+                                {QEvent::MouseMove, {1200, 5}, N, L, none},
+                                {QEvent::MouseMove, {-3000, -3000}, N, L, none}}
+            << QList<int>{78, 79};
+        QTest::newRow("middle press outside under the left capture stores nothing")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 5}, L, L, none},
+                                {QEvent::MouseButtonPress, {-50, 5}, M, L | M, none},
+                                {QEvent::MouseButtonPress, {5, -50}, M, L | M, none},
+                                {QEvent::MouseButtonPress, {900, 5}, M, L | M, none}}
+            << QList<int>{0};
+        QTest::newRow("middle press without the left capture is ignored outside")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 5}, L, L, none},
+                                {QEvent::MouseButtonRelease, {5, 5}, L, N, none},
+                                {QEvent::MouseButtonPress, {-5, 5}, M, M, none}}
+            << QList<int>{0};
+        QTest::newRow("middle-only moves outside the canvas are ignored")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 23}, L, L, none},
+                                {QEvent::MouseMove, {95, 23}, N, L, none},
+                                {QEvent::MouseButtonRelease, {95, 23}, L, N, none},
+                                {QEvent::MouseButtonPress, {95, 5}, M, M, none},
+                                {QEvent::MouseMove, {-5, 23}, N, M, none},
+                                {QEvent::MouseMove, {45, -5}, N, M, none}}
+            << QList<int>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109};
+        QTest::newRow("middle drag blanks the crossed cells")
+            << QList<MouseStep>{{QEvent::MouseButtonPress, {5, 5}, L, L, none},
+                                {QEvent::MouseMove, {95, 5}, N, L, none},
+                                {QEvent::MouseButtonRelease, {95, 5}, L, N, none},
+                                {QEvent::MouseButtonPress, {25, 5}, M, M, none},
+                                {QEvent::MouseMove, {75, 5}, N, M, none}}
+            << QList<int>{0, 1, 8, 9};
+    }
+    void strokes()
+    {
+        QFETCH(QList<MouseStep>, steps);
+        QFETCH(QList<int>, stored);
+        for (const auto &[type, p, button, buttons, mods] : steps)
+            send(type, p, button, buttons, mods);
+        QCOMPARE(StoredCells(), stored);
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void clickRepaintsOnlyItsCell()
+    {
+        PaintSpy spy;
+        QCoreApplication::processEvents();
+        img->installEventFilter(&spy);
+        click({25, 40}, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        img->removeEventFilter(&spy);
+        QCOMPARE(spy.painted.boundingRect(), QRect(20, 36, 10, 18));
+    }
+
+    void randomStorm()
+    {
+        std::mt19937 rng(12345);
+        const Qt::MouseButton buttonChoice[] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton, Qt::NoButton};
+        const int codes[] = {176, 177, 178, 196, 205, 219, 220, 223};
+        std::uniform_int_distribution<int> coord(-100000, 100000), small(-20, 820), kind(0, 2), pick(0, 3),
+            mod(0, 7), bits(0, 7), codeIdx(0, 7);
+        Qt::MouseButtons held;
+        for (int i = 0; i < 200000; ++i) {
+            const bool near = rng() % 2;
+            const QPoint p = near ? QPoint(small(rng), small(rng) * 9 / 8) : QPoint(coord(rng), coord(rng));
+            Qt::KeyboardModifiers mods;
+            const int m = mod(rng);
+            if (m & 1) mods |= Qt::ShiftModifier;
+            if (m == 2) mods |= Qt::ControlModifier;
+            if (m == 4) mods |= Qt::AltModifier;
+            switch (kind(rng)) {
+            case 0: {
+                const Qt::MouseButton b = buttonChoice[pick(rng) % 3];
+                held |= b;
+                send(rng() % 8 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, p, b, held, mods);
+                break;
+            }
+            case 1: {
+                const Qt::MouseButton b = buttonChoice[pick(rng) % 3];
+                held &= ~Qt::MouseButtons(b);
+                send(QEvent::MouseButtonRelease, p, b, held, mods);
+                break;
+            }
+            default:
+                send(QEvent::MouseMove, p, Qt::NoButton, bits(rng) < 5 ? held : Qt::MouseButtons(bits(rng) << 0), mods);
+                break;
+            }
+            if (i % 5000 == 0)
+                CurrentChar = std::uint8_t(codes[codeIdx(rng)]);
+        }
+        QVERIFY(!StoredCells().isEmpty());
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+};
+
+NFO_TEST_MAIN(TestMouse)
 #include "tst_mouse.moc"

@@ -1,4 +1,253 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+#include "TestSupport.h"
+
+#include "Cp437.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+using namespace UMain;
+
+namespace {
+
+QList<QAction *> AllItems(TForm1 &f)
+{
+    return f.pm1->actions() + f.pm2->actions() + f.pm3->actions();
+}
+
+QStringList Checked(TForm1 &f)
+{
+    QStringList names;
+    for (QAction *a : AllItems(f))
+        if (a->isChecked())
+            names << a->objectName();
+    return names;
+}
+
+QAction *Item(TForm1 &f, const QString &name)
+{
+    for (QAction *a : AllItems(f))
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+class TestPalettes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+private slots:
+    void init()
+    {
+        CurrentChar = 176;
+        form = NewShownForm();
+    }
+    void cleanup() { form.reset(); }
+
+    void itemsNamesAndCodes_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("pm1") << "pm1" << QStringList{"n176", "n177", "n178", "n219", "n220", "n221", "n222", "n223"}
+                             << QList<int>{176, 177, 178, 219, 220, 221, 222, 223};
+        QTest::newRow("pm2") << "pm2"
+                             << QStringList{"n179", "N180", "N191", "N1921", "N1931", "N1941", "N1951", "N1961",
+                                            "N1971", "N2171", "N2181"}
+                             << QList<int>{179, 180, 191, 192, 193, 194, 195, 196, 197, 217, 218};
+        QTest::newRow("pm3") << "pm3"
+                             << QStringList{"N1811", "N1821", "N1831", "N1841", "N1851", "N1861", "N1871", "N1881",
+                                            "N1891", "N1901", "N1981", "N1991", "N2001", "N2002", "N2021",
+                                            "N2031", "N2051", "N2052", "N2061", "N2071", "N2081", "N2091",
+                                            "N2101", "N2111", "N2121", "N2131", "N2141", "N2151", "N2161"}
+                             << QList<int>{181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 198, 199, 200, 201, 202,
+                                           203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216};
+    }
+    void itemsNamesAndCodes()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, codes);
+        auto *m = form->findChild<QMenu *>(menu);
+        QVERIFY(m);
+        QStringList gotNames;
+        QList<int> gotCodes;
+        for (QAction *a : m->actions()) {
+            gotNames << a->objectName();
+            // The caption is the one glyph, not the decimal code.
+            QCOMPARE(a->text().size(), 1);
+            gotCodes << int(nfo::Cp437FromUnicode(a->text().front().unicode()).value_or(0));
+            QVERIFY(a->isCheckable());
+            QCOMPARE(a->shortcut().isEmpty(), menu != "pm1");
+        }
+        QCOMPARE(gotNames, names);
+        QCOMPARE(gotCodes, codes);
+    }
+
+    void startState()
+    {
+        QCOMPARE(int(CurrentChar), 176);
+        QCOMPARE(Checked(*form), QStringList{"n176"});
+    }
+
+    void pickMovesTheCheck_data()
+    {
+        QTest::addColumn<QStringList>("picks");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("code");
+        QTest::newRow("N1961") << QStringList{"N1961"} << "N1961" << 196;
+        QTest::newRow("pm3 after pm2") << QStringList{"N1961", "N2052"} << "N2052" << 205;
+        QTest::newRow("back to pm1") << QStringList{"N2052", "n222"} << "n222" << 222;
+        QTest::newRow("the checked item again") << QStringList{"n176"} << "n176" << 176;
+        QTest::newRow("same item twice") << QStringList{"N191", "N191"} << "N191" << 191;
+    }
+    void pickMovesTheCheck()
+    {
+        QFETCH(QStringList, picks);
+        QFETCH(QString, checked);
+        QFETCH(int, code);
+        for (const QString &name : picks)
+            Item(*form, name)->trigger();
+        QCOMPARE(Checked(*form), QStringList{checked});
+        QCOMPARE(int(CurrentChar), code);
+    }
+
+    void shortcutsWorkWhileClosed_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << 176;
+        QTest::newRow("Ctrl+4") << int(Qt::Key_4) << 219;
+        QTest::newRow("Ctrl+8") << int(Qt::Key_8) << 223;
+    }
+    void shortcutsWorkWhileClosed()
+    {
+        QFETCH(int, key);
+        QFETCH(int, code);
+        Item(*form, "N1961")->trigger();
+        form->activateWindow();
+        QTest::keyClick(form.get(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(int(CurrentChar), code);
+        QCOMPARE(Checked(*form).size(), 1);
+    }
+
+    void arrowOpensPaletteBelowButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("ToolButton1") << "ToolButton1" << "pm1";
+        QTest::newRow("ToolButton5") << "ToolButton5" << "pm2";
+        QTest::newRow("ToolButton6") << "ToolButton6" << "pm3";
+    }
+    void arrowOpensPaletteBelowButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+        auto *b = form->findChild<QToolButton *>(button);
+        QString opened;
+        QPoint at;
+        WhenPopup([&](QWidget *popup) {
+            opened = popup->objectName();
+            at = popup->pos();
+            popup->close();
+        });
+        QTest::mouseClick(b, Qt::LeftButton, {}, ArrowPoint(b));
+        QCOMPARE(opened, menu);
+        QCOMPARE(at, b->mapToGlobal(QPoint(0, b->height())));
+        QCOMPARE(int(CurrentChar), 176); // closed without a pick
+    }
+
+    void faceDoesNotOpen()
+    {
+        bool opened = false;
+        QTimer::singleShot(50, [&] { opened = QApplication::activePopupWidget() != nullptr; });
+        QTest::mouseClick(form->ToolButton5, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::qWait(80);
+        QVERIFY(!opened);
+        QCOMPARE(int(CurrentChar), 176);
+    }
+
+    void pickWithMouse_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("mouseButton");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::newRow("pm2 left") << "ToolButton5" << int(Qt::LeftButton) << "N1961" << 196;
+        QTest::newRow("pm2 right") << "ToolButton5" << int(Qt::RightButton) << "N2181" << 218;
+        QTest::newRow("pm3 right") << "ToolButton6" << int(Qt::RightButton) << "N2161" << 216;
+        QTest::newRow("pm1 left") << "ToolButton1" << int(Qt::LeftButton) << "n219" << 219;
+        QTest::newRow("pm1 ignores right") << "ToolButton1" << int(Qt::RightButton) << "n219" << 176;
+    }
+    void pickWithMouse()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, mouseButton);
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        auto *b = form->findChild<QToolButton *>(button);
+        int charInsideHandler = -1;
+        WhenPopup([&](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            const QPoint p = menu->actionGeometry(Item(*form, item)).center();
+            QTest::mouseMove(menu, p);
+            QTest::mouseClick(menu, Qt::MouseButton(mouseButton), {}, p);
+            charInsideHandler = menu->isVisible() ? int(CurrentChar) : -1;
+            if (menu->isVisible())
+                menu->close();
+        });
+        QTest::mouseClick(b, Qt::LeftButton, {}, ArrowPoint(b));
+        QCOMPARE(int(CurrentChar), code);
+        if (code != 176)
+            QCOMPARE(charInsideHandler, -1); // the pick closed the palette
+    }
+
+    void paletteLooksRight()
+    {
+        QImage shot;
+        QRect hovered, checked;
+        auto *menu = form->pm1;
+        WhenPopup([&](QWidget *) {
+            hovered = menu->actionGeometry(Item(*form, "n219"));
+            checked = menu->actionGeometry(Item(*form, "n176"));
+            QTest::mouseMove(menu, hovered.center());
+            QTest::qWait(20);
+            shot = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            menu->close();
+        });
+        QTest::mouseClick(form->ToolButton1, Qt::LeftButton, {}, ArrowPoint(form->ToolButton1));
+        QVERIFY(!shot.isNull());
+        const int dpr = 1;
+        Q_UNUSED(dpr);
+        QCOMPARE(form->RyMenu->checkedColor(), QColor(231, 231, 232));
+        // Gutter blue and white ground on a plain item.
+        const QRect plain = menu->actionGeometry(Item(*form, "n177"));
+        QCOMPARE(QColor(shot.pixel(plain.left() + 2, plain.center().y())), QColor(Qt::blue));
+        QCOMPARE(QColor(shot.pixel(plain.right() - 2, plain.center().y())), QColor(Qt::white));
+        QVERIFY(plain.height() >= 18);
+        // The item under the pointer: selection colour, gutter included, framed in black.
+        QCOMPARE(QColor(shot.pixel(hovered.left() + 3, hovered.center().y())), QColor(160, 160, 164));
+        QCOMPARE(QColor(shot.pixel(hovered.right() - 3, hovered.center().y())), QColor(160, 160, 164));
+        QCOMPARE(QColor(shot.pixel(hovered.left(), hovered.center().y())), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(hovered.center().x(), hovered.top())), QColor(Qt::black));
+        // The check box: black frame, filled with the checked colour, centred in the gutter.
+        const int gutter = TRyMenu::GutterWidth;
+        QCOMPARE(QColor(shot.pixel(checked.left() + gutter / 2 - 4, checked.top() + 4)), QColor(231, 231, 232));
+        QCOMPARE(QColor(shot.pixel(checked.left() + (gutter - 14) / 2, checked.center().y())), QColor(Qt::black));
+        // The caption glyph equals its atlas bitmap, ink black over the item's ground.
+        const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
+        for (auto [rect, code, ground] : {std::tuple{plain, 177, QColor(Qt::white)},
+                                          std::tuple{hovered, 219, QColor(160, 160, 164)}}) {
+            const int gx = rect.left() + gutter + TRyMenu::TextIndent;
+            const int gy = rect.top() + (rect.height() - atlas.height()) / 2;
+            for (int y = 0; y < atlas.height(); ++y)
+                for (int x = 0; x < atlas.width(std::uint8_t(code)); ++x)
+                    QCOMPARE(QColor(shot.pixel(gx + x, gy + y)),
+                             atlas.inkAt(std::uint8_t(code), x, y) ? QColor(Qt::black) : ground);
+        }
+        shot.save(QDir::temp().filePath("nfopaint-pm1.png"));
+    }
+};
+
+NFO_TEST_MAIN(TestPalettes)
 #include "tst_palettes.moc"
