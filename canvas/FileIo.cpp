@@ -19,13 +19,22 @@ QString FileErrorText(const FileError &error, const QString &path)
 std::optional<FileError> WriteFileAtomically(const QString &path, QByteArrayView data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write is seen here: the buffered flush
+    // reports a partly written file as success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileError{FileError::Kind::Create, file.errorString()};
-    const qint64 written = file.write(data.data(), data.size());
-    if (written != data.size()) {
-        FileError error{FileError::Kind::Write, file.errorString()};
-        file.cancelWriting();
-        return error;
+    const char *next = data.data();
+    qint64 left = data.size();
+    while (left > 0) {
+        // A short write is retried; the retry fails with the system's reason.
+        const qint64 n = file.write(next, left);
+        if (n <= 0) {
+            FileError error{FileError::Kind::Write, file.errorString()};
+            file.cancelWriting();
+            return error;
+        }
+        next += n;
+        left -= n;
     }
     if (!file.commit())
         return FileError{FileError::Kind::Write, file.errorString()};

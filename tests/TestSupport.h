@@ -17,14 +17,27 @@
 #include <functional>
 #include <memory>
 
-// Runs `handle` on the next modal widget (a dialog or message box) once it is
-// up, from inside its own event loop.
-inline void WhenModal(std::function<void(QWidget *)> handle)
+// Runs `handle` on the next modal widget (of the class named, when given) once
+// it is up, from inside its own event loop.
+inline QObject &PendingAnswers()
 {
-    auto *timer = new QTimer;
+    static QObject pending;
+    return pending;
+}
+
+// Answers a test set up but never needed must not catch the next test's boxes.
+inline void DropPendingAnswers()
+{
+    qDeleteAll(PendingAnswers().children());
+}
+
+inline void WhenModal(std::function<void(QWidget *)> handle, const char *className = nullptr)
+{
+    auto *timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
+    QObject::connect(timer, &QTimer::timeout, [timer, handle, className] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && (!className || w->inherits(className))) {
             timer->stop();
             timer->deleteLater();
             handle(w);
@@ -75,7 +88,7 @@ inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code,
 // Runs `handle` on the next popup (an open palette) once it is shown.
 inline void WhenPopup(std::function<void(QWidget *)> handle)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, handle] {
         QWidget *w = QApplication::activePopupWidget();

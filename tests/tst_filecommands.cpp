@@ -1,4 +1,353 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+#include "TestSupport.h"
+
+#include "TerminalFont.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace UMain;
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(data);
+}
+
+// Answers the next file dialog with `name`, as a user typing it and pressing
+// Enter would; an empty name cancels.
+void AnswerFileDialog(const QString &name, QStringList *filters = nullptr)
+{
+    WhenModal([=](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        if (filters)
+            *filters = dialog->nameFilters();
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    }, "QFileDialog");
+}
+
+struct BoxSeen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool shown = false;
+};
+
+// Records the next message box and presses `button` on it.
+void AnswerBox(BoxSeen *seen, QMessageBox::StandardButton button = QMessageBox::Ok)
+{
+    WhenModal([=](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        *seen = {box->windowTitle(), box->text(), box->icon(), true};
+        if (QAbstractButton *b = box->button(button))
+            b->click();
+        else
+            box->close();
+    }, "QMessageBox");
+}
+
+} // namespace
+
+class TestFileCommands : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> dir;
+    ImageView *img = nullptr;
+
+    QString path(const QString &n) const { return dir->filePath(n); }
+    void click(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        SendMouse(img, QEvent::MouseButtonPress, p, b, b);
+        SendMouse(img, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+
+private slots:
+    void init()
+    {
+        CurrentChar = 176;
+        dir = std::make_unique<QTemporaryDir>();
+        form = NewShownForm();
+        img = form->Frame11->img;
+    }
+    void cleanup()
+    {
+        DropPendingAnswers();
+        form.reset(); // deleting asks nothing
+
+    }
+
+    void saveWithShortcutAddsExtension()
+    {
+        CurrentChar = 219;
+        click({25, 40});
+        QStringList filters;
+        AnswerFileDialog(path("picture"), &filters);
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(filters, (QStringList{"NFO-file (*.vkl)", "Any files (*.*)"}));
+        QByteArray expected(4000, ' ');
+        expected[162] = char(219);
+        QCOMPARE(ReadAll(path("picture.vkl")), expected);
+        QVERIFY(!form->isWindowModified());
+        QCOMPARE(form->windowFilePath(), path("picture.vkl"));
+        // Save again goes to the same file without asking.
+        click({5, 5});
+        QVERIFY(form->Save1Click());
+        QCOMPARE(ReadAll(path("picture.vkl"))[0], char(219));
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        AnswerFileDialog(QString());
+        QVERIFY(!form->Saveas1Click());
+        QVERIFY(QDir(dir->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void saveAsksBeforeReplacing()
+    {
+        WriteAll(path("old.vkl"), "old");
+        BoxSeen replace;
+        WhenModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            dialog->selectFile(path("old.vkl"));
+            AnswerBox(&replace, QMessageBox::No);
+            QTimer::singleShot(0, dialog, [dialog] { QMetaObject::invokeMethod(dialog, "accept"); });
+            QTimer::singleShot(200, dialog, [dialog] { dialog->reject(); });
+        });
+        form->Saveas1Click();
+        QVERIFY(replace.shown);
+        QCOMPARE(ReadAll(path("old.vkl")), QByteArray("old"));
+    }
+
+    void saveErrorNamesTheFile()
+    {
+        WriteAll(path("afile"), "x");
+        const QString target = path("afile/pic.vkl");
+        BoxSeen box;
+        AnswerFileDialog(target);
+        // The box comes up after the dialog has closed.
+        AnswerBox(&box);
+        QVERIFY(!form->Saveas1Click());
+        QVERIFY(box.shown);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, Application::Title());
+        QVERIFY2(box.text.startsWith(QString("Cannot create file \"%1\". ").arg(target)), qPrintable(box.text));
+        QVERIFY(box.text.endsWith('.'));
+    }
+
+    void loadRepaintsFromTheFile()
+    {
+        WriteAll(path("hundred.vkl"), QByteArray(100, char(178)));
+        QStringList filters;
+        AnswerFileDialog(path("hundred.vkl"), &filters);
+        QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(filters, (QStringList{"NFO-file(*.vkl)", "Any file (*.*)"}));
+        for (int i = 0; i < 4000; ++i) {
+            const int r = i / 80, c = i % 80;
+            QCOMPARE(int(Cells[r][c]), i < 100 ? 178 : 32);
+            QVERIFY(CellShows(img->picture(), r, c, Cells[r][c], *form->canvasAtlas()));
+        }
+        QVERIFY(!form->isWindowModified());
+    }
+
+    void cancelledLoadStillRepaints()
+    {
+        form->PaintCell(100, 100, img, 219); // on the canvas only, not in the grid
+        AnswerFileDialog(QString());
+        form->Load1Click();
+        QVERIFY(CellShows(img->picture(), 100 / 18, 10, 32, *form->canvasAtlas()));
+    }
+
+    void badLoads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "nothere.vkl" << "No such file or directory";
+        QTest::newRow("FIFO returns at once") << "fifo" << "Not a regular file";
+    }
+    void badLoads()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        if (!QFile::exists(path("fifo")))
+            ::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600);
+        // On the canvas only: a failed load must not repaint it away.
+        form->PaintCell(25, 40, img, 219);
+        const nfo::Grid before = Cells;
+        const QImage canvasBefore = img->picture().copy();
+        BoxSeen box;
+        AnswerFileDialog(path(name));
+        AnswerBox(&box);
+        form->Load1Click();
+        QCOMPARE(box.text, QString("Cannot open file \"%1\". %2.").arg(path(name), reason));
+        QVERIFY(Cells == before);
+        QCOMPARE(img->picture(), canvasBefore);
+    }
+
+    void exportWritesTheWholeCanvas()
+    {
+        CurrentChar = 219;
+        click({795, 895}); // a cell scrolled out of view
+        QStringList filters;
+        AnswerFileDialog(path("shot"), &filters);
+        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(filters, QStringList{"Bitmaps (*.bmp)"});
+        const QByteArray bytes = ReadAll(path("shot.bmp"));
+        QCOMPARE(bytes.size(), 2880054);
+        QCOMPARE(bytes.left(2), QByteArray("BM"));
+        const QImage back = QImageReader(path("shot.bmp")).read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(back, img->picture());
+        QCOMPARE(back.pixel(795, 895), 0xFF000000u);
+    }
+
+    void unsavedChangesOnClose_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Save") << int(QMessageBox::Save) << true << true;
+        QTest::newRow("Discard") << int(QMessageBox::Discard) << true << false;
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << false;
+    }
+    void unsavedChangesOnClose()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        click({25, 40});
+        BoxSeen box;
+        AnswerBox(&box, QMessageBox::StandardButton(answer));
+        if (saved)
+            AnswerFileDialog(path("kept"));
+        QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(box.shown);
+        QCOMPARE(form->isVisible(), !closed);
+        QCOMPARE(QFile::exists(path("kept.vkl")), saved);
+        if (!closed)
+            QCOMPARE(int(Cells[2][2]), 176);
+    }
+
+    void unsavedChangesOnLoad()
+    {
+        WriteAll(path("other.vkl"), QByteArray(4000, char(177)));
+        click({25, 40});
+        BoxSeen box;
+        AnswerBox(&box, QMessageBox::Cancel);
+        form->Load1Click();
+        QVERIFY(box.shown);
+        QCOMPARE(int(Cells[2][2]), 176); // nothing loaded, nothing lost
+        BoxSeen again;
+        AnswerBox(&again, QMessageBox::Discard);
+        AnswerFileDialog(path("other.vkl"));
+        form->Load1Click();
+        QVERIFY(again.shown);
+        QCOMPARE(int(Cells[2][2]), 177);
+    }
+
+    void noPromptWhenNothingChanged()
+    {
+        click({25, 40});
+        click({25, 40}, Qt::MiddleButton); // back to the saved state
+        bool asked = false;
+        WhenModal([&](QWidget *w) {
+            asked = true;
+            w->close();
+        });
+        form->close();
+        QVERIFY(!asked);
+        QVERIFY(!form->isVisible());
+    }
+
+    void button2ShowsItsBoxOnly()
+    {
+        click({25, 40});
+        const nfo::Grid cells = Cells;
+        const QImage canvas = img->picture().copy();
+        BoxSeen box;
+        AnswerBox(&box);
+        form->Button2Click();
+        QCOMPARE(box.text, QString("Ха-ха"));
+        QCOMPARE(box.title, QString("Гы"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QVERIFY(Cells == cells);
+        QCOMPARE(img->picture(), canvas);
+        QCOMPARE(int(CurrentChar), 176);
+    }
+
+    void fontDialogChangesGlyphsNotGrid()
+    {
+        QFont primed, chosen;
+        WhenModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFontDialog *>(w);
+            primed = dialog->currentFont();
+            // Typed into the size box, as Qt lists only one size of the bitmap face.
+            for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                if (edit->validator())
+                    edit->setText("21"); // 28 px
+            chosen = dialog->currentFont();
+            dialog->accept();
+        });
+        form->ToolButton3Click();
+        QVERIFY2(primed.family().startsWith("Terminus"), qPrintable(primed.family()));
+        QCOMPARE(chosen.pointSize(), 21);
+        QCOMPARE(CellWidth, 10);
+        QCOMPARE(CellHeight, 18);
+        const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
+        QCOMPARE(atlas.width(219), 14 + (chosen.bold() ? 1 : 0));
+        QCOMPARE(atlas.height(), 28);
+        CurrentChar = 219;
+        click({25, 40});
+        // The bigger glyph stands at the old grid's origin for the cell.
+        const int w = atlas.width(219);
+        QCOMPARE(img->picture().pixel(20 + w - 1, 36 + 27), 0xFF000000u);
+        QCOMPARE(img->picture().pixel(20 + w, 36), 0xFFFFFFFFu);
+        QCOMPARE(img->picture().pixel(19, 36), 0xFFFFFFFFu);
+    }
+
+    void otherFaceIsDrawnByQt()
+    {
+        QFont other = QFont(QStringLiteral("DejaVu Sans"), 14);
+        form->setCanvasFont(other);
+        const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
+        QVERIFY(atlas.height() > 0);
+        CurrentChar = 219;
+        click({25, 40});
+        QCOMPARE(int(Cells[2][2]), 219);
+        QVERIFY(CellShows(img->picture(), 2, 2, 219, atlas));
+    }
+
+    void exitCloses()
+    {
+        form->Exit1Click();
+        QVERIFY(!form->isVisible());
+    }
+};
+
+NFO_TEST_MAIN(TestFileCommands)
 #include "tst_filecommands.moc"

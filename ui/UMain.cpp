@@ -22,11 +22,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -259,12 +261,12 @@ void TForm1::createFileMenu()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    Load1 = add("Load1", tr("&Load..."), QKeySequence::Open, [this] { Load1Click(); });
-    Save1 = add("Save1", tr("&Save"), QKeySequence::Save, [this] { Save1Click(); });
+    Load1 = add("Load1", tr("&Load..."), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Load1Click(); });
+    Save1 = add("Save1", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save1Click(); });
     Saveas1 = add("Saveas1", tr("Save &as..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { Saveas1Click(); });
     N1 = add("N1", tr("&Export picture..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { N1Click(); });
     File1->addSeparator();
-    Exit1 = add("Exit1", tr("E&xit"), QKeySequence::Quit, [this] { Exit1Click(); });
+    Exit1 = add("Exit1", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Exit1Click(); });
 }
 
 double TForm1::logicalDpi() const
@@ -461,8 +463,9 @@ QFileDialog *TForm1::od1()
         m_od1->setObjectName("od1");
         m_od1->setAcceptMode(QFileDialog::AcceptOpen);
         // A name that does not exist is accepted and then reported by the load.
+        // The default extension is added in Load1Click, and only when the name
+        // as typed does not exist.
         m_od1->setFileMode(QFileDialog::AnyFile);
-        m_od1->setDefaultSuffix(QStringLiteral("vkl"));
         m_od1->setOption(QFileDialog::DontUseNativeDialog);
     }
     return m_od1;
@@ -512,7 +515,9 @@ void TForm1::Load1Click()
 {
     if (!maybeSave())
         return;
-    if (const auto path = runFileDialog(od1())) {
+    if (auto path = runFileDialog(od1())) {
+        if (!QFileInfo::exists(*path) && QFileInfo(*path).suffix().isEmpty())
+            *path += QStringLiteral(".vkl");
         if (auto error = nfo::LoadGrid(*path, Cells)) {
             ShowError(nfo::FileErrorText(*error, *path));
             return;
