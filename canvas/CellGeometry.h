@@ -22,9 +22,14 @@ struct PixelPoint {
     friend bool operator==(const PixelPoint &, const PixelPoint &) = default;
 };
 
-// The quotient is truncated toward zero, not floored: -5 lies in column 0.
+// The floating-point quotient truncated toward zero, not floored: -5 lies in
+// column 0. For cell sizes below 2^20 the double's rounding error stays far
+// below the quotient's distance to the next integer, so integer division,
+// which also truncates toward zero, gives the same result faster.
 constexpr int TruncDiv(int coordinate, int size)
 {
+    if (size > 0 && size < (1 << 20))
+        return coordinate / size;
     return static_cast<int>(double(coordinate) / size);
 }
 

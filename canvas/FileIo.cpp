@@ -2,6 +2,13 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/uio.h>
+#include <vector>
+
 namespace nfo {
 
 QString FileErrorText(const FileError &error, const QString &path)
@@ -16,25 +23,37 @@ QString FileErrorText(const FileError &error, const QString &path)
     return QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1StringView(verb), path, error.reason);
 }
 
-std::optional<FileError> WriteFileAtomically(const QString &path, QByteArrayView data)
+std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
 {
     QSaveFile file(path);
-    // Unbuffered, so that a short write is seen here: the buffered flush
-    // reports a partly written file as success.
+    // Unbuffered, and written straight to the temporary file's descriptor:
+    // Qt's buffered flush reports a partly written file as success.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileError{FileError::Kind::Create, file.errorString()};
-    const char *next = data.data();
-    qint64 left = data.size();
-    while (left > 0) {
-        // A short write is retried; the retry fails with the system's reason.
-        const qint64 n = file.write(next, left);
+    std::vector<iovec> vec;
+    vec.reserve(pieces.size());
+    for (QByteArrayView piece : pieces)
+        if (!piece.isEmpty())
+            vec.push_back({const_cast<char *>(piece.data()), static_cast<std::size_t>(piece.size())});
+    std::size_t first = 0;
+    while (first < vec.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(vec.size() - first, IOV_MAX));
+        const ssize_t n = ::writev(file.handle(), vec.data() + first, count);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            FileError error{FileError::Kind::Write, file.errorString()};
+            // A short write is retried above; this is the system's reason for the rest.
+            const int err = n < 0 ? errno : ENOSPC;
             file.cancelWriting();
-            return error;
+            return FileError{FileError::Kind::Write, QString::fromLocal8Bit(std::strerror(err))};
         }
-        next += n;
-        left -= n;
+        std::size_t done = static_cast<std::size_t>(n);
+        while (first < vec.size() && done >= vec[first].iov_len)
+            done -= vec[first++].iov_len;
+        if (done > 0) {
+            vec[first].iov_base = static_cast<char *>(vec[first].iov_base) + done;
+            vec[first].iov_len -= done;
+        }
     }
     if (!file.commit())
         return FileError{FileError::Kind::Write, file.errorString()};

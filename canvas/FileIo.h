@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace nfo {
 
@@ -18,6 +19,11 @@ QString FileErrorText(const FileError &error, const QString &path);
 
 // Replaces path with data only once every byte is written and committed;
 // on any failure an existing file stays as it was and no temporary is left.
-std::optional<FileError> WriteFileAtomically(const QString &path, QByteArrayView data);
+// The pieces are written in order with as few system calls as possible.
+std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces);
+inline std::optional<FileError> WriteFileAtomically(const QString &path, QByteArrayView data)
+{
+    return WriteFileAtomically(path, std::span<const QByteArrayView>(&data, 1));
+}
 
 } // namespace nfo

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <type_traits>
 
 namespace nfo {
 
@@ -38,17 +39,17 @@ void GlyphAtlas::build(int height, const std::array<int, 256> &widths, QRgb ink,
 
 GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb paper, GlyphEffects effects)
 {
-    std::array<std::vector<std::uint8_t>, 256> bitmaps;
+    std::array<TerminalFont::Glyph, 256> glyphs;
     std::array<int, 256> widths{};
     for (int c = 0; c < 256; ++c) {
-        bitmaps[c] = font.render(static_cast<std::uint8_t>(c));
-        widths[c] = font.advance(static_cast<std::uint8_t>(c));
+        glyphs[c] = font.render(static_cast<std::uint8_t>(c));
+        widths[c] = glyphs[c].width;
     }
     const int underlineRow = std::min(font.ascender() + 1, font.height() - 1);
     const int strikeRow = font.ascender() / 2 + 1;
     GlyphAtlas atlas;
     atlas.build(font.height(), widths, ink, paper, [&](std::uint8_t c, int x, int y) {
-        return bitmaps[c][static_cast<std::size_t>(y) * widths[c] + x] != 0
+        return glyphs[c].ink[static_cast<std::size_t>(y) * widths[c] + x] != 0
                || (effects.underline && y == underlineRow) || (effects.strikeOut && y == strikeRow);
     });
     return atlas;
@@ -101,8 +102,17 @@ QRect GlyphAtlas::blit(QImage &image, int x, int y, std::uint8_t code) const
     const std::uint32_t *src = glyph(code) + (y0 - y) * w + (x0 - x);
     const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
     uchar *dst = bits + y0 * bpl + x0 * 4;
-    for (long long r = y0; r < y1; ++r, dst += bpl, src += w)
-        std::memcpy(dst, src, bytes);
+    // Whole rows of the usual widths are copied with a fixed size, which the
+    // compiler turns into plain moves instead of a library call per row.
+    auto rows = [&](auto fixedBytes) {
+        for (long long r = y0; r < y1; ++r, dst += bpl, src += w)
+            std::memcpy(dst, src, fixedBytes);
+    };
+    switch (bytes) {
+    case 32: rows(std::integral_constant<std::size_t, 32>{}); break;
+    case 40: rows(std::integral_constant<std::size_t, 40>{}); break;
+    default: rows(bytes); break;
+    }
     return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
 }
 

@@ -88,40 +88,33 @@ FT_UInt GlyphIndex(FT_Face f, std::uint8_t code)
 
 } // namespace
 
-int TerminalFont::advance(std::uint8_t code) const
+TerminalFont::Glyph TerminalFont::render(std::uint8_t code) const
 {
     FT_Face f = m_face->face;
-    if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO))
-        return 0;
-    return static_cast<int>(f->glyph->advance.x >> 6) + (m_bold ? 1 : 0);
-}
-
-std::vector<std::uint8_t> TerminalFont::render(std::uint8_t code) const
-{
-    FT_Face f = m_face->face;
-    const int w = advance(code);
-    std::vector<std::uint8_t> ink(static_cast<std::size_t>(w) * m_height, 0);
+    Glyph glyph;
     if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
-        return ink;
+        return glyph;
     FT_GlyphSlot slot = f->glyph;
+    glyph.width = static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0);
+    glyph.ink.assign(static_cast<std::size_t>(glyph.width) * m_height, 0);
     if (m_bold && FT_GlyphSlot_Own_Bitmap(slot) == 0)
         FT_Bitmap_Embolden(m_face->library, &slot->bitmap, 64, 0);
     const FT_Bitmap &bm = slot->bitmap;
+    const int w = glyph.width;
     for (unsigned r = 0; r < bm.rows; ++r) {
         const int y = m_ascender - slot->bitmap_top + static_cast<int>(r);
         if (y < 0 || y >= m_height)
             continue;
         const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
+        std::uint8_t *out = glyph.ink.data() + static_cast<std::size_t>(y) * w;
         for (unsigned c = 0; c < bm.width; ++c) {
             const int x = slot->bitmap_left + static_cast<int>(c);
             if (x < 0 || x >= w)
                 continue;
-            const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1
-                                                                : row[c] >= 128;
-            ink[static_cast<std::size_t>(y) * w + x] = on ? 1 : 0;
+            out[x] = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
         }
     }
-    return ink;
+    return glyph;
 }
 
 } // namespace nfo

@@ -25,11 +25,14 @@ public:
     const std::vector<int> &strikeHeights() const { return m_strikes; }
     int height() const { return m_height; }
     int ascender() const { return m_ascender; }
-    int advance(std::uint8_t code) const;
 
-    // One byte per pixel, 1 for ink, over advance(code) x height(); the glyph
-    // is clipped to that cell.
-    std::vector<std::uint8_t> render(std::uint8_t code) const;
+    // One byte per pixel, 1 for ink, over width x height(); the glyph is
+    // clipped to its advance.
+    struct Glyph {
+        int width = 0;
+        std::vector<std::uint8_t> ink;
+    };
+    Glyph render(std::uint8_t code) const;
 
 private:
     struct Face;

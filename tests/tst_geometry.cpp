@@ -58,6 +58,18 @@ private slots:
         QCOMPARE(CellOrigin({row, col}, cs), (PixelPoint{originX, originY}));
     }
 
+    void truncDivMatchesFloatingPoint()
+    {
+        for (int size : {1, 7, 8, 10, 18, 1 << 19, (1 << 20) - 1, (1 << 20) + 3})
+            for (long long x = INT_MIN; x <= INT_MAX; x += 65537LL * 127 + 1)
+                for (int d : {-1, 0, 1}) {
+                    const long long v = x + d;
+                    if (v < INT_MIN || v > INT_MAX)
+                        continue;
+                    QCOMPARE(TruncDiv(int(v), size), static_cast<int>(double(v) / size));
+                }
+    }
+
     void canvasSize_data()
     {
         QTest::addColumn<int>("w");

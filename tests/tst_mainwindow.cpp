@@ -49,6 +49,9 @@ private slots:
         QVERIFY(AllPixels(img->picture(), 0xFFFFFFFF));
         QVERIFY(form->Frame11->horizontalScrollBar()->isVisible());
         QVERIFY(form->Frame11->verticalScrollBar()->isVisible());
+        QCOMPARE(form->Frame11->verticalScrollBar()->value(), 0);
+        QCOMPARE(form->Frame11->horizontalScrollBar()->value(), 0);
+        QCOMPARE(form->Frame11->verticalScrollBar()->maximum(), 900 - form->Frame11->viewport()->height());
 
         QCOMPARE(form->Image1->picture().size(), QSize(692, 4));
         QVERIFY(AllPixels(form->Image1->picture(), 0xFF000000));

@@ -208,13 +208,15 @@ void TForm1::createToolBar()
 
     Button2 = new QPushButton(QStringLiteral("Создать nfo-файл"), ToolBar1);
     Button2->setObjectName("Button2");
-    Button2->setGeometry(278, 2, 107, 31);
+    // Designed widths, grown where this system's window font is wider.
+    const int button2Width = std::max(107, Button2->sizeHint().width());
+    Button2->setGeometry(278, 2, button2Width, 31);
     Button2->setEnabled(false);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
     Label1 = new QLabel(QStringLiteral("<- Enable Me"), ToolBar1);
     Label1->setObjectName("Label1");
-    Label1->setGeometry(385, 2, 63, 31);
+    Label1->setGeometry(278 + button2Width, 2, std::max(63, Label1->sizeHint().width()), 31);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -320,7 +322,7 @@ void TForm1::SizeCanvas()
 void TForm1::SetCanvasFont()
 {
     m_canvasFont = QFont(TerminalFamily, 14);
-    m_canvasAtlas = m_terminalAtlas;
+    useCanvasAtlas(m_terminalAtlas);
     Frame11->img->picture();
 }
 
@@ -363,14 +365,18 @@ void TForm1::RedrawGrid()
     img->update();
 }
 
-void TForm1::paintAndStore(nfo::Cell cell, std::uint8_t code)
+QRect TForm1::paintAndStore(nfo::Cell cell, std::uint8_t code)
 {
+    ImageView *img = Frame11->img;
+    if (!m_canvasAtlas || !img->hasPicture())
+        return {};
     const nfo::PixelPoint at = nfo::CellOrigin(cell, {CellWidth, CellHeight});
-    PaintCell(at.x, at.y, Frame11->img, code);
+    const QRect changed = nfo::PaintCell(at.x, at.y, img->picture(), code, *m_canvasAtlas, {CellWidth, CellHeight});
     if (nfo::InGrid(cell) && Cells[cell.row][cell.col] != code) {
         Cells[cell.row][cell.col] = code;
-        updateModified();
+        m_cellsChanged = true;
     }
+    return changed;
 }
 
 void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState, int X, int Y)
@@ -379,8 +385,9 @@ void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState, int X, int Y)
         return;
     const std::uint8_t code = Button == MouseButton::mbLeft ? CurrentChar : nfo::BlankChar;
     const nfo::Cell cell = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
-    paintAndStore(cell, code);
+    Frame11->img->update(paintAndStore(cell, code));
     m_strokeCell = cell;
+    updateModified();
 }
 
 void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
@@ -400,16 +407,12 @@ void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
     const nfo::Cell to = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
     const nfo::Cell from = m_strokeCell.value_or(to);
     m_strokeCell = to;
-    // Cells beyond this margin cannot reach the canvas, even with a wider font.
-    int margin = 1;
-    if (m_canvasAtlas) {
-        int widest = 0;
-        for (int c = 0; c < 256; ++c)
-            widest = std::max(widest, m_canvasAtlas->width(static_cast<std::uint8_t>(c)));
-        margin += std::max(widest / CellWidth, m_canvasAtlas->height() / CellHeight);
-    }
-    const nfo::CellBounds bounds{-margin, nfo::GridRows - 1 + margin, -margin, nfo::GridCols - 1 + margin};
-    nfo::ForEachCellOnLine(from, to, bounds, [&](nfo::Cell c) { paintAndStore(c, code); });
+    const int m = m_strokeMargin;
+    const nfo::CellBounds bounds{-m, nfo::GridRows - 1 + m, -m, nfo::GridCols - 1 + m};
+    QRect changed;
+    nfo::ForEachCellOnLine(from, to, bounds, [&](nfo::Cell c) { changed |= paintAndStore(c, code); });
+    Frame11->img->update(changed);
+    updateModified();
 }
 
 void TForm1::pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender)
@@ -543,7 +546,13 @@ bool TForm1::isModified() const
 
 void TForm1::updateModified()
 {
-    setWindowModified(isModified());
+    // Only after a cell really changed, and only when the answer differs:
+    // every setWindowModified() call retitles the window.
+    if (!m_cellsChanged)
+        return;
+    m_cellsChanged = false;
+    if (const bool modified = isModified(); modified != isWindowModified())
+        setWindowModified(modified);
 }
 
 void TForm1::setCurrentFile(const QString &path)
@@ -637,7 +646,18 @@ void TForm1::setCanvasFont(const QFont &font)
         atlas = std::make_shared<const nfo::GlyphAtlas>(nfo::GlyphAtlas::FromQFont(font));
     }
     m_canvasFont = font;
+    useCanvasAtlas(std::move(atlas));
+}
+
+void TForm1::useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas)
+{
     m_canvasAtlas = std::move(atlas);
+    // How many cells beyond the grid a stroke must still draw: a glyph wider
+    // than the cell reaches back onto the canvas.
+    int widest = 0;
+    for (int c = 0; c < 256; ++c)
+        widest = std::max(widest, m_canvasAtlas->width(static_cast<std::uint8_t>(c)));
+    m_strokeMargin = 1 + std::max(widest / std::max(1, CellWidth), m_canvasAtlas->height() / std::max(1, CellHeight));
 }
 
 void TForm1::ToolButton3Click()

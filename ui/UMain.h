@@ -104,7 +104,8 @@ private:
     void createPalettes();
     void createFileMenu();
     void pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender);
-    void paintAndStore(nfo::Cell cell, std::uint8_t code);
+    QRect paintAndStore(nfo::Cell cell, std::uint8_t code);
+    void useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
     bool saveTo(const QString &path);
     bool maybeSave();
     void setCurrentFile(const QString &path);
@@ -119,6 +120,8 @@ private:
     nfo::Grid m_savedCells;
     QString m_currentFile;
     std::optional<nfo::Cell> m_strokeCell;
+    int m_strokeMargin = 1;
+    bool m_cellsChanged = false;
     QFileDialog *m_od1 = nullptr;
     QFileDialog *m_sd1 = nullptr;
     QFileDialog *m_spd1 = nullptr;
