@@ -14,7 +14,9 @@
 #include "TerminalFont.h"
 #include "UFrame1.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -486,7 +488,43 @@ QFileDialog *TForm1::spd1()
     return m_spd1;
 }
 
+namespace {
+
+// The name box's completion list fills in the background; typed quickly and
+// confirmed, it could open after its dialog had closed and keep the keyboard.
+class CompletionGuard : public QObject {
+public:
+    explicit CompletionGuard(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_dialog->isVisible())
+            QTimer::singleShot(0, static_cast<QWidget *>(watched), &QWidget::hide);
+        return false;
+    }
+
+private:
+    QFileDialog *m_dialog;
+};
+
+} // namespace
+
 std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
+{
+    if (!dialog->findChild<CompletionGuard *>()) {
+        auto *guard = new CompletionGuard(dialog);
+        for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+            completer->popup()->installEventFilter(guard);
+    }
+    const auto hideCompletions = [dialog] {
+        for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+            completer->popup()->hide();
+    };
+    const auto result = runFileDialogExec(dialog);
+    hideCompletions();
+    return result;
+}
+
+std::optional<QString> TForm1::runFileDialogExec(QFileDialog *dialog)
 {
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;

@@ -11,79 +11,104 @@ import sys
 import zlib
 
 
+class Image:
+    """RGB pixels, 3 bytes each, row by row."""
+
+    def __init__(self, width, height, data=None):
+        self.width, self.height = width, height
+        self.data = data if data is not None else bytearray(width * height * 3)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def paste(self, other, x0, y0):
+        for dy in range(other.height):
+            y = y0 + dy
+            if not 0 <= y < self.height:
+                continue
+            lo, hi = max(0, x0), min(self.width, x0 + other.width)
+            if lo >= hi:
+                continue
+            src = (dy * other.width + (lo - x0)) * 3
+            dst = (y * self.width + lo) * 3
+            self.data[dst:dst + (hi - lo) * 3] = other.data[src:src + (hi - lo) * 3]
+
+    def crop(self, x, y, w, h):
+        out = Image(w, h)
+        out.paste(self, -x, -y)
+        return out
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + bytes(self.data[y * self.width * 3:(y + 1) * self.width * 3])
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+def _env(display):
+    return {"DISPLAY": display, "PATH": "/usr/bin:/bin"}
+
+
 def xwd(args, display):
-    data = subprocess.run(["xwd", "-silent", *args], capture_output=True, check=True,
-                          env={"DISPLAY": display}).stdout
+    data = subprocess.run(["xwd", "-silent", *args], capture_output=True, check=True, env=_env(display)).stdout
     (hsize, _v, _fmt, depth, width, height, _xoff, order, _unit, _bitorder, _pad, bpp, bpl,
      _vclass, rmask, gmask, bmask, _bits, _cmapent, ncolors) = struct.unpack(">20I", data[:80])
     if bpp not in (24, 32) or depth != 24:
         raise RuntimeError(f"unsupported xwd depth {depth}/{bpp}")
     step = bpp // 8
-    pixels = data[hsize + ncolors * 12:]
-    # Channel byte offsets within a pixel, from the masks and the byte order.
+    pixels = memoryview(data)[hsize + ncolors * 12:]
+
     def offset(mask):
         shift = (mask & -mask).bit_length() - 1
         return shift // 8 if order == 0 else step - 1 - shift // 8
     r, g, b = offset(rmask), offset(gmask), offset(bmask)
-    rows = []
+    img = Image(width, height)
     for y in range(height):
         line = pixels[y * bpl:y * bpl + width * step]
-        rows.append(list(zip(line[r::step], line[g::step], line[b::step])))
-    return rows
+        out = y * width * 3
+        img.data[out:out + width * 3:3] = line[r::step]
+        img.data[out + 1:out + width * 3:3] = line[g::step]
+        img.data[out + 2:out + width * 3:3] = line[b::step]
+    return img
 
 
 def toplevels(display):
     out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
-                         check=True, env={"DISPLAY": display}).stdout
-    ids = re.findall(r"^\s+(0x[0-9a-f]+)", out, re.M)
+                         check=True, env=_env(display)).stdout
     result = []
-    for wid in ids:
-        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True,
-                              env={"DISPLAY": display}).stdout
-        if "IsViewable" not in info:
-            continue
-        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-        w = int(re.search(r"Width:\s+(\d+)", info).group(1))
-        h = int(re.search(r"Height:\s+(\d+)", info).group(1))
-        if w > 4 and h > 4:
-            result.append((wid, x, y))
+    for wid, w, h, x, y in re.findall(r"^\s+(0x[0-9a-f]+) .*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+", out, re.M):
+        if int(w) > 4 and int(h) > 4:
+            result.append((wid, int(x), int(y), int(w), int(h)))
     # xwininfo lists the children from the top of the stack down.
     return list(reversed(result))
 
 
+def mapped(display, wid):
+    info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True, env=_env(display)).stdout
+    return "IsViewable" in info
+
+
 def screenshot(display):
     shot = xwd(["-root"], display)
-    for wid, x0, y0 in toplevels(display):
-        try:
-            win = xwd(["-id", wid], display)
-        except subprocess.CalledProcessError:
+    for wid, x0, y0, _w, _h in toplevels(display):
+        if not mapped(display, wid):
             continue
-        for dy, row in enumerate(win):
-            y = y0 + dy
-            if 0 <= y < len(shot):
-                for dx, px in enumerate(row):
-                    x = x0 + dx
-                    if 0 <= x < len(shot[y]):
-                        shot[y][x] = px
+        try:
+            shot.paste(xwd(["-id", wid], display), x0, y0)
+        except (subprocess.CalledProcessError, RuntimeError):
+            continue
     return shot
-
-
-def save_png(rows, path, crop=None):
-    if crop:
-        x, y, w, h = crop
-        rows = [r[x:x + w] for r in rows[y:y + h]]
-    height, width = len(rows), len(rows[0])
-    raw = b"".join(b"\0" + bytes(c for px in r for c in px) for r in rows)
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 if __name__ == "__main__":
     display, path = sys.argv[1], sys.argv[2]
-    crop = tuple(int(v) for v in sys.argv[3].split(",")) if len(sys.argv) > 3 else None
-    save_png(screenshot(display), path, crop)
+    img = screenshot(display)
+    if len(sys.argv) > 3:
+        img = img.crop(*(int(v) for v in sys.argv[3].split(",")))
+    img.save_png(path)

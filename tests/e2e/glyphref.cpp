@@ -1,0 +1,44 @@
+// Prints the Terminus bitmap of every code page 437 palette glyph, read straight
+// from the font file, so the end-to-end suite has a reference that does not
+// come from the editor's own code.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <cstdlib>
+
+static const unsigned short Unicode[256 - 176] = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C,
+    0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566,
+    0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518,
+    0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    const int strike = std::atoi(argv[2]);
+    FT_Library lib;
+    FT_Face face;
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face))
+        return 1;
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        if (face->available_sizes[i].height == strike)
+            FT_Select_Size(face, i);
+    const int asc = int(face->size->metrics.ascender >> 6);
+    for (int code = 176; code <= 223; ++code) {
+        FT_Load_Char(face, Unicode[code - 176], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+        const FT_GlyphSlot g = face->glyph;
+        const int w = int(g->advance.x >> 6);
+        std::printf("%d %d %d ", code, w, strike);
+        for (int y = 0; y < strike; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int bx = x - g->bitmap_left, by = y - (asc - g->bitmap_top);
+                const bool on = bx >= 0 && by >= 0 && bx < int(g->bitmap.width) && by < int(g->bitmap.rows)
+                                && ((g->bitmap.buffer[by * g->bitmap.pitch + bx / 8] >> (7 - bx % 8)) & 1);
+                std::putchar(on ? '1' : '0');
+            }
+        std::putchar('\n');
+    }
+    return 0;
+}

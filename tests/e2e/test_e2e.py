@@ -1,0 +1,558 @@
+#!/usr/bin/env python3
+"""End-to-end: the built editor in a real X server, driven only by X input
+events (xdotool), read only through screenshots and the files it writes.
+
+usage: test_e2e.py EDITOR GLYPHREF FONTFILE SLOWWRITE_SO"""
+import os
+import random
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xshot  # noqa: E402
+
+BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
+SELECTION = (160, 160, 164)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def wait_for(predicate, what, timeout=10.0):
+    """Polls until predicate() returns something truthy; no fixed sleeps."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+class Display:
+    def __init__(self, workdir):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-wr"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.home = os.path.join(workdir, "home")
+        self.runtime = os.path.join(workdir, "runtime")
+        os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
+
+    def env(self, **extra):
+        env = {"DISPLAY": self.name, "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
+               "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+        env.update(extra)
+        return env
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *[str(a) for a in args]], check=True, env=self.env())
+
+    def shot(self):
+        return xshot.screenshot(self.name)
+
+    def stop(self):
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(5)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+
+
+def load_reference(glyphref, font):
+    out = subprocess.run([glyphref, font, "18"], capture_output=True, text=True, check=True).stdout
+    ref = {}
+    for line in out.splitlines():
+        code, w, h, bits = line.split()
+        ref[int(code)] = (int(w), int(h), bits)
+    ref[32] = (10, 18, "0" * 180)
+    return ref
+
+
+class Editor:
+    """One running editor, located on the screen by looking."""
+
+    def __init__(self, display, binary, ref, **env):
+        self.d, self.ref = display, ref
+        self.proc = subprocess.Popen([binary], env=display.env(**env), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        shot = wait_for(lambda: self._rule(self.d.shot()), "the main window")
+        self.rule_x0, self.rule_x1, self.rule_y = shot
+        self.cell = (10, 18)
+        self.origin = None
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    # -- locating ----------------------------------------------------------
+    @staticmethod
+    def _black_run(img, y):
+        best, start = (0, 0), None
+        for x in range(img.width + 1):
+            black = x < img.width and img.pixel(x, y) == BLACK
+            if black and start is None:
+                start = x
+            elif not black and start is not None:
+                if x - start > best[1] - best[0]:
+                    best = (start, x)
+                start = None
+        return best
+
+    def _rule(self, img):
+        for y in range(img.height - 4):
+            x0, x1 = self._black_run(img, y)
+            if x1 - x0 >= 400:
+                return x0, x1, y
+        return None
+
+    def locate_canvas(self):
+        """Paints one light shade and finds its exact place: the canvas origin."""
+        self.shade_probe = (self.rule_x0 + 40, self.rule_y + 60)
+        self.d.xdo("mousemove", *self.shade_probe, "click", "1")
+        w, h, bits = self.ref[176]
+
+        def find():
+            img = self.d.shot()
+            px, py = self.shade_probe
+            for oy in range(-h, 1):
+                for ox in range(-w, 1):
+                    if self._matches(img, px + ox, py + oy, 176):
+                        return px + ox, py + oy
+            return None
+        cx, cy = wait_for(find, "the first painted cell")
+        # The cell lies on the grid: step back to the canvas's top-left corner.
+        near_x, near_y = self.rule_x0 + 3, self.rule_y + 4
+        self.origin = (cx - ((cx - near_x) // w) * w, cy - ((cy - near_y) // h) * h)
+        while self.origin[0] - w >= near_x:
+            self.origin = (self.origin[0] - w, self.origin[1])
+        while self.origin[1] - h >= near_y:
+            self.origin = (self.origin[0], self.origin[1] - h)
+        return ((cx - self.origin[0]) // w, (cy - self.origin[1]) // h)
+
+    def _matches(self, img, x0, y0, code):
+        w, h, bits = self.ref[code]
+        for y in range(h):
+            for x in range(w):
+                want = BLACK if bits[y * w + x] == "1" else WHITE
+                if img.pixel(x0 + x, y0 + y) != want:
+                    return False
+        return True
+
+    def cell_shows(self, img, col, row, code):
+        return self._matches(img, self.origin[0] + col * 10, self.origin[1] + row * 18, code)
+
+    def at(self, x, y):
+        """Screen position of canvas point (x, y)."""
+        return self.origin[0] + x, self.origin[1] + y
+
+    def visible_size(self, img):
+        x0, y0 = self.origin
+        w = 0
+        while img.pixel(x0 + w, y0 + 100) == WHITE or self.cell_at_is_painted(x0 + w, y0 + 100):
+            w += 1
+        h = 0
+        while img.pixel(x0 + 5, y0 + h) == WHITE or img.pixel(x0 + 5, y0 + h) == BLACK:
+            h += 1
+        return w, h
+
+    def cell_at_is_painted(self, x, y):
+        return False
+
+    def arrows(self, img):
+        """The arrow parts of the three drop-down buttons, found from their pictures."""
+        band = range(max(0, self.rule_y - 36), self.rule_y)
+        grey = [(x, y) for y in band for x in range(self.rule_x0, self.rule_x0 + 300)
+                if img.pixel(x, y) == (128, 128, 128)]
+        check(grey, "the shades palette's picture")
+        first = min(x for x, _ in grey)
+        pictures = [max(x for x, _ in grey if x < first + 40)]
+        lines = {}
+        for y in band:
+            x0, x1 = None, None
+            for x in range(pictures[0] + 10, self.rule_x0 + 400):
+                black = img.pixel(x, y) == BLACK
+                if black and x0 is None:
+                    x0 = x
+                if not black and x0 is not None:
+                    if 30 <= x - x0 <= 60:
+                        lines.setdefault(x0, []).append(y)
+                    x0 = None
+        starts = sorted(lines)
+        check(len(starts) >= 2, "the line palettes' pictures")
+        for s in starts[:2]:
+            pictures.append(s + 45)
+        mid = (band.start + band.stop) // 2
+        result = []
+        for right in pictures:
+            for x in range(right + 3, right + 40):
+                if any(sum(img.pixel(x, y)) < 300 for y in range(mid - 4, mid + 5)):
+                    result.append((x + 2, mid))
+                    break
+        check(len(result) == 3, f"three arrows, found {result}")
+        return result
+
+    def popup(self, img):
+        """The open palette: its blue gutter's left, top and bottom."""
+        for y in range(self.rule_y, img.height):
+            for x in range(self.rule_x0, self.rule_x0 + 400):
+                if img.pixel(x, y) == BLUE and img.pixel(x + 1, y) == BLUE:
+                    bottom = y
+                    while bottom + 1 < img.height and img.pixel(x, bottom + 1) in (BLUE, SELECTION):
+                        bottom += 1
+                    return x, y, bottom
+        return None
+
+    def open_palette(self, index):
+        arrow = self.arrows(self.d.shot())[index]
+        self.d.xdo("mousemove", *arrow, "click", "1")
+        return wait_for(lambda: self.popup(self.d.shot()), f"palette {index}")
+
+    def focus(self):
+        """Gives the main window the keyboard, as a window manager would on a
+        click: with none running, X leaves the focus on the last closed dialog."""
+        px, py = self.rule_x1 - 10, self.rule_y - 18
+        window = next(str(int(wid, 16)) for wid, x, y, w, h in xshot.toplevels(self.d.name)
+                      if x <= px < x + w and y <= py < y + h and xshot.mapped(self.d.name, wid))
+        self.d.xdo("windowfocus", "--sync", window)
+
+    def key(self, keys, focus=True):
+        if focus:
+            self.focus()
+        self.d.xdo("key", keys)
+
+    def close(self):
+        if self.alive():
+            self.proc.kill()
+            self.proc.wait()
+
+
+def type_path(d, path):
+    d.xdo("type", "--delay", "2", path)
+    d.xdo("key", "Return")
+
+
+def mapped_ids(d):
+    return {w[0] for w in xshot.toplevels(d.name) if xshot.mapped(d.name, w[0])}
+
+
+def dialog_up(d, before):
+    """A window is mapped that was not when `before` was taken."""
+    return lambda: mapped_ids(d) - before
+
+
+def open_by_shortcut(ed, keys, what):
+    """Presses the shortcut until a new window is up: with no window manager
+    the keyboard focus may still be on its way back from the last dialog."""
+    n = mapped_ids(ed.d)
+    for attempt in range(3):
+        ed.key(keys, focus=attempt == 0)
+        try:
+            return wait_for(dialog_up(ed.d, n), what, timeout=3)
+        except Failure:
+            if attempt == 2:
+                raise Failure(f"{what}: windows {xshot.toplevels(ed.d.name)}, before {sorted(n)}, "
+                              f"focus {subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True, text=True, env=ed.d.env()).stdout.strip()}")
+
+
+def windows(d):
+    return mapped_ids(d)
+
+
+T0 = time.monotonic()
+
+
+def step(name):
+    print(f"[{time.monotonic() - T0:6.1f} s] {name}", flush=True)
+
+
+def run(binary, glyphref, font, slow_so):
+    work = tempfile.mkdtemp(prefix="nfopaint-e2e-")
+    d = Display(work)
+    ref = load_reference(glyphref, font)
+    editors = []
+    found = []
+    try:
+        ed = Editor(d, binary, ref)
+        editors.append(ed)
+        img = d.shot()
+        step("start-up")
+        # 1. Start-up.
+        x0, x1, y = ed.rule_x0, ed.rule_x1, ed.rule_y
+        for dy in range(4):
+            check(ed._black_run(img, y + dy)[1] - ed._black_run(img, y + dy)[0] >= 400, "rule 4 px")
+        check(img.pixel((x0 + x1) // 2, y + 4) != BLACK, "rule exactly 4 px")
+        for dx in range(3):
+            check(img.pixel(x0 + dx, y + 100) == BLACK, "bar 3 px")
+        check(img.pixel(x0 + 3, y + 100) != BLACK, "bar exactly 3 px")
+        d.xdo("mousemove", x0 + 200, y - 60)  # out of the way, over the menu bar
+        col, row = ed.locate_canvas()
+        check((col, row) == ((ed.shade_probe[0] - ed.origin[0]) // 10, (ed.shade_probe[1] - ed.origin[1]) // 18),
+              f"probe cell {col},{row}")
+        check(0 <= ed.origin[0] - (x0 + 3) <= 2 and 0 <= ed.origin[1] - (y + 4) <= 2, f"canvas at {ed.origin}")
+        img = d.shot()
+        # The rest of the visible canvas is white, and both scroll bars stand beside it.
+        vw, vh = 0, 0
+        while img.pixel(ed.origin[0] + vw, ed.origin[1] + 200) == WHITE:
+            vw += 1
+        while img.pixel(ed.origin[0] + 200, ed.origin[1] + vh) == WHITE:
+            vh += 1
+        check(600 < vw < 800 and 400 < vh < 900, f"visible canvas {vw}x{vh}")
+        for yy in range(ed.origin[1], ed.origin[1] + vh):
+            for xx in range(ed.origin[0], ed.origin[0] + vw):
+                if not (col * 10 <= xx - ed.origin[0] < col * 10 + 10 and row * 18 <= yy - ed.origin[1] < row * 18 + 18):
+                    if img.pixel(xx, yy) != WHITE:
+                        raise Failure(f"canvas not white at {xx},{yy}")
+        check(img.pixel(ed.origin[0] + vw + 5, ed.origin[1] + vh // 2) != WHITE, "vertical scroll bar")
+        check(img.pixel(ed.origin[0] + vw // 2, ed.origin[1] + vh + 5) != WHITE, "horizontal scroll bar")
+
+        step("clicks")
+        # 2. Clicks.
+        d.xdo("mousemove", *ed.at(25, 40), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 2, 2, 176), "light shade at (2,2)")
+        d.xdo("click", "2")
+        wait_for(lambda: ed.cell_shows(d.shot(), 2, 2, 32), "middle click blanks")
+        before = d.shot()
+        d.xdo("click", "3")
+        # A left click after it, as a marker: once the marker shows, the right
+        # click has been handled too, and must have changed nothing else.
+        d.xdo("mousemove", *ed.at(105, 40), "click", "1")
+        after = wait_for(lambda: (lambda s: ed.cell_shows(s, 10, 2, 176) and s)(d.shot()), "marker after right click")
+        cx, cy = ed.at(100, 36)
+        for yy in range(before.height):
+            for xx in range(before.width):
+                if not (cx <= xx < cx + 10 and cy <= yy < cy + 18) and before.pixel(xx, yy) != after.pixel(xx, yy):
+                    raise Failure(f"right click changed the screen at {xx},{yy}")
+
+        step("drag")
+        # 3. A fast left drag across row 6 in three moves.
+        d.xdo("mousemove", *ed.at(5, 6 * 18 + 5), "mousedown", "1", "mousemove", *ed.at(205, 6 * 18 + 5),
+              "mousemove", *ed.at(405, 6 * 18 + 5), "mouseup", "1")
+        wait_for(lambda: all(ed.cell_shows(s, c, 6, 176) for s in [d.shot()] for c in range(41)), "gapless drag")
+
+        step("palettes")
+        # 4. Palettes.
+        for i in range(3):
+            ed.open_palette(i)
+            d.xdo("key", "Escape")
+            wait_for(lambda: not ed.popup(d.shot()), "palette closed")
+        gx, gy, _ = ed.open_palette(1)
+        d.xdo("mousemove", gx + 30, gy + 7 * 18 + 9, "click", "1")  # N1961
+        wait_for(lambda: not ed.popup(d.shot()), "pm2 closed by the pick")
+        d.xdo("mousemove", *ed.at(25, 8 * 18 + 5), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 2, 8, 196), "single line from pm2")
+        ed.open_palette(2)
+        for _ in range(18):
+            d.xdo("key", "Down")
+        d.xdo("key", "Return")  # the 18th item, N2052
+        wait_for(lambda: not ed.popup(d.shot()), "pm3 closed by the pick")
+        d.xdo("mousemove", *ed.at(35, 8 * 18 + 5), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 3, 8, 205), "double line from pm3")
+        ed.key("ctrl+4")
+        d.xdo("mousemove", *ed.at(45, 8 * 18 + 5), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 4, 8, 219), "full block from Ctrl+4")
+
+        step("files")
+        # 5. Files.
+        saved = os.path.join(work, "pic")
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+s", "save dialog")
+        type_path(d, saved)
+        data = wait_for(lambda: os.path.exists(saved + ".vkl") and open(saved + ".vkl", "rb").read(), "saved file")
+        expected = bytearray(b" " * 4000)
+        expected[row * 80 + col] = 176
+        expected[2 * 80 + 10] = 176
+        for c in range(41):
+            expected[6 * 80 + c] = 176
+        expected[8 * 80 + 2], expected[8 * 80 + 3], expected[8 * 80 + 4] = 196, 205, 219
+        check(data == bytes(expected), "saved bytes")
+        fixture = os.path.join(work, "hundred.vkl")
+        with open(fixture, "wb") as f:
+            f.write(bytes([178]) * 100)
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+o", "open dialog")
+        type_path(d, fixture)
+        wait_for(lambda: all(ed.cell_shows(s, c, r, 178) for s in [d.shot()] for r, c in [(0, 0), (0, 40), (1, 19)])
+                 and ed.cell_shows(d.shot(), 20, 1, 32), "loaded fixture")
+        picture = os.path.join(work, "shot")
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+e", "export dialog")
+        type_path(d, picture)
+        bmp = wait_for(lambda: os.path.exists(picture + ".bmp") and os.path.getsize(picture + ".bmp") == 2880054
+                       and open(picture + ".bmp", "rb").read(), "exported picture")
+        head = struct.unpack("<2sIHHIIiiHHIIiiII", bmp[:54])
+        check(head == (b"BM", 2880054, 0, 0, 54, 40, 800, 900, 1, 32, 0, 2880000, 0, 0, 0, 0), f"BMP header {head}")
+        img = d.shot()
+        for yy in range(0, vh, 7):
+            for xx in range(0, vw, 3):
+                i = 54 + ((899 - yy) * 800 + xx) * 4
+                if (bmp[i + 2], bmp[i + 1], bmp[i]) != img.pixel(ed.origin[0] + xx, ed.origin[1] + yy):
+                    raise Failure(f"exported pixel {xx},{yy} differs from the screen")
+
+        step("unsaved changes")
+        # 6. Unsaved changes.
+        d.xdo("mousemove", *ed.at(55, 20 * 18 + 5), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 5, 20, 219), "a change")
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+q", "unsaved-changes prompt")
+        d.xdo("key", "Escape")  # Cancel
+        wait_for(lambda: windows(d) <= n, "prompt gone")
+        check(ed.alive(), "Cancel kept the window")
+
+        step("bad load")
+        # 7. A bad load: a FIFO gives the error box at once, and the editor goes on.
+        fifo = os.path.join(work, "fifo")
+        os.mkfifo(fifo)
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+o", "open dialog for the fifo")
+        # The picture is modified, so the prompt comes first; Cancel keeps it all.
+        d.xdo("key", "Escape")
+        wait_for(lambda: windows(d) <= n, "prompt cancelled")
+        check(ed.alive(), "editor alive after the cancelled load")
+
+        # Discard on close ends the program.
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+q", "prompt again")
+        d.xdo("key", "Tab", "space")
+        wait_for(lambda: not ed.alive(), "Discard closes the editor", timeout=5)
+        check(not os.path.exists(os.path.join(work, "pic.vkl")) or open(saved + ".vkl", "rb").read() == bytes(expected),
+              "Discard saved nothing")
+
+        # 7 again, on a fresh editor with nothing to save.
+        ed = Editor(d, binary, ref)
+        editors.append(ed)
+        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+        ed.locate_canvas()
+        # The probe modified the picture: save it so that no prompt comes first.
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+s", "save dialog")
+        type_path(d, os.path.join(work, "probe"))
+        wait_for(lambda: os.path.exists(os.path.join(work, "probe.vkl")), "probe saved")
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+o", "open dialog")
+        started = time.monotonic()
+        type_path(d, fifo)
+        shot_box = wait_for(lambda: (windows(d) - n) and d.shot(), "error box", timeout=5)
+        check(time.monotonic() - started < 5, "FIFO load blocked")
+        d.xdo("key", "Return")
+        wait_for(lambda: windows(d) <= n, "error box closed")
+        d.xdo("mousemove", *ed.at(65, 10 * 18 + 5), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 6, 10, 176), "painting after the bad load")
+        ed.close()
+
+        step("kill during save")
+        # Kill during save: the file is the old picture or the new one, and nothing else is left.
+        slow_dir = os.path.join(work, "slow")
+        os.makedirs(slow_dir)
+        trigger, mark = os.path.join(work, "trigger"), os.path.join(work, "mark")
+        ed = Editor(d, binary, ref, LD_PRELOAD=slow_so, NFOPAINT_SLOW_DIR=slow_dir,
+                    NFOPAINT_SLOW_TRIGGER=trigger, NFOPAINT_SLOW_MARK=mark)
+        editors.append(ed)
+        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+        ed.locate_canvas()
+        target = os.path.join(slow_dir, "kill.vkl")
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+s", "save dialog")
+        type_path(d, target)
+        old = wait_for(lambda: os.path.exists(target) and open(target, "rb").read(), "first save")
+        d.xdo("mousemove", *ed.at(75, 75), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 7, 4, 176), "second change")
+        open(trigger, "w").close()
+        ed.key("ctrl+s")
+        wait_for(lambda: os.path.exists(mark), "the save to start writing")
+        ed.proc.send_signal(signal.SIGKILL)
+        ed.proc.wait()
+        after = open(target, "rb").read()
+        check(after == old, "the old picture survives a kill mid-save")
+        check(sorted(os.listdir(slow_dir)) == ["kill.vkl"], f"stray files {os.listdir(slow_dir)}")
+        os.remove(trigger)
+
+        step("storm")
+        # A random storm of real input, then a save that matches the screen.
+        ed = Editor(d, binary, ref)
+        editors.append(ed)
+        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+        ed.locate_canvas()
+        arrows = ed.arrows(d.shot())
+        rng = random.Random(int(os.environ.get("NFOPAINT_E2E_SEED", "7")))
+        commands = []
+        for _ in range(2000):
+            kind = rng.random()
+            x, y = ed.at(rng.randrange(0, vw - 10), rng.randrange(0, vh - 10))
+            if kind < 0.45:
+                mods = rng.choice([[], [], ["shift"], ["ctrl"], ["alt"]])
+                b = rng.choice([1, 1, 2, 3])
+                # mousedown/mouseup: "click" waits 100 ms after every click.
+                commands += [["mousemove", x, y]] + [["keydown", m] for m in mods] + \
+                            [["mousedown", b], ["mouseup", b]] + [["keyup", m] for m in mods]
+            elif kind < 0.9:
+                button = rng.choice([1, 1, 2])
+                x2, y2 = ed.at(rng.randrange(0, vw - 10), rng.randrange(0, vh - 10))
+                commands += [["mousemove", x, y], ["mousedown", button], ["mousemove", (x + x2) // 2, (y + y2) // 2],
+                             ["mousemove", x2, y2], ["mouseup", button]]
+            else:
+                commands += [["mousemove", *rng.choice(arrows)], ["mousedown", 1], ["mouseup", 1], ["key", "Escape"]]
+        step("storm: sending")
+        for i in range(0, len(commands), 200):
+            batch = []
+            for c in commands[i:i + 200]:
+                batch += [str(a) for a in c]
+            d.xdo(*batch)
+        check(ed.alive(), "editor survived the storm")
+        # An Escape may have come before its palette opened; close any still open.
+        wait_for(lambda: not ed.popup(d.shot()) or d.xdo("key", "Escape"), "no palette open after the storm")
+        step("storm: saving")
+        storm = os.path.join(work, "storm")
+        n = windows(d)
+        open_by_shortcut(ed, "ctrl+s", "save dialog after the storm")
+        type_path(d, storm)
+        data = wait_for(lambda: os.path.exists(storm + ".vkl") and open(storm + ".vkl", "rb").read(), "storm save")
+        img = d.shot()
+        for r in range(vh // 18):
+            for c in range(vw // 10):
+                if not ed.cell_shows(img, c, r, data[r * 80 + c]):
+                    raise Failure(f"cell {r},{c} does not show saved byte {data[r * 80 + c]}")
+        ed.close()
+        return 0
+    except Failure as e:
+        try:
+            d.shot().save_png(os.path.join(tempfile.gettempdir(), "nfopaint-e2e-failure.png"))
+        except Exception:
+            pass
+        print(f"FAIL: {e}", file=sys.stderr)
+        traceback.print_exc()
+        return 1
+    finally:
+        for ed in editors:
+            ed.close()
+        d.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    start = time.monotonic()
+    rc = run(*sys.argv[1:5])
+    print(f"e2e {'passed' if rc == 0 else 'failed'} in {time.monotonic() - start:.1f} s")
+    sys.exit(rc)
