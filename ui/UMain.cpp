@@ -449,45 +449,6 @@ void TForm1::N2161Click(QAction *Sender)
 
 // ---- Files -------------------------------------------------------------
 
-QFileDialog *TForm1::sd1()
-{
-    if (!m_sd1) {
-        m_sd1 = new QFileDialog(this, QString(), QString(), QStringLiteral("NFO-file (*.vkl);;Any files (*.*)"));
-        m_sd1->setObjectName("sd1");
-        m_sd1->setAcceptMode(QFileDialog::AcceptSave);
-        m_sd1->setDefaultSuffix(QStringLiteral("vkl"));
-        m_sd1->setOption(QFileDialog::DontUseNativeDialog);
-    }
-    return m_sd1;
-}
-
-QFileDialog *TForm1::od1()
-{
-    if (!m_od1) {
-        m_od1 = new QFileDialog(this, QString(), QString(), QStringLiteral("NFO-file(*.vkl);;Any file (*.*)"));
-        m_od1->setObjectName("od1");
-        m_od1->setAcceptMode(QFileDialog::AcceptOpen);
-        // A name that does not exist is accepted and then reported by the load.
-        // The default extension is added in Load1Click, and only when the name
-        // as typed does not exist.
-        m_od1->setFileMode(QFileDialog::AnyFile);
-        m_od1->setOption(QFileDialog::DontUseNativeDialog);
-    }
-    return m_od1;
-}
-
-QFileDialog *TForm1::spd1()
-{
-    if (!m_spd1) {
-        m_spd1 = new QFileDialog(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)"));
-        m_spd1->setObjectName("spd1");
-        m_spd1->setAcceptMode(QFileDialog::AcceptSave);
-        m_spd1->setDefaultSuffix(QStringLiteral("bmp"));
-        m_spd1->setOption(QFileDialog::DontUseNativeDialog);
-    }
-    return m_spd1;
-}
-
 namespace {
 
 // The name box's completion list fills in the background; typed quickly and
@@ -506,27 +467,56 @@ private:
     QFileDialog *m_dialog;
 };
 
+QFileDialog *NewFileDialog(QWidget *parent, const char *name, const QString &filter, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent, QString(), QString(), filter);
+    dialog->setObjectName(name);
+    dialog->setAcceptMode(mode);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto *guard = new CompletionGuard(dialog);
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        completer->popup()->installEventFilter(guard);
+    return dialog;
+}
+
 } // namespace
+
+QFileDialog *TForm1::sd1()
+{
+    if (!m_sd1) {
+        m_sd1 = NewFileDialog(this, "sd1", QStringLiteral("NFO-file (*.vkl);;Any files (*.*)"), QFileDialog::AcceptSave);
+        m_sd1->setDefaultSuffix(QStringLiteral("vkl"));
+    }
+    return m_sd1;
+}
+
+QFileDialog *TForm1::od1()
+{
+    if (!m_od1) {
+        m_od1 = NewFileDialog(this, "od1", QStringLiteral("NFO-file(*.vkl);;Any file (*.*)"), QFileDialog::AcceptOpen);
+        // A name that does not exist is accepted and then reported by the load.
+        // The default extension is added in Load1Click, and only when the name
+        // as typed does not exist.
+        m_od1->setFileMode(QFileDialog::AnyFile);
+    }
+    return m_od1;
+}
+
+QFileDialog *TForm1::spd1()
+{
+    if (!m_spd1) {
+        m_spd1 = NewFileDialog(this, "spd1", QStringLiteral("Bitmaps (*.bmp)"), QFileDialog::AcceptSave);
+        m_spd1->setDefaultSuffix(QStringLiteral("bmp"));
+    }
+    return m_spd1;
+}
 
 std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
 {
-    if (!dialog->findChild<CompletionGuard *>()) {
-        auto *guard = new CompletionGuard(dialog);
-        for (QCompleter *completer : dialog->findChildren<QCompleter *>())
-            completer->popup()->installEventFilter(guard);
-    }
-    const auto hideCompletions = [dialog] {
-        for (QCompleter *completer : dialog->findChildren<QCompleter *>())
-            completer->popup()->hide();
-    };
-    const auto result = runFileDialogExec(dialog);
-    hideCompletions();
-    return result;
-}
-
-std::optional<QString> TForm1::runFileDialogExec(QFileDialog *dialog)
-{
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const int answer = dialog->exec();
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        completer->popup()->hide();
+    if (answer != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().front();
 }

@@ -111,7 +111,6 @@ private:
     void setCurrentFile(const QString &path);
     void updateModified();
     std::optional<QString> runFileDialog(QFileDialog *dialog);
-    std::optional<QString> runFileDialogExec(QFileDialog *dialog);
     double logicalDpi() const;
 
     std::shared_ptr<const nfo::GlyphAtlas> m_terminalAtlas;

@@ -65,6 +65,12 @@ class Display:
     def env(self, **extra):
         env = {"DISPLAY": self.name, "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
                "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        if "LD_PRELOAD" in extra:
+            # A sanitizer build insists on coming first among the preloads.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
         env.update(extra)
         return env
 
@@ -100,6 +106,7 @@ class Editor:
         self.proc = subprocess.Popen([binary], env=display.env(**env), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         shot = wait_for(lambda: self._rule(self.d.shot()), "the main window")
+        display.main_ids = {w for w, *_ in xshot.toplevels(display.name) if xshot.mapped(display.name, w)}
         self.rule_x0, self.rule_x1, self.rule_y = shot
         self.cell = (10, 18)
         self.origin = None
@@ -249,7 +256,18 @@ class Editor:
             self.proc.wait()
 
 
+def focused(d):
+    return subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, env=d.env()).stdout.strip()
+
+
 def type_path(d, path):
+    """Types into the dialog that is up, once it has the keyboard."""
+    new = wait_for(lambda: [w for w, x, y, ww, hh in xshot.toplevels(d.name)
+                            if ww > 300 and hh > 200 and xshot.mapped(d.name, w) and w not in d.main_ids], "a dialog")
+    window = str(int(new[0], 16))
+    if focused(d) != window:
+        d.xdo("windowfocus", "--sync", window)
+    wait_for(lambda: focused(d) == window, "the dialog's keyboard focus")
     d.xdo("type", "--delay", "2", path)
     d.xdo("key", "Return")
 
