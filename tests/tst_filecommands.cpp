@@ -1,3 +1,4 @@
+#include "FileHelpers.h"
 #include "TestSupport.h"
 
 #include "TerminalFont.h"
@@ -15,19 +16,6 @@
 using namespace UMain;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(data);
-}
 
 // Answers the next file dialog with `name`, as a user typing it and pressing
 // Enter would; an empty name cancels.
@@ -131,7 +119,7 @@ private slots:
 
     void saveAsksBeforeReplacing()
     {
-        WriteAll(path("old.vkl"), "old");
+        QVERIFY(WriteAll(path("old.vkl"), "old"));
         BoxSeen replace;
         WhenModal([&](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
@@ -147,7 +135,7 @@ private slots:
 
     void saveErrorNamesTheFile()
     {
-        WriteAll(path("afile"), "x");
+        QVERIFY(WriteAll(path("afile"), "x"));
         const QString target = path("afile/pic.vkl");
         BoxSeen box;
         AnswerFileDialog(target);
@@ -163,7 +151,7 @@ private slots:
 
     void loadRepaintsFromTheFile()
     {
-        WriteAll(path("hundred.vkl"), QByteArray(100, char(178)));
+        QVERIFY(WriteAll(path("hundred.vkl"), QByteArray(100, char(178))));
         QStringList filters;
         AnswerFileDialog(path("hundred.vkl"), &filters);
         QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
@@ -255,7 +243,7 @@ private slots:
 
     void unsavedChangesOnLoad()
     {
-        WriteAll(path("other.vkl"), QByteArray(4000, char(177)));
+        QVERIFY(WriteAll(path("other.vkl"), QByteArray(4000, char(177))));
         click({25, 40});
         BoxSeen box;
         AnswerBox(&box, QMessageBox::Cancel);

@@ -1,3 +1,4 @@
+#include "FileHelpers.h"
 #include "BmpWriter.h"
 #include "Drawing.h"
 #include "GridFile.h"
@@ -18,19 +19,6 @@
 using namespace nfo;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(data), data.size());
-}
 
 QByteArray Pattern(int n, int seed = 1)
 {
@@ -123,7 +111,7 @@ private slots:
 
     void saveOverLongerFile()
     {
-        WriteAll(path("long.vkl"), Pattern(10000));
+        QVERIFY(WriteAll(path("long.vkl"), Pattern(10000)));
         QVERIFY(!SaveGrid(path("long.vkl"), Painted()));
         QCOMPARE(ReadAll(path("long.vkl")).size(), 4000);
     }
@@ -142,7 +130,7 @@ private slots:
     {
         QFETCH(int, fileBytes);
         const QByteArray data = Pattern(fileBytes, 3);
-        WriteAll(path("in.vkl"), data);
+        QVERIFY(WriteAll(path("in.vkl"), data));
         Grid grid = Painted();
         const Grid before = grid;
         QVERIFY(!LoadGrid(path("in.vkl"), grid));
@@ -200,7 +188,7 @@ private slots:
     void unwritableTargets()
     {
         QFETCH(QString, target);
-        WriteAll(path("plain.txt"), "keep");
+        QVERIFY(WriteAll(path("plain.txt"), "keep"));
         QDir(dir.path()).mkpath("adir");
         const QStringList before = DirEntries(dir.path());
         const auto error = SaveGrid(path(target), Painted());
@@ -223,7 +211,7 @@ private slots:
         QTemporaryDir own;
         const QString target = own.filePath(bitmap ? "pic.bmp" : "pic.vkl");
         const QByteArray old = Pattern(3000, 9);
-        WriteAll(target, old);
+        QVERIFY(WriteAll(target, old));
         std::optional<FileError> error;
         {
             // The temporary file is cut off part way, as on a full disk.

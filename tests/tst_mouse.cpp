@@ -231,7 +231,7 @@ private slots:
                 break;
             }
             default:
-                send(QEvent::MouseMove, p, Qt::NoButton, bits(rng) < 5 ? held : Qt::MouseButtons(bits(rng) << 0), mods);
+                send(QEvent::MouseMove, p, Qt::NoButton, bits(rng) < 5 ? held : Qt::MouseButtons(bits(rng)), mods);
                 break;
             }
             if (i % 5000 == 0)

@@ -217,8 +217,6 @@ private slots:
         });
         QTest::mouseClick(form->ToolButton1, Qt::LeftButton, {}, ArrowPoint(form->ToolButton1));
         QVERIFY(!shot.isNull());
-        const int dpr = 1;
-        Q_UNUSED(dpr);
         QCOMPARE(form->RyMenu->checkedColor(), QColor(231, 231, 232));
         // Gutter blue and white ground on a plain item.
         const QRect plain = menu->actionGeometry(Item(*form, "n177"));

@@ -41,8 +41,13 @@ QString Application::Title()
     return applicationDisplayName();
 }
 
+void Application::ShowError(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, Title(), ErrorBoxText(message), QMessageBox::Ok);
+    box.exec();
+}
+
 void Application::ShowException(const std::exception &e)
 {
-    QMessageBox box(QMessageBox::Critical, Title(), ErrorBoxText(QString::fromUtf8(e.what())), QMessageBox::Ok);
-    box.exec();
+    ShowError(QString::fromUtf8(e.what()));
 }

@@ -21,5 +21,7 @@ public:
     static QString ErrorBoxText(const QString &message);
 
     static QString Title();
+    // The standard error box: stop icon, OK, the application's title.
+    static void ShowError(const QString &message);
     static void ShowException(const std::exception &e);
 };

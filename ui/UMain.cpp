@@ -95,12 +95,6 @@ constexpr PaletteItem Pm3Items[] = {
 
 const QString TerminalFamily = QStringLiteral("Terminal");
 
-void ShowError(const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, Application::Title(), Application::ErrorBoxText(text), QMessageBox::Ok);
-    box.exec();
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
@@ -524,7 +518,7 @@ std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
 bool TForm1::saveTo(const QString &path)
 {
     if (auto error = nfo::SaveGrid(path, Cells)) {
-        ShowError(nfo::FileErrorText(*error, path));
+        Application::ShowError(nfo::FileErrorText(*error, path));
         return false;
     }
     setCurrentFile(path);
@@ -550,7 +544,7 @@ void TForm1::Load1Click()
         if (!QFileInfo::exists(*path) && QFileInfo(*path).suffix().isEmpty())
             *path += QStringLiteral(".vkl");
         if (auto error = nfo::LoadGrid(*path, Cells)) {
-            ShowError(nfo::FileErrorText(*error, *path));
+            Application::ShowError(nfo::FileErrorText(*error, *path));
             return;
         }
         setCurrentFile(*path);
@@ -564,7 +558,7 @@ void TForm1::N1Click()
     if (!path || !Frame11->img->hasPicture())
         return;
     if (auto error = nfo::SaveBmp(*path, Frame11->img->picture()))
-        ShowError(nfo::FileErrorText(*error, *path));
+        Application::ShowError(nfo::FileErrorText(*error, *path));
 }
 
 bool TForm1::isModified() const

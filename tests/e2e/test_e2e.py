@@ -175,19 +175,6 @@ class Editor:
         """Screen position of canvas point (x, y)."""
         return self.origin[0] + x, self.origin[1] + y
 
-    def visible_size(self, img):
-        x0, y0 = self.origin
-        w = 0
-        while img.pixel(x0 + w, y0 + 100) == WHITE or self.cell_at_is_painted(x0 + w, y0 + 100):
-            w += 1
-        h = 0
-        while img.pixel(x0 + 5, y0 + h) == WHITE or img.pixel(x0 + 5, y0 + h) == BLACK:
-            h += 1
-        return w, h
-
-    def cell_at_is_painted(self, x, y):
-        return False
-
     def arrows(self, img):
         """The arrow parts of the three drop-down buttons, found from their pictures."""
         band = range(max(0, self.rule_y - 36), self.rule_y)
@@ -272,6 +259,15 @@ def type_path(d, path):
     d.xdo("key", "Return")
 
 
+def save_through_dialog(ed, keys, path, what):
+    """Opens a save dialog by its shortcut, types the path, and returns the
+    bytes of the file once it stands complete."""
+    open_by_shortcut(ed, keys, what)
+    type_path(ed.d, path)
+    return wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0 and open(path, "rb").read(),
+                    f"{what}: {path}")
+
+
 def mapped_ids(d):
     return {w[0] for w in xshot.toplevels(d.name) if xshot.mapped(d.name, w[0])}
 
@@ -288,7 +284,8 @@ def open_by_shortcut(ed, keys, what):
     for attempt in range(3):
         ed.key(keys, focus=attempt == 0)
         try:
-            return wait_for(dialog_up(ed.d, n), what, timeout=3)
+            wait_for(dialog_up(ed.d, n), what, timeout=3)
+            return n
         except Failure:
             if attempt == 2:
                 raise Failure(f"{what}: windows {xshot.toplevels(ed.d.name)}, before {sorted(n)}, "
@@ -311,7 +308,15 @@ def run(binary, glyphref, font, slow_so):
     d = Display(work)
     ref = load_reference(glyphref, font)
     editors = []
-    found = []
+
+    def new_editor(**env):
+        """A fresh editor, its canvas located by painting one cell."""
+        ed = Editor(d, binary, ref, **env)
+        editors.append(ed)
+        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)  # out of the way, over the menu bar
+        ed.locate_canvas()
+        return ed
+
     try:
         ed = Editor(d, binary, ref)
         editors.append(ed)
@@ -395,10 +400,7 @@ def run(binary, glyphref, font, slow_so):
         step("files")
         # 5. Files.
         saved = os.path.join(work, "pic")
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+s", "save dialog")
-        type_path(d, saved)
-        data = wait_for(lambda: os.path.exists(saved + ".vkl") and open(saved + ".vkl", "rb").read(), "saved file")
+        data = save_through_dialog(ed, "ctrl+s", saved + ".vkl", "save")
         expected = bytearray(b" " * 4000)
         expected[row * 80 + col] = 176
         expected[2 * 80 + 10] = 176
@@ -409,13 +411,11 @@ def run(binary, glyphref, font, slow_so):
         fixture = os.path.join(work, "hundred.vkl")
         with open(fixture, "wb") as f:
             f.write(bytes([178]) * 100)
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+o", "open dialog")
+        n = open_by_shortcut(ed, "ctrl+o", "open dialog")
         type_path(d, fixture)
         wait_for(lambda: all(ed.cell_shows(s, c, r, 178) for s in [d.shot()] for r, c in [(0, 0), (0, 40), (1, 19)])
                  and ed.cell_shows(d.shot(), 20, 1, 32), "loaded fixture")
         picture = os.path.join(work, "shot")
-        n = windows(d)
         open_by_shortcut(ed, "ctrl+e", "export dialog")
         type_path(d, picture)
         bmp = wait_for(lambda: os.path.exists(picture + ".bmp") and os.path.getsize(picture + ".bmp") == 2880054
@@ -433,8 +433,7 @@ def run(binary, glyphref, font, slow_so):
         # 6. Unsaved changes.
         d.xdo("mousemove", *ed.at(55, 20 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 5, 20, 219), "a change")
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+q", "unsaved-changes prompt")
+        n = open_by_shortcut(ed, "ctrl+q", "unsaved-changes prompt")
         d.xdo("key", "Escape")  # Cancel
         wait_for(lambda: windows(d) <= n, "prompt gone")
         check(ed.alive(), "Cancel kept the window")
@@ -443,36 +442,26 @@ def run(binary, glyphref, font, slow_so):
         # 7. A bad load: a FIFO gives the error box at once, and the editor goes on.
         fifo = os.path.join(work, "fifo")
         os.mkfifo(fifo)
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+o", "open dialog for the fifo")
+        n = open_by_shortcut(ed, "ctrl+o", "open dialog for the fifo")
         # The picture is modified, so the prompt comes first; Cancel keeps it all.
         d.xdo("key", "Escape")
         wait_for(lambda: windows(d) <= n, "prompt cancelled")
         check(ed.alive(), "editor alive after the cancelled load")
 
         # Discard on close ends the program.
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+q", "prompt again")
+        n = open_by_shortcut(ed, "ctrl+q", "prompt again")
         d.xdo("key", "Tab", "space")
         wait_for(lambda: not ed.alive(), "Discard closes the editor", timeout=5)
-        check(not os.path.exists(os.path.join(work, "pic.vkl")) or open(saved + ".vkl", "rb").read() == bytes(expected),
-              "Discard saved nothing")
+        check(open(saved + ".vkl", "rb").read() == bytes(expected), "Discard saved nothing")
 
         # 7 again, on a fresh editor with nothing to save.
-        ed = Editor(d, binary, ref)
-        editors.append(ed)
-        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
-        ed.locate_canvas()
+        ed = new_editor()
         # The probe modified the picture: save it so that no prompt comes first.
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+s", "save dialog")
-        type_path(d, os.path.join(work, "probe"))
-        wait_for(lambda: os.path.exists(os.path.join(work, "probe.vkl")), "probe saved")
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+o", "open dialog")
+        save_through_dialog(ed, "ctrl+s", os.path.join(work, "probe.vkl"), "save")
+        n = open_by_shortcut(ed, "ctrl+o", "open dialog")
         started = time.monotonic()
         type_path(d, fifo)
-        shot_box = wait_for(lambda: (windows(d) - n) and d.shot(), "error box", timeout=5)
+        wait_for(lambda: windows(d) - n, "error box", timeout=5)
         check(time.monotonic() - started < 5, "FIFO load blocked")
         d.xdo("key", "Return")
         wait_for(lambda: windows(d) <= n, "error box closed")
@@ -485,16 +474,10 @@ def run(binary, glyphref, font, slow_so):
         slow_dir = os.path.join(work, "slow")
         os.makedirs(slow_dir)
         trigger, mark = os.path.join(work, "trigger"), os.path.join(work, "mark")
-        ed = Editor(d, binary, ref, LD_PRELOAD=slow_so, NFOPAINT_SLOW_DIR=slow_dir,
-                    NFOPAINT_SLOW_TRIGGER=trigger, NFOPAINT_SLOW_MARK=mark)
-        editors.append(ed)
-        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
-        ed.locate_canvas()
+        ed = new_editor(LD_PRELOAD=slow_so, NFOPAINT_SLOW_DIR=slow_dir, NFOPAINT_SLOW_TRIGGER=trigger,
+                        NFOPAINT_SLOW_MARK=mark)
         target = os.path.join(slow_dir, "kill.vkl")
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+s", "save dialog")
-        type_path(d, target)
-        old = wait_for(lambda: os.path.exists(target) and open(target, "rb").read(), "first save")
+        old = save_through_dialog(ed, "ctrl+s", target, "first save")
         d.xdo("mousemove", *ed.at(75, 75), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 7, 4, 176), "second change")
         open(trigger, "w").close()
@@ -509,10 +492,7 @@ def run(binary, glyphref, font, slow_so):
 
         step("storm")
         # A random storm of real input, then a save that matches the screen.
-        ed = Editor(d, binary, ref)
-        editors.append(ed)
-        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
-        ed.locate_canvas()
+        ed = new_editor()
         arrows = ed.arrows(d.shot())
         rng = random.Random(int(os.environ.get("NFOPAINT_E2E_SEED", "7")))
         commands = []
@@ -542,11 +522,7 @@ def run(binary, glyphref, font, slow_so):
         # An Escape may have come before its palette opened; close any still open.
         wait_for(lambda: not ed.popup(d.shot()) or d.xdo("key", "Escape"), "no palette open after the storm")
         step("storm: saving")
-        storm = os.path.join(work, "storm")
-        n = windows(d)
-        open_by_shortcut(ed, "ctrl+s", "save dialog after the storm")
-        type_path(d, storm)
-        data = wait_for(lambda: os.path.exists(storm + ".vkl") and open(storm + ".vkl", "rb").read(), "storm save")
+        data = save_through_dialog(ed, "ctrl+s", os.path.join(work, "storm.vkl"), "save after the storm")
         img = d.shot()
         for r in range(vh // 18):
             for c in range(vw // 10):

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Start-up to first paint and resident memory: the editor's probe against a
+bare QMainWindow, in turn, under a private Xvfb.
+
+usage: startup.py PROBE MINIMAL [PAIRS]"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
+def once(binary, env):
+    start = time.monotonic_ns()
+    out = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=30).stdout
+    values = dict(line.split() for line in out.splitlines() if line.strip())
+    return (int(values["first_paint_ns"]) - start) / 1e6, int(values["rss_kb"]) / 1024
+
+
+def main():
+    probe, minimal = sys.argv[1], sys.argv[2]
+    pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    xvfb, display = start_xvfb()
+    runtime = tempfile.mkdtemp()
+    os.chmod(runtime, 0o700)
+    env = {"DISPLAY": display, "XDG_RUNTIME_DIR": runtime, "HOME": runtime, "PATH": "/usr/bin:/bin"}
+    try:
+        once(probe, env), once(minimal, env)  # warm the caches
+        a, b = [], []
+        for _ in range(pairs):
+            a.append(once(probe, env))
+            b.append(once(minimal, env))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    ratios = [x[0] / y[0] for x, y in zip(a, b)]
+    med = statistics.median
+    print(f"startup_ms {med(x[0] for x in a):.1f} minimal_ms {med(y[0] for y in b):.1f} "
+          f"ratio {med(ratios):.2f} rss_mb {med(x[1] for x in a):.1f} minimal_rss_mb {med(y[1] for y in b):.1f}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,9 @@
+// The editor's own start-up, with a probe that reports its first paint.
+#include "FirstPaintProbe.h"
+#include "UMain.h"
+
+int main(int argc, char **argv)
+{
+    FirstPaintProbe probe;
+    return UMain::Run(argc, argv, &probe);
+}
