@@ -153,6 +153,24 @@ void BM_MousePress(benchmark::State &state)
 }
 BENCHMARK(BM_MousePress);
 
+// What Qt itself spends delivering a press to a widget that does nothing with it.
+void BM_PressDispatch(benchmark::State &state)
+{
+    QWidget widget;
+    widget.resize(800, 900);
+    widget.show();
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        const QPoint p((i % 80) * 10 + 5, ((i / 80) % 50) * 18 + 5);
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), widget.mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &e);
+        ++i;
+    }
+}
+BENCHMARK(BM_PressDispatch);
+
 void BM_Stroke80(benchmark::State &state)
 {
     Window w;

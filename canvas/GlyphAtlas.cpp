@@ -14,43 +14,40 @@
 
 namespace nfo {
 
-template<typename InkAt>
-void GlyphAtlas::build(int height, const std::array<int, 256> &widths, QRgb ink, QRgb paper, InkAt inkAt)
+template<typename MakeGlyph>
+void GlyphAtlas::build(int height, QRgb ink, QRgb paper, MakeGlyph makeGlyph)
 {
     m_height = height;
-    m_width = widths;
     m_ink = ink;
-    std::size_t total = 0;
+    std::vector<std::uint8_t> mask;
+    bool fixed = true;
     for (int c = 0; c < 256; ++c) {
-        m_offset[c] = static_cast<std::uint32_t>(total);
-        total += static_cast<std::size_t>(widths[c]) * height;
+        // The glyph's ink, one byte per pixel, width x height.
+        const int w = makeGlyph(static_cast<std::uint8_t>(c), mask);
+        m_offset[c] = static_cast<std::uint32_t>(m_pixels.size());
+        m_width[c] = w;
+        fixed = fixed && w == m_width[0];
+        if (m_pixels.empty())
+            m_pixels.reserve(std::size_t(256) * w * height);
+        const std::size_t n = std::size_t(w) * height;
+        for (std::size_t i = 0; i < n; ++i)
+            m_pixels.push_back(mask[i] ? ink : paper);
     }
-    m_pixels.assign(total, paper);
-    for (int c = 0; c < 256; ++c) {
-        std::uint32_t *g = m_pixels.data() + m_offset[c];
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < widths[c]; ++x)
-                if (inkAt(static_cast<std::uint8_t>(c), x, y))
-                    g[y * widths[c] + x] = ink;
-    }
-    const bool fixed = std::all_of(widths.begin(), widths.end(), [&](int w) { return w == widths[0]; });
-    m_fixedWidth = fixed ? widths[0] : 0;
+    m_fixedWidth = fixed ? m_width[0] : 0;
 }
 
 GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb paper, GlyphEffects effects)
 {
-    std::array<TerminalFont::Glyph, 256> glyphs;
-    std::array<int, 256> widths{};
-    for (int c = 0; c < 256; ++c) {
-        glyphs[c] = font.render(static_cast<std::uint8_t>(c));
-        widths[c] = glyphs[c].width;
-    }
     const int underlineRow = std::min(font.ascender() + 1, font.height() - 1);
     const int strikeRow = font.ascender() / 2 + 1;
     GlyphAtlas atlas;
-    atlas.build(font.height(), widths, ink, paper, [&](std::uint8_t c, int x, int y) {
-        return glyphs[c].ink[static_cast<std::size_t>(y) * widths[c] + x] != 0
-               || (effects.underline && y == underlineRow) || (effects.strikeOut && y == strikeRow);
+    atlas.build(font.height(), ink, paper, [&](std::uint8_t code, std::vector<std::uint8_t> &mask) {
+        const int w = font.render(code, mask);
+        if (effects.underline)
+            std::fill_n(mask.begin() + std::ptrdiff_t(underlineRow) * w, w, 1);
+        if (effects.strikeOut)
+            std::fill_n(mask.begin() + std::ptrdiff_t(strikeRow) * w, w, 1);
+        return w;
     });
     return atlas;
 }
@@ -75,9 +72,14 @@ GlyphAtlas GlyphAtlas::FromQFont(const QFont &font, QRgb ink, QRgb paper)
     GlyphAtlas atlas;
     // Qt antialiases; a pixel nearer the ink than the paper counts as ink.
     const int paperLevel = qGray(paper), inkLevel = qGray(ink);
-    atlas.build(height, widths, ink, paper, [&](std::uint8_t c, int x, int y) {
-        const int g = qGray(images[c].pixel(x, y));
-        return std::abs(g - inkLevel) < std::abs(g - paperLevel);
+    atlas.build(height, ink, paper, [&](std::uint8_t c, std::vector<std::uint8_t> &mask) {
+        mask.assign(std::size_t(widths[c]) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < widths[c]; ++x) {
+                const int g = qGray(images[c].pixel(x, y));
+                mask[std::size_t(y) * widths[c] + x] = std::abs(g - inkLevel) < std::abs(g - paperLevel);
+            }
+        return widths[c];
     });
     return atlas;
 }

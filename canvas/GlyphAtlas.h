@@ -44,8 +44,8 @@ public:
 
 private:
     GlyphAtlas() = default;
-    template<typename InkAt>
-    void build(int height, const std::array<int, 256> &widths, QRgb ink, QRgb paper, InkAt inkAt);
+    template<typename MakeGlyph>
+    void build(int height, QRgb ink, QRgb paper, MakeGlyph makeGlyph);
 
     std::vector<std::uint32_t> m_pixels;
     std::array<std::uint32_t, 256> m_offset{};

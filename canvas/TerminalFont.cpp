@@ -8,6 +8,7 @@
 #include FT_BITMAP_H
 #include FT_SYNTHESIS_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -88,33 +89,33 @@ FT_UInt GlyphIndex(FT_Face f, std::uint8_t code)
 
 } // namespace
 
-TerminalFont::Glyph TerminalFont::render(std::uint8_t code) const
+int TerminalFont::render(std::uint8_t code, std::vector<std::uint8_t> &ink) const
 {
     FT_Face f = m_face->face;
-    Glyph glyph;
+    ink.clear();
     if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
-        return glyph;
+        return 0;
     FT_GlyphSlot slot = f->glyph;
-    glyph.width = static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0);
-    glyph.ink.assign(static_cast<std::size_t>(glyph.width) * m_height, 0);
+    const int w = static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0);
+    ink.assign(static_cast<std::size_t>(w) * m_height, 0);
     if (m_bold && FT_GlyphSlot_Own_Bitmap(slot) == 0)
         FT_Bitmap_Embolden(m_face->library, &slot->bitmap, 64, 0);
     const FT_Bitmap &bm = slot->bitmap;
-    const int w = glyph.width;
+    const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    // The part of the bitmap that falls inside the cell.
+    const int x0 = std::max(0, slot->bitmap_left), x1 = std::min(w, slot->bitmap_left + int(bm.width));
     for (unsigned r = 0; r < bm.rows; ++r) {
         const int y = m_ascender - slot->bitmap_top + static_cast<int>(r);
         if (y < 0 || y >= m_height)
             continue;
         const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
-        std::uint8_t *out = glyph.ink.data() + static_cast<std::size_t>(y) * w;
-        for (unsigned c = 0; c < bm.width; ++c) {
-            const int x = slot->bitmap_left + static_cast<int>(c);
-            if (x < 0 || x >= w)
-                continue;
-            out[x] = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
+        std::uint8_t *out = ink.data() + static_cast<std::size_t>(y) * w;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned c = unsigned(x - slot->bitmap_left);
+            out[x] = mono ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
         }
     }
-    return glyph;
+    return w;
 }
 
 } // namespace nfo

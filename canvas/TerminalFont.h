@@ -26,13 +26,9 @@ public:
     int height() const { return m_height; }
     int ascender() const { return m_ascender; }
 
-    // One byte per pixel, 1 for ink, over width x height(); the glyph is
-    // clipped to its advance.
-    struct Glyph {
-        int width = 0;
-        std::vector<std::uint8_t> ink;
-    };
-    Glyph render(std::uint8_t code) const;
+    // Fills `ink` with one byte per pixel, 1 for ink, over the glyph's advance
+    // by height(), and returns the advance; the glyph is clipped to that cell.
+    int render(std::uint8_t code, std::vector<std::uint8_t> &ink) const;
 
 private:
     struct Face;

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libfreetype-dev fonts-terminus-otb
   libbenchmark-dev
-  xvfb xdotool x11-apps python3
+  xvfb xdotool x11-apps x11-utils python3
 )
 
 missing=()

@@ -164,6 +164,24 @@ private slots:
         QVERIFY(!form->isWindowModified());
     }
 
+    void loadAddsTheExtensionOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("code");
+        QTest::newRow("existing name without extension") << "plain" << 177;
+        QTest::newRow("missing name gets .vkl") << "pic" << 178;
+    }
+    void loadAddsTheExtensionOnlyWhenNeeded()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, code);
+        QVERIFY(WriteAll(path("plain"), QByteArray(1, char(177))));
+        QVERIFY(WriteAll(path("pic.vkl"), QByteArray(1, char(178))));
+        AnswerFileDialog(path(typed));
+        form->Load1Click();
+        QCOMPARE(int(Cells[0][0]), code);
+    }
+
     void cancelledLoadStillRepaints()
     {
         form->PaintCell(100, 100, img, 219); // on the canvas only, not in the grid

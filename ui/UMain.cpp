@@ -24,7 +24,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -34,7 +33,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstring>
 
 namespace UMain {
 nfo::Grid Cells = nfo::NewGrid();
@@ -95,6 +93,15 @@ constexpr PaletteItem Pm3Items[] = {
 
 const QString TerminalFamily = QStringLiteral("Terminal");
 
+// The panels sit edge to edge, as designed.
+template<typename Layout>
+Layout *Flush(Layout *layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
@@ -103,16 +110,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Untitled[*]"));
 
     auto *client = new QWidget;
-    auto *clientLayout = new QVBoxLayout(client);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->setSpacing(0);
+    auto *clientLayout = Flush(new QVBoxLayout(client));
 
     Panel2 = new QWidget;
     Panel2->setObjectName("Panel2");
     Panel2->setFixedHeight(40);
-    auto *panel2Layout = new QVBoxLayout(Panel2);
-    panel2Layout->setContentsMargins(0, 0, 0, 0);
-    panel2Layout->setSpacing(0);
+    auto *panel2Layout = Flush(new QVBoxLayout(Panel2));
     ToolBar1 = new QWidget;
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setFixedHeight(36);
@@ -121,14 +124,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     panel2Layout->addWidget(ToolBar1);
     panel2Layout->addWidget(Image1);
 
-    auto *lower = new QHBoxLayout;
-    lower->setContentsMargins(0, 0, 0, 0);
-    lower->setSpacing(0);
+    auto *lower = Flush(new QHBoxLayout);
     Panel3 = new QWidget;
     Panel3->setObjectName("Panel3");
     Panel3->setFixedWidth(3);
-    auto *panel3Layout = new QVBoxLayout(Panel3);
-    panel3Layout->setContentsMargins(0, 0, 0, 0);
+    auto *panel3Layout = Flush(new QVBoxLayout(Panel3));
     Image2 = new ImageView;
     Image2->setObjectName("Image2");
     panel3Layout->addWidget(Image2);
@@ -137,8 +137,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Panel1->setObjectName("Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    auto *panel1Layout = new QVBoxLayout(Panel1);
-    panel1Layout->setContentsMargins(0, 0, 0, 0);
+    auto *panel1Layout = Flush(new QVBoxLayout(Panel1));
     Frame11 = new TFrame1;
     panel1Layout->addWidget(Frame11);
     lower->addWidget(Panel3);
