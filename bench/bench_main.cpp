@@ -1,4 +1,5 @@
 // In-process figures, each next to its floor measured in the same run.
+#include "PaintSpy.h"
 #include "Application.h"
 #include "BmpWriter.h"
 #include "Drawing.h"
@@ -117,17 +118,6 @@ struct Window {
     {
         QMouseEvent e(type, QPointF(p), img->mapToGlobal(QPointF(p)), b, held, Qt::NoModifier);
         QApplication::sendEvent(img, &e);
-    }
-};
-
-// The union of what the canvas repaints after one press.
-struct PaintSpy : QObject {
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(e)->region();
-        return false;
     }
 };
 

@@ -1,3 +1,4 @@
+#include "PaintSpy.h"
 #include "TestSupport.h"
 
 #include <QPaintEvent>
@@ -30,17 +31,6 @@ QList<int> StoredCells()
                 stored << r * 100 + c;
     return stored;
 }
-
-// The union of the rectangles that the canvas repaints.
-struct PaintSpy : QObject {
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(e)->region();
-        return false;
-    }
-};
 
 } // namespace
 
