@@ -111,12 +111,21 @@ void BM_PaintCellHot(benchmark::State &state)
 }
 BENCHMARK(BM_PaintCellHot);
 
+// The global position is worked out once: mapping it per event would cost the
+// harness more than the handler it measures.
 struct Window {
     std::unique_ptr<TForm1> form{UMain::CreateForm()};
     ImageView *img = form->Frame11->img;
+    QPointF globalOffset;
+    void show()
+    {
+        form->show();
+        QCoreApplication::processEvents();
+        globalOffset = img->mapToGlobal(QPointF(0, 0));
+    }
     void send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
     {
-        QMouseEvent e(type, QPointF(p), img->mapToGlobal(QPointF(p)), b, held, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(p), QPointF(p) + globalOffset, b, held, Qt::NoModifier);
         QApplication::sendEvent(img, &e);
     }
 };
@@ -124,8 +133,7 @@ struct Window {
 void BM_MousePress(benchmark::State &state)
 {
     Window w;
-    w.form->show();
-    QCoreApplication::processEvents();
+    w.show();
     PaintSpy spy;
     w.img->installEventFilter(&spy);
     w.send(QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
@@ -150,10 +158,11 @@ void BM_PressDispatch(benchmark::State &state)
     widget.resize(800, 900);
     widget.show();
     QCoreApplication::processEvents();
+    const QPointF globalOffset = widget.mapToGlobal(QPointF(0, 0));
     int i = 0;
     for (auto _ : state) {
         const QPoint p((i % 80) * 10 + 5, ((i / 80) % 50) * 18 + 5);
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), widget.mapToGlobal(QPointF(p)), Qt::LeftButton,
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(p) + globalOffset, Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&widget, &e);
         ++i;
@@ -161,10 +170,31 @@ void BM_PressDispatch(benchmark::State &state)
 }
 BENCHMARK(BM_PressDispatch);
 
+// The same for a stroke: a press, 79 moves and a release to an idle widget.
+void BM_StrokeDispatch(benchmark::State &state)
+{
+    QWidget widget;
+    widget.resize(800, 900);
+    widget.show();
+    QCoreApplication::processEvents();
+    const QPointF globalOffset = widget.mapToGlobal(QPointF(0, 0));
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), QPointF(p) + globalOffset, b, held, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &e);
+    };
+    for (auto _ : state) {
+        send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        for (int c = 1; c < 80; ++c)
+            send(QEvent::MouseMove, {c * 10 + 5, 5}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {795, 5}, Qt::LeftButton, Qt::NoButton);
+    }
+}
+BENCHMARK(BM_StrokeDispatch);
+
 void BM_Stroke80(benchmark::State &state)
 {
     Window w;
-    w.form->show();
+    w.show();
     int i = 0;
     for (auto _ : state) {
         UMain::CurrentChar = std::uint8_t(176 + i++ % 2);
