@@ -29,7 +29,11 @@ void ForEachCellOnLine(Cell from, Cell to, CellBounds bounds, Visit visit)
     // Step i lies on the major axis at from + i * sign; the minor axis is rounded.
     auto at = [&](long long i) {
         auto minor = [&](long long d) {
-            const long long q = static_cast<long long>((__int128(2) * i * std::llabs(d) + n) / (2 * n));
+            const long long ad = std::llabs(d);
+            // 128 bits only where the product could overflow: lines far off the grid.
+            const long long q = (i < (1LL << 30) && ad < (1LL << 30))
+                                    ? (2 * i * ad + n) / (2 * n)
+                                    : static_cast<long long>((__int128(2) * i * ad + n) / (2 * n));
             return d < 0 ? -q : q;
         };
         return Cell{static_cast<int>(from.row + minor(dr)), static_cast<int>(from.col + minor(dc))};

@@ -114,6 +114,8 @@ private slots:
         QTest::newRow("diagonal") << Cell{0, 0} << Cell{3, 3} << QList<int>{1001, 2002, 3003};
         QTest::newRow("steep") << Cell{0, 0} << Cell{4, 2} << QList<int>{1001, 2001, 3002, 4002};
         QTest::newRow("clipped to bounds") << Cell{0, -100000} << Cell{0, 100000} << QList<int>{-1, 0, 1, 2, 3, 4, 5};
+        QTest::newRow("far off both sides, 128-bit steps")
+            << Cell{0, -2000000000} << Cell{1, 2000000000} << QList<int>{-1, 1000, 1001, 1002, 1003, 1004, 1005};
         QTest::newRow("wholly outside") << Cell{-50, -50} << Cell{-40, -40} << QList<int>{};
     }
     void line()
