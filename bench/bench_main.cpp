@@ -111,100 +111,100 @@ void BM_PaintCellHot(benchmark::State &state)
 }
 BENCHMARK(BM_PaintCellHot);
 
-// The global position is worked out once: mapping it per event would cost the
-// harness more than the handler it measures.
-struct Window {
-    std::unique_ptr<TForm1> form{UMain::CreateForm()};
-    ImageView *img = form->Frame11->img;
+// Sends mouse events straight to one widget. The global position is worked
+// out once: mapping it per event would cost the harness more than the handler
+// it measures.
+struct MouseTarget {
+    QWidget *widget;
     QPointF globalOffset;
-    void show()
+    explicit MouseTarget(QWidget *w) : widget(w)
     {
-        form->show();
+        w->window()->show();
         QCoreApplication::processEvents();
-        globalOffset = img->mapToGlobal(QPointF(0, 0));
+        globalOffset = w->mapToGlobal(QPointF(0, 0));
     }
     void send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
     {
         QMouseEvent e(type, QPointF(p), QPointF(p) + globalOffset, b, held, Qt::NoModifier);
-        QApplication::sendEvent(img, &e);
+        QApplication::sendEvent(widget, &e);
+    }
+    // The i-th press walks the canvas cell by cell.
+    void press(int i)
+    {
+        send(QEvent::MouseButtonPress, {(i % 80) * 10 + 5, ((i / 80) % 50) * 18 + 5}, Qt::LeftButton, Qt::LeftButton);
+    }
+    // A press, a move into each further cell of row 0, and a release.
+    void stroke()
+    {
+        send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        for (int c = 1; c < 80; ++c)
+            send(QEvent::MouseMove, {c * 10 + 5, 5}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {795, 5}, Qt::LeftButton, Qt::NoButton);
+    }
+};
+
+struct Editor {
+    std::unique_ptr<TForm1> form{UMain::CreateForm()};
+    MouseTarget canvas{form->Frame11->img};
+};
+
+// A widget that does nothing with the events: what Qt itself spends delivering them.
+struct IdleWidget {
+    QWidget widget;
+    MouseTarget target{Sized(&widget)};
+    static QWidget *Sized(QWidget *w)
+    {
+        w->resize(800, 900);
+        return w;
     }
 };
 
 void BM_MousePress(benchmark::State &state)
 {
-    Window w;
-    w.show();
+    Editor e;
     PaintSpy spy;
-    w.img->installEventFilter(&spy);
-    w.send(QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
+    e.canvas.widget->installEventFilter(&spy);
+    e.canvas.send(QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
     QCoreApplication::processEvents();
-    w.img->removeEventFilter(&spy);
+    e.canvas.widget->removeEventFilter(&spy);
     const QRect repainted = spy.painted.boundingRect();
     int i = 0;
     for (auto _ : state) {
         UMain::CurrentChar = std::uint8_t(176 + i % 2);
-        w.send(QEvent::MouseButtonPress, {(i % 80) * 10 + 5, ((i / 80) % 50) * 18 + 5}, Qt::LeftButton, Qt::LeftButton);
-        ++i;
+        e.canvas.press(i++);
     }
     state.counters["repaint_w"] = repainted.width();
     state.counters["repaint_h"] = repainted.height();
 }
 BENCHMARK(BM_MousePress);
 
-// What Qt itself spends delivering a press to a widget that does nothing with it.
 void BM_PressDispatch(benchmark::State &state)
 {
-    QWidget widget;
-    widget.resize(800, 900);
-    widget.show();
-    QCoreApplication::processEvents();
-    const QPointF globalOffset = widget.mapToGlobal(QPointF(0, 0));
+    IdleWidget idle;
     int i = 0;
-    for (auto _ : state) {
-        const QPoint p((i % 80) * 10 + 5, ((i / 80) % 50) * 18 + 5);
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(p) + globalOffset, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &e);
-        ++i;
-    }
+    for (auto _ : state)
+        idle.target.press(i++);
 }
 BENCHMARK(BM_PressDispatch);
 
-// The same for a stroke: a press, 79 moves and a release to an idle widget.
-void BM_StrokeDispatch(benchmark::State &state)
-{
-    QWidget widget;
-    widget.resize(800, 900);
-    widget.show();
-    QCoreApplication::processEvents();
-    const QPointF globalOffset = widget.mapToGlobal(QPointF(0, 0));
-    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p), QPointF(p) + globalOffset, b, held, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &e);
-    };
-    for (auto _ : state) {
-        send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-        for (int c = 1; c < 80; ++c)
-            send(QEvent::MouseMove, {c * 10 + 5, 5}, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, {795, 5}, Qt::LeftButton, Qt::NoButton);
-    }
-}
-BENCHMARK(BM_StrokeDispatch);
-
 void BM_Stroke80(benchmark::State &state)
 {
-    Window w;
-    w.show();
+    Editor e;
     int i = 0;
     for (auto _ : state) {
         UMain::CurrentChar = std::uint8_t(176 + i++ % 2);
-        w.send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-        for (int c = 1; c < 80; ++c)
-            w.send(QEvent::MouseMove, {c * 10 + 5, 5}, Qt::NoButton, Qt::LeftButton);
-        w.send(QEvent::MouseButtonRelease, {795, 5}, Qt::LeftButton, Qt::NoButton);
+        e.canvas.stroke();
     }
 }
 BENCHMARK(BM_Stroke80);
+
+void BM_StrokeDispatch(benchmark::State &state)
+{
+    IdleWidget idle;
+    for (auto _ : state)
+        idle.target.stroke();
+}
+BENCHMARK(BM_StrokeDispatch);
 
 void BM_PaintCell80(benchmark::State &state)
 {
