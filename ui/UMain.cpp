@@ -342,13 +342,16 @@ void TForm1::PrimeFontDialog()
     m_fontDialogFont = m_canvasFont;
 }
 
-void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
+QRect TForm1::drawCell(int X, int Y, ImageView *image, std::uint8_t code)
 {
     if (!m_canvasAtlas || !image->hasPicture())
-        return;
-    const QRect changed = nfo::PaintCell(X, Y, image->picture(), code, *m_canvasAtlas, {CellWidth, CellHeight});
-    if (!changed.isEmpty())
-        image->update(changed);
+        return {};
+    return nfo::PaintCell(X, Y, image->picture(), code, *m_canvasAtlas, {CellWidth, CellHeight});
+}
+
+void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
+{
+    image->update(drawCell(X, Y, image, code));
 }
 
 void TForm1::RedrawGrid()
@@ -362,11 +365,8 @@ void TForm1::RedrawGrid()
 
 QRect TForm1::paintAndStore(nfo::Cell cell, std::uint8_t code)
 {
-    ImageView *img = Frame11->img;
-    if (!m_canvasAtlas || !img->hasPicture())
-        return {};
     const nfo::PixelPoint at = nfo::CellOrigin(cell, {CellWidth, CellHeight});
-    const QRect changed = nfo::PaintCell(at.x, at.y, img->picture(), code, *m_canvasAtlas, {CellWidth, CellHeight});
+    const QRect changed = drawCell(at.x, at.y, Frame11->img, code);
     if (nfo::InGrid(cell) && Cells[cell.row][cell.col] != code) {
         Cells[cell.row][cell.col] = code;
         m_cellsChanged = true;

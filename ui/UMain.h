@@ -104,6 +104,8 @@ private:
     void createPalettes();
     void createFileMenu();
     void pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender);
+    // Draws without asking for a repaint; returns what changed.
+    QRect drawCell(int X, int Y, ImageView *image, std::uint8_t code);
     QRect paintAndStore(nfo::Cell cell, std::uint8_t code);
     void useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
     bool saveTo(const QString &path);

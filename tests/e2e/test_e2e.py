@@ -261,11 +261,13 @@ def type_path(d, path):
 
 def save_through_dialog(ed, keys, path, what):
     """Opens a save dialog by its shortcut, types the path, and returns the
-    bytes of the file once it stands complete."""
-    open_by_shortcut(ed, keys, what)
+    bytes of the file once it stands complete and the dialog has gone."""
+    before = open_by_shortcut(ed, keys, what)
     type_path(ed.d, path)
-    return wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0 and open(path, "rb").read(),
+    data = wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0 and open(path, "rb").read(),
                     f"{what}: {path}")
+    wait_for(lambda: mapped_ids(ed.d) <= before, f"{what}: the dialog to close")
+    return data
 
 
 def mapped_ids(d):
@@ -416,10 +418,11 @@ def run(binary, glyphref, font, slow_so):
         wait_for(lambda: all(ed.cell_shows(s, c, r, 178) for s in [d.shot()] for r, c in [(0, 0), (0, 40), (1, 19)])
                  and ed.cell_shows(d.shot(), 20, 1, 32), "loaded fixture")
         picture = os.path.join(work, "shot")
-        open_by_shortcut(ed, "ctrl+e", "export dialog")
+        n = open_by_shortcut(ed, "ctrl+e", "export dialog")
         type_path(d, picture)
         bmp = wait_for(lambda: os.path.exists(picture + ".bmp") and os.path.getsize(picture + ".bmp") == 2880054
                        and open(picture + ".bmp", "rb").read(), "exported picture")
+        wait_for(lambda: windows(d) <= n, "export dialog closed")
         head = struct.unpack("<2sIHHIIiiHHIIiiII", bmp[:54])
         check(head == (b"BM", 2880054, 0, 0, 54, 40, 800, 900, 1, 32, 0, 2880000, 0, 0, 0, 0), f"BMP header {head}")
         img = d.shot()

@@ -55,8 +55,14 @@ def _env(display):
     return {"DISPLAY": display, "PATH": "/usr/bin:/bin"}
 
 
-def xwd(args, display):
-    data = subprocess.run(["xwd", "-silent", *args], capture_output=True, check=True, env=_env(display)).stdout
+def xwd(args, display, attempts=1):
+    for attempt in range(attempts):
+        done = subprocess.run(["xwd", "-silent", *args], capture_output=True, env=_env(display))
+        if done.returncode == 0:
+            break
+        if attempt == attempts - 1:
+            raise RuntimeError(f"xwd {' '.join(args)}: {done.stderr.decode(errors='replace').strip()}")
+    data = done.stdout
     (hsize, _v, _fmt, depth, width, height, _xoff, order, _unit, _bitorder, _pad, bpp, bpl,
      _vclass, rmask, gmask, bmask, _bits, _cmapent, ncolors) = struct.unpack(">20I", data[:80])
     if bpp not in (24, 32) or depth != 24:
@@ -95,13 +101,14 @@ def mapped(display, wid):
 
 
 def screenshot(display):
-    shot = xwd(["-root"], display)
+    # A window that maps or unmaps mid-capture can make xwd fail; that passes.
+    shot = xwd(["-root"], display, attempts=5)
     for wid, x0, y0, _w, _h in toplevels(display):
         if not mapped(display, wid):
             continue
         try:
             shot.paste(xwd(["-id", wid], display), x0, y0)
-        except (subprocess.CalledProcessError, RuntimeError):
+        except RuntimeError:
             continue
     return shot
 
