@@ -16,6 +16,11 @@ struct Cell {
     friend bool operator==(const Cell &, const Cell &) = default;
 };
 
+// A block of cells, bounds included.
+struct CellBounds {
+    int firstRow, lastRow, firstCol, lastCol;
+};
+
 struct PixelPoint {
     int x = 0;
     int y = 0;

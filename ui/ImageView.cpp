@@ -8,6 +8,8 @@
 ImageView::ImageView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // For the status bar's cell under the pointer; such moves never paint.
+    setMouseTracking(true);
 }
 
 QImage &ImageView::picture()
@@ -82,8 +84,28 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (event->buttons() == Qt::NoButton) {
+        if (onHover)
+            onHover(Pixel(event->position().x()), Pixel(event->position().y()));
+        return;
+    }
     if (!onMouseMove || !reaches(event))
         return;
     onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(event->position().x()),
                 Pixel(event->position().y()));
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    bool known = false;
+    const MouseButton button = ButtonOf(event->button(), known);
+    if (known && onMouseUp)
+        onMouseUp(button, ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(event->position().x()),
+                  Pixel(event->position().y()));
+}
+
+void ImageView::leaveEvent(QEvent *)
+{
+    if (onLeave)
+        onLeave();
 }

@@ -21,12 +21,19 @@ public:
 
     std::function<void(MouseButton, ShiftState, int, int)> onMouseDown;
     std::function<void(ShiftState, int, int)> onMouseMove;
+    // Every release of a known button, wherever the pointer is: it ends a stroke.
+    std::function<void(MouseButton, ShiftState, int, int)> onMouseUp;
+    // A move with no button held, and the pointer leaving the control.
+    std::function<void(int, int)> onHover;
+    std::function<void()> onLeave;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void press(QMouseEvent *event, bool isDouble);

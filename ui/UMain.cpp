@@ -2,9 +2,9 @@
 
 #include "Application.h"
 #include "BmpWriter.h"
-#include "CellLine.h"
+#include "CanvasController.h"
 #include "Cp437.h"
-#include "Drawing.h"
+#include "Document.h"
 #include "EmbeddedFont.h"
 #include "GlyphAtlas.h"
 #include "GridFile.h"
@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -147,15 +148,27 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     clientLayout->addLayout(lower);
     setCentralWidget(client);
 
+    m_document = new nfo::Document(Cells, this);
+    m_canvas = new CanvasController(*m_document, Frame11->img, this);
+    connect(m_document, &nfo::Document::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_document, &nfo::Document::historyChanged, this, &TForm1::updateEditMenu);
+
     createToolBar();
     createPalettes();
     createFileMenu();
+    createEditMenu();
+    createStatusBar();
 
-    Frame11->img->onMouseDown = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseDown(b, s, x, y); };
-    Frame11->img->onMouseMove = [this](ShiftState s, int x, int y) { Frame11imgMouseMove(s, x, y); };
+    ImageView *img = Frame11->img;
+    img->onMouseDown = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseDown(b, s, x, y); };
+    img->onMouseMove = [this](ShiftState s, int x, int y) { Frame11imgMouseMove(s, x, y); };
+    img->onMouseUp = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseUp(b, s, x, y); };
+    img->onHover = [this](int x, int y) { Frame11imgMouseHover(x, y); };
+    img->onLeave = [this] { Frame11imgMouseLeave(); };
 
     move(135, 121);
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    // The bars add to the designed client area, so the frame keeps its size.
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
     // Lay the controls out now, so that FormCreate sees their designed sizes.
     layout()->activate();
     clientLayout->activate();
@@ -266,6 +279,127 @@ void TForm1::createFileMenu()
     Exit1 = add("Exit1", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Exit1Click(); });
 }
 
+namespace {
+
+// The platform's keys for a standard action, with ours added where it lacks them:
+// Qt's generic theme, as under a bare X server, knows fewer than the desktops do.
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, std::initializer_list<QKeySequence> ours)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    for (const QKeySequence &k : ours)
+        if (!keys.contains(k))
+            keys << k;
+    return keys;
+}
+
+} // namespace
+
+void TForm1::createEditMenu()
+{
+    Edit1 = menuBar()->addMenu(tr("&Edit"));
+    Edit1->setObjectName("Edit1");
+    Undo1 = Edit1->addAction(tr("&Undo"));
+    Undo1->setObjectName("Undo1");
+    Undo1->setShortcuts(StandardKeys(QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}));
+    connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
+    Redo1 = Edit1->addAction(tr("&Redo"));
+    Redo1->setObjectName("Redo1");
+    Redo1->setShortcuts(StandardKeys(QKeySequence::Redo, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                                          QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    connect(Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
+    updateEditMenu();
+}
+
+namespace {
+
+QString StepName(nfo::StepKind kind)
+{
+    switch (kind) {
+    case nfo::StepKind::Paint: return TForm1::tr("paint");
+    case nfo::StepKind::Blank: return TForm1::tr("blank");
+    case nfo::StepKind::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+void TForm1::updateEditMenu()
+{
+    const nfo::History &h = m_document->history();
+    Undo1->setEnabled(h.canUndo());
+    Undo1->setText(h.canUndo() ? tr("&Undo %1").arg(StepName(h.undoKind())) : tr("&Undo"));
+    Redo1->setEnabled(h.canRedo());
+    Redo1->setText(h.canRedo() ? tr("&Redo %1").arg(StepName(h.redoKind())) : tr("&Redo"));
+}
+
+void TForm1::Undo1Click()
+{
+    m_canvas->endStroke();
+    m_document->undo();
+}
+
+void TForm1::Redo1Click()
+{
+    m_canvas->endStroke();
+    m_document->redo();
+}
+
+namespace {
+
+// "196  0xC4  ─  U+2500": the code, and its glyph as Unicode text.
+QString CodeText(std::uint8_t code)
+{
+    const char16_t u = nfo::Cp437ToUnicode(code);
+    return QStringLiteral("%1  0x%2  %3  U+%4")
+        .arg(code)
+        .arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')))
+        .arg(u < 0x20 ? QString(QLatin1Char(' ')) : QString(QChar(u)))
+        .arg(QString::number(int(u), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+} // namespace
+
+void TForm1::createStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    CellStatus = new QLabel;
+    CellStatus->setObjectName("CellStatus");
+    CharStatus = new QLabel;
+    CharStatus->setObjectName("CharStatus");
+    // Wide enough for the longest texts, so that the bar never relays out while hovering.
+    CellStatus->setMinimumWidth(CellStatus->fontMetrics().horizontalAdvance(
+        tr("Column %1, row %2:  %3").arg(79).arg(49).arg(CodeText(219))) + 8);
+    StatusBar1->addWidget(CellStatus);
+    StatusBar1->addWidget(CharStatus);
+    showCurrentChar();
+}
+
+void TForm1::showCurrentChar()
+{
+    CharStatus->setText(tr("Current:  %1").arg(CodeText(CurrentChar)));
+}
+
+void TForm1::Frame11imgMouseHover(int X, int Y)
+{
+    if (CellWidth <= 0 || CellHeight <= 0)
+        return;
+    const nfo::Cell cell = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
+    if (!nfo::InGrid(cell)) {
+        CellStatus->clear();
+        return;
+    }
+    CellStatus->setText(
+        tr("Column %1, row %2:  %3").arg(cell.col).arg(cell.row).arg(CodeText(Cells[cell.row][cell.col])));
+}
+
+void TForm1::Frame11imgMouseLeave()
+{
+    CellStatus->clear();
+}
+
 double TForm1::logicalDpi() const
 {
     const QScreen *s = screen();
@@ -289,8 +423,7 @@ void TForm1::FormCreate()
 
 void TForm1::CreateGrid()
 {
-    Cells = nfo::NewGrid();
-    m_savedCells = Cells;
+    m_document->reset();
 }
 
 void TForm1::PaintRules()
@@ -342,72 +475,36 @@ void TForm1::PrimeFontDialog()
     m_fontDialogFont = m_canvasFont;
 }
 
-QRect TForm1::drawCell(int X, int Y, ImageView *image, std::uint8_t code)
-{
-    if (!m_canvasAtlas || !image->hasPicture())
-        return {};
-    return nfo::PaintCell(X, Y, image->picture(), code, *m_canvasAtlas, {CellWidth, CellHeight});
-}
-
 void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
 {
-    image->update(drawCell(X, Y, image, code));
+    image->update(m_canvas->draw(X, Y, image, code));
 }
 
 void TForm1::RedrawGrid()
 {
-    ImageView *img = Frame11->img;
-    if (!m_canvasAtlas || !img->hasPicture())
-        return;
-    nfo::RedrawGrid(Cells, img->picture(), *m_canvasAtlas, {CellWidth, CellHeight});
-    img->update();
+    m_canvas->redrawAll();
 }
 
-QRect TForm1::paintAndStore(nfo::Cell cell, std::uint8_t code)
+const nfo::GlyphAtlas *TForm1::canvasAtlas() const
 {
-    const nfo::PixelPoint at = nfo::CellOrigin(cell, {CellWidth, CellHeight});
-    const QRect changed = drawCell(at.x, at.y, Frame11->img, code);
-    if (nfo::InGrid(cell) && Cells[cell.row][cell.col] != code) {
-        Cells[cell.row][cell.col] = code;
-        m_cellsChanged = true;
-    }
-    return changed;
+    return m_canvas->atlas();
 }
 
 void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState, int X, int Y)
 {
-    if (CellWidth <= 0 || CellHeight <= 0 || Button == MouseButton::mbRight)
-        return;
-    const std::uint8_t code = Button == MouseButton::mbLeft ? CurrentChar : nfo::BlankChar;
-    const nfo::Cell cell = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
-    Frame11->img->update(paintAndStore(cell, code));
-    m_strokeCell = cell;
-    updateModified();
+    m_canvas->press(Button, X, Y);
+    Frame11imgMouseHover(X, Y);
 }
 
 void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
 {
-    std::uint8_t code;
-    if (Shift == ShiftState{ShiftState::ssLeft})
-        code = CurrentChar;
-    else if (Shift == ShiftState{ShiftState::ssMiddle})
-        code = nfo::BlankChar;
-    else {
-        // A stroke interrupted by a modifier or a second button starts anew.
-        m_strokeCell.reset();
-        return;
-    }
-    if (CellWidth <= 0 || CellHeight <= 0)
-        return;
-    const nfo::Cell to = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
-    const nfo::Cell from = m_strokeCell.value_or(to);
-    m_strokeCell = to;
-    const int m = m_strokeMargin;
-    const nfo::CellBounds bounds{-m, nfo::GridRows - 1 + m, -m, nfo::GridCols - 1 + m};
-    QRect changed;
-    nfo::ForEachCellOnLine(from, to, bounds, [&](nfo::Cell c) { changed |= paintAndStore(c, code); });
-    Frame11->img->update(changed);
-    updateModified();
+    m_canvas->move(Shift, X, Y);
+    Frame11imgMouseHover(X, Y);
+}
+
+void TForm1::Frame11imgMouseUp(MouseButton, ShiftState, int, int)
+{
+    m_canvas->release();
 }
 
 void TForm1::pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender)
@@ -423,6 +520,7 @@ void TForm1::pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Se
     const QString caption = Sender->text();
     if (!caption.isEmpty())
         CurrentChar = nfo::Cp437FromUnicode(caption.front().unicode()).value_or(CurrentChar);
+    showCurrentChar();
 }
 
 void TForm1::n223Click(QAction *Sender)
@@ -516,11 +614,11 @@ std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
 
 bool TForm1::saveTo(const QString &path)
 {
-    if (auto error = nfo::SaveGrid(path, Cells)) {
+    if (auto error = m_document->save(path)) {
         Application::ShowError(nfo::FileErrorText(*error, path));
         return false;
     }
-    setCurrentFile(path);
+    setCurrentFile();
     return true;
 }
 
@@ -532,21 +630,22 @@ bool TForm1::Saveas1Click()
 
 bool TForm1::Save1Click()
 {
-    return m_currentFile.isEmpty() ? Saveas1Click() : saveTo(m_currentFile);
+    return currentFile().isEmpty() ? Saveas1Click() : saveTo(currentFile());
 }
 
 void TForm1::Load1Click()
 {
+    m_canvas->endStroke();
     if (!maybeSave())
         return;
     if (auto path = runFileDialog(od1())) {
         if (!QFileInfo::exists(*path) && QFileInfo(*path).suffix().isEmpty())
             *path += QStringLiteral(".vkl");
-        if (auto error = nfo::LoadGrid(*path, Cells)) {
+        if (auto error = m_document->load(*path)) {
             Application::ShowError(nfo::FileErrorText(*error, *path));
             return;
         }
-        setCurrentFile(*path);
+        setCurrentFile();
     }
     RedrawGrid();
 }
@@ -562,27 +661,20 @@ void TForm1::N1Click()
 
 bool TForm1::isModified() const
 {
-    return Cells != m_savedCells;
+    return m_document->isModified();
 }
 
-void TForm1::updateModified()
+QString TForm1::currentFile() const
 {
-    // Only after a cell really changed, and only when the answer differs:
-    // every setWindowModified() call retitles the window.
-    if (!m_cellsChanged)
-        return;
-    m_cellsChanged = false;
-    if (const bool modified = isModified(); modified != isWindowModified())
-        setWindowModified(modified);
+    return m_document->path();
 }
 
-void TForm1::setCurrentFile(const QString &path)
+void TForm1::setCurrentFile()
 {
-    m_currentFile = path;
-    m_savedCells = Cells;
+    const QString &path = m_document->path();
     setWindowFilePath(path);
     setWindowTitle(path.isEmpty() ? QStringLiteral("Untitled[*]") : QFileInfo(path).fileName() + "[*]");
-    setWindowModified(false);
+    setWindowModified(m_document->isModified());
 }
 
 bool TForm1::maybeSave()
@@ -672,13 +764,7 @@ void TForm1::setCanvasFont(const QFont &font)
 
 void TForm1::useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas)
 {
-    m_canvasAtlas = std::move(atlas);
-    // How many cells beyond the grid a stroke must still draw: a glyph wider
-    // than the cell reaches back onto the canvas.
-    int widest = 0;
-    for (int c = 0; c < 256; ++c)
-        widest = std::max(widest, m_canvasAtlas->width(static_cast<std::uint8_t>(c)));
-    m_strokeMargin = 1 + std::max(widest / std::max(1, CellWidth), m_canvasAtlas->height() / std::max(1, CellHeight));
+    m_canvas->setAtlas(std::move(atlas));
 }
 
 void TForm1::ToolButton3Click()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class CanvasController;
 class ImageView;
 class PaletteMenu;
 class QAction;
@@ -23,7 +24,11 @@ class QPushButton;
 class QToolButton;
 class TFrame1;
 class TRyMenu;
-namespace nfo { class GlyphAtlas; }
+class QStatusBar;
+namespace nfo {
+class Document;
+class GlyphAtlas;
+} // namespace nfo
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -36,6 +41,11 @@ public:
 
     void Frame11imgMouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
     void Frame11imgMouseMove(ShiftState Shift, int X, int Y);
+    void Frame11imgMouseUp(MouseButton Button, ShiftState Shift, int X, int Y);
+    void Frame11imgMouseHover(int X, int Y);
+    void Frame11imgMouseLeave();
+    void Undo1Click();
+    void Redo1Click();
     void n223Click(QAction *Sender);
     void N2181Click(QAction *Sender);
     void N2161Click(QAction *Sender);
@@ -51,11 +61,12 @@ public:
     void RedrawGrid();
 
     // The canvas's current glyphs, and the font they come from.
-    const nfo::GlyphAtlas *canvasAtlas() const { return m_canvasAtlas.get(); }
+    const nfo::GlyphAtlas *canvasAtlas() const;
     const QFont &canvasFont() const { return m_canvasFont; }
     void setCanvasFont(const QFont &font);
     bool isModified() const;
-    QString currentFile() const { return m_currentFile; }
+    QString currentFile() const;
+    nfo::Document &document() { return *m_document; }
 
     QFileDialog *od1();
     QFileDialog *sd1();
@@ -86,6 +97,12 @@ public:
     QAction *Saveas1;
     QAction *N1;
     QAction *Exit1;
+    QMenu *Edit1;
+    QAction *Undo1;
+    QAction *Redo1;
+    QStatusBar *StatusBar1;
+    QLabel *CellStatus;
+    QLabel *CharStatus;
 
 protected:
     // The creation steps, in order.
@@ -103,27 +120,23 @@ private:
     void createToolBar();
     void createPalettes();
     void createFileMenu();
+    void createEditMenu();
+    void createStatusBar();
+    void updateEditMenu();
+    void showCurrentChar();
     void pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender);
-    // Draws without asking for a repaint; returns what changed.
-    QRect drawCell(int X, int Y, ImageView *image, std::uint8_t code);
-    QRect paintAndStore(nfo::Cell cell, std::uint8_t code);
     void useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
     bool saveTo(const QString &path);
     bool maybeSave();
-    void setCurrentFile(const QString &path);
-    void updateModified();
+    void setCurrentFile();
     std::optional<QString> runFileDialog(QFileDialog *dialog);
     double logicalDpi() const;
 
     std::shared_ptr<const nfo::GlyphAtlas> m_terminalAtlas;
-    std::shared_ptr<const nfo::GlyphAtlas> m_canvasAtlas;
     QFont m_canvasFont;
     QFont m_fontDialogFont;
-    nfo::Grid m_savedCells;
-    QString m_currentFile;
-    std::optional<nfo::Cell> m_strokeCell;
-    int m_strokeMargin = 1;
-    bool m_cellsChanged = false;
+    nfo::Document *m_document;
+    CanvasController *m_canvas;
     QFileDialog *m_od1 = nullptr;
     QFileDialog *m_sd1 = nullptr;
     QFileDialog *m_spd1 = nullptr;

@@ -365,17 +365,32 @@ def run(binary, glyphref, font, slow_so):
         # click has been handled too, and must have changed nothing else.
         d.xdo("mousemove", *ed.at(105, 40), "click", "1")
         after = wait_for(lambda: (lambda s: ed.cell_shows(s, 10, 2, 176) and s)(d.shot()), "marker after right click")
+        # Only the status bar's texts may change beside the canvas.
         cx, cy = ed.at(100, 36)
-        for yy in range(before.height):
-            for xx in range(before.width):
+        for yy in range(ed.origin[1], ed.origin[1] + vh):
+            for xx in range(ed.origin[0], ed.origin[0] + vw):
                 if not (cx <= xx < cx + 10 and cy <= yy < cy + 18) and before.pixel(xx, yy) != after.pixel(xx, yy):
-                    raise Failure(f"right click changed the screen at {xx},{yy}")
+                    raise Failure(f"right click changed the canvas at {xx},{yy}")
 
         step("drag")
         # 3. A fast left drag across row 6 in three moves.
         d.xdo("mousemove", *ed.at(5, 6 * 18 + 5), "mousedown", "1", "mousemove", *ed.at(205, 6 * 18 + 5),
               "mousemove", *ed.at(405, 6 * 18 + 5), "mouseup", "1")
         wait_for(lambda: all(ed.cell_shows(s, c, 6, 176) for s in [d.shot()] for c in range(41)), "gapless drag")
+
+        step("undo and redo")
+        # The drag is one step: Ctrl+Z takes all of it back, both redo keys bring it back.
+        def row6(code):
+            return lambda: all(ed.cell_shows(s, c, 6, code) for s in [d.shot()] for c in range(41))
+        ed.key("ctrl+z")
+        wait_for(row6(32), "the drag undone")
+        check(ed.cell_shows(d.shot(), 10, 2, 176), "undo took only the drag")
+        ed.key("ctrl+shift+z")
+        wait_for(row6(176), "the drag redone with Ctrl+Shift+Z")
+        ed.key("ctrl+z")
+        wait_for(row6(32), "the drag undone again")
+        ed.key("ctrl+y")
+        wait_for(row6(176), "the drag redone with Ctrl+Y")
 
         step("palettes")
         # 4. Palettes.

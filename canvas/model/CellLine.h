@@ -7,10 +7,6 @@
 
 namespace nfo {
 
-struct CellBounds {
-    int firstRow, lastRow, firstCol, lastCol;
-};
-
 // Visits the cells of the Bresenham line from `from` to `to` in order, leaving
 // out `from` itself unless the line is that one cell, and skipping cells outside
 // `bounds` without walking them, so a line far off the grid costs nothing.

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "CellGeometry.h"
+#include "FileIo.h"
+#include "Grid.h"
+#include "History.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace nfo {
+
+// The picture being edited: the one writer of its grid. It keeps the grid as
+// last saved or loaded, the file path, and the history of steps, and says
+// which cells undo and redo changed so that only those are repainted.
+class Document : public QObject {
+    Q_OBJECT
+public:
+    explicit Document(Grid &grid, QObject *parent = nullptr);
+
+    const Grid &grid() const { return m_grid; }
+    const QString &path() const { return m_path; }
+    bool isModified() const { return m_differing != 0; }
+    const History &history() const { return m_history; }
+    void setHistoryBudget(std::size_t bytes);
+
+    // A blank picture with no file and no history.
+    void reset();
+
+    // Writes a cell as part of the open step, opening a step of `kind` when none
+    // is open. Cells outside the grid are not written. Returns whether the code changed.
+    bool set(Cell cell, std::uint8_t code, StepKind kind);
+    // Records the open step, unless it changed nothing in the end.
+    void endStep();
+    bool stepOpen() const { return m_stepKind != StepKind::None; }
+
+    void undo();
+    void redo();
+
+    // Replaces the content and the saved copy and clears the history; on an
+    // error nothing changes. A short file changes only its first cells.
+    std::optional<FileError> load(const QString &path);
+    std::optional<FileError> save(const QString &path);
+
+    // Without recording, steps change the grid and leave no history.
+    void setRecording(bool on) { m_recording = on; }
+
+signals:
+    // The row-major indices of the cells that an undo or a redo changed.
+    void cellsChanged(const std::vector<int> &indices);
+    void modifiedChanged(bool modified);
+    void historyChanged();
+
+private:
+    void write(int index, std::uint8_t code);
+    void markSaved();
+    template<typename Step>
+    void step(Step walk);
+
+    Grid &m_grid;
+    Grid m_saved;
+    int m_differing = 0;
+    QString m_path;
+    History m_history;
+    bool m_recording = true;
+    StepKind m_stepKind = StepKind::None;
+    std::vector<CellChange> m_open;
+    // Where each cell stands in m_open, plus one; zero when not yet in it.
+    std::array<std::uint16_t, GridBytes> m_openSlot{};
+    std::vector<int> m_changed;
+};
+
+} // namespace nfo

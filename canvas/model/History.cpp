@@ -1,0 +1,42 @@
+#include "History.h"
+
+namespace nfo {
+
+void History::push(std::span<const CellChange> changes, StepKind kind)
+{
+    if (changes.empty() || kind == StepKind::None)
+        return;
+    m_log.erase(m_log.begin() + std::ptrdiff_t(m_applied), m_log.end());
+    m_log.push_back(changes.front().startingStep(kind));
+    for (const CellChange &c : changes.subspan(1))
+        m_log.push_back(c.startingStep(StepKind::None));
+    // Whole steps leave from the front, so that no step is ever half undoable.
+    while (bytes() > m_budget && !m_log.empty()) {
+        do
+            m_log.pop_front();
+        while (!m_log.empty() && m_log.front().kind() == StepKind::None);
+    }
+    m_applied = m_log.size();
+}
+
+void History::clear()
+{
+    m_log.clear();
+    m_log.shrink_to_fit();
+    m_applied = 0;
+}
+
+StepKind History::undoKind() const
+{
+    for (std::size_t i = m_applied; i-- > 0;)
+        if (m_log[i].kind() != StepKind::None)
+            return m_log[i].kind();
+    return StepKind::None;
+}
+
+StepKind History::redoKind() const
+{
+    return canRedo() ? m_log[m_applied].kind() : StepKind::None;
+}
+
+} // namespace nfo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+
+namespace nfo {
+
+// What a step did, for the menu texts. Zero is kept for "not the first cell of a step".
+enum class StepKind : std::uint8_t { None = 0, Paint, Blank };
+
+// One recorded cell in four bytes: its row-major index, the code before and
+// after, and on the first cell of a step that step's kind. Steps need no
+// other storage, so a one-cell step costs one of these.
+class CellChange {
+public:
+    constexpr CellChange(int index, std::uint8_t before, std::uint8_t after, StepKind kind = StepKind::None)
+        : m_bits(std::uint32_t(index & 0xFFF) | std::uint32_t(before) << 12 | std::uint32_t(after) << 20
+                 | std::uint32_t(kind) << 28)
+    {
+    }
+    constexpr int index() const { return int(m_bits & 0xFFF); }
+    constexpr std::uint8_t before() const { return std::uint8_t(m_bits >> 12); }
+    constexpr std::uint8_t after() const { return std::uint8_t(m_bits >> 20); }
+    constexpr StepKind kind() const { return StepKind(m_bits >> 28); }
+    constexpr CellChange startingStep(StepKind kind) const { return {index(), before(), after(), kind}; }
+
+private:
+    std::uint32_t m_bits;
+};
+static_assert(sizeof(CellChange) == 4);
+
+// The undo history as one log of cell changes: the steps that can be undone,
+// then those that can be redone. Bounded by its size in bytes; the oldest
+// steps go first.
+class History {
+public:
+    static constexpr std::size_t DefaultBudget = std::size_t(32) << 20;
+
+    explicit History(std::size_t budgetBytes = DefaultBudget) : m_budget(budgetBytes) {}
+
+    // Records a step after the current one; the steps that could be redone are gone.
+    void push(std::span<const CellChange> changes, StepKind kind);
+    void clear();
+
+    bool canUndo() const { return m_applied > 0; }
+    bool canRedo() const { return m_applied < m_log.size(); }
+    StepKind undoKind() const;
+    StepKind redoKind() const;
+
+    // Steps back (or forward) over one step, calling visit(change) for each of its cells.
+    template<typename Visit>
+    void undo(Visit visit)
+    {
+        if (!canUndo())
+            return;
+        std::size_t i = m_applied;
+        do
+            visit(m_log[--i]);
+        while (m_log[i].kind() == StepKind::None);
+        m_applied = i;
+    }
+    template<typename Visit>
+    void redo(Visit visit)
+    {
+        if (!canRedo())
+            return;
+        std::size_t i = m_applied;
+        do
+            visit(m_log[i++]);
+        while (i < m_log.size() && m_log[i].kind() == StepKind::None);
+        m_applied = i;
+    }
+
+    std::size_t bytes() const { return m_log.size() * sizeof(CellChange); }
+    std::size_t budget() const { return m_budget; }
+
+private:
+    std::deque<CellChange> m_log;
+    std::size_t m_applied = 0;
+    std::size_t m_budget;
+};
+
+} // namespace nfo

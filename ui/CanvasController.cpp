@@ -1,0 +1,134 @@
+#include "CanvasController.h"
+
+#include "CellLine.h"
+#include "Document.h"
+#include "Drawing.h"
+#include "GlyphAtlas.h"
+#include "ImageView.h"
+#include "UMain.h"
+
+#include <QRegion>
+
+#include <algorithm>
+
+CanvasController::CanvasController(nfo::Document &document, ImageView *canvas, QObject *parent)
+    : QObject(parent), m_document(document), m_canvas(canvas)
+{
+    connect(&document, &nfo::Document::cellsChanged, this, &CanvasController::showCells);
+}
+
+nfo::CellSize CanvasController::cellSize() const
+{
+    return {UMain::CellWidth, UMain::CellHeight};
+}
+
+void CanvasController::setAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas)
+{
+    m_atlas = std::move(atlas);
+    // How many cells beyond the grid a stroke must still draw: a glyph wider
+    // than the cell reaches back onto the canvas.
+    int widest = 0;
+    for (int c = 0; c < 256; ++c)
+        widest = std::max(widest, m_atlas->width(static_cast<std::uint8_t>(c)));
+    const nfo::CellSize cs = cellSize();
+    m_strokeMargin = 1 + std::max(widest / std::max(1, cs.width), m_atlas->height() / std::max(1, cs.height));
+}
+
+QRect CanvasController::draw(int X, int Y, ImageView *image, std::uint8_t code)
+{
+    if (!m_atlas || !image->hasPicture())
+        return {};
+    return nfo::PaintCell(X, Y, image->picture(), code, *m_atlas, cellSize());
+}
+
+void CanvasController::redrawAll()
+{
+    if (!m_atlas || !m_canvas->hasPicture())
+        return;
+    nfo::RedrawGrid(m_document.grid(), m_canvas->picture(), *m_atlas, cellSize());
+    m_canvas->update();
+}
+
+QRect CanvasController::paintAndStore(nfo::Cell cell, std::uint8_t code, nfo::StepKind kind)
+{
+    const nfo::PixelPoint at = nfo::CellOrigin(cell, cellSize());
+    const QRect changed = draw(at.x, at.y, m_canvas, code);
+    m_document.set(cell, code, kind);
+    return changed;
+}
+
+void CanvasController::endStroke()
+{
+    m_strokeCell.reset();
+    m_document.endStep();
+}
+
+void CanvasController::press(MouseButton button, int X, int Y)
+{
+    // Any press ends the stroke before it: a second button breaks it off.
+    endStroke();
+    const nfo::CellSize cs = cellSize();
+    if (cs.width <= 0 || cs.height <= 0 || button == MouseButton::mbRight)
+        return;
+    const bool paints = button == MouseButton::mbLeft;
+    const nfo::Cell cell = nfo::CellOfPoint(X, Y, cs);
+    m_canvas->update(paintAndStore(cell, paints ? UMain::CurrentChar : nfo::BlankChar,
+                                   paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
+    m_strokeCell = cell;
+}
+
+void CanvasController::move(ShiftState shift, int X, int Y)
+{
+    nfo::StepKind kind;
+    if (shift == ShiftState{ShiftState::ssLeft})
+        kind = nfo::StepKind::Paint;
+    else if (shift == ShiftState{ShiftState::ssMiddle})
+        kind = nfo::StepKind::Blank;
+    else {
+        // A modifier or a second button breaks the stroke off; it starts anew.
+        endStroke();
+        return;
+    }
+    const nfo::CellSize cs = cellSize();
+    if (cs.width <= 0 || cs.height <= 0)
+        return;
+    const std::uint8_t code = kind == nfo::StepKind::Paint ? UMain::CurrentChar : nfo::BlankChar;
+    const nfo::Cell to = nfo::CellOfPoint(X, Y, cs);
+    const nfo::Cell from = m_strokeCell.value_or(to);
+    m_strokeCell = to;
+    const int m = m_strokeMargin;
+    const nfo::CellBounds bounds{-m, nfo::GridRows - 1 + m, -m, nfo::GridCols - 1 + m};
+    QRect changed;
+    nfo::ForEachCellOnLine(from, to, bounds, [&](nfo::Cell c) { changed |= paintAndStore(c, code, kind); });
+    m_canvas->update(changed);
+}
+
+void CanvasController::release()
+{
+    endStroke();
+}
+
+void CanvasController::showCells(const std::vector<int> &indices)
+{
+    if (!m_atlas || !m_canvas->hasPicture() || indices.empty())
+        return;
+    const nfo::CellSize cs = cellSize();
+    nfo::CellBounds box{nfo::GridRows, -1, nfo::GridCols, -1};
+    for (int i : indices) {
+        const int r = i / nfo::GridCols, c = i % nfo::GridCols;
+        box = {std::min(box.firstRow, r), std::max(box.lastRow, r), std::min(box.firstCol, c),
+               std::max(box.lastCol, c)};
+    }
+    const auto area = std::size_t(box.lastRow - box.firstRow + 1) * std::size_t(box.lastCol - box.firstCol + 1);
+    // A change that fills its block is drawn row by row, in one pass.
+    if (indices.size() == area) {
+        m_canvas->update(nfo::RedrawCells(m_document.grid(), box, m_canvas->picture(), *m_atlas, cs));
+        return;
+    }
+    QRegion changed;
+    for (int i : indices) {
+        const nfo::PixelPoint at = nfo::CellOrigin({i / nfo::GridCols, i % nfo::GridCols}, cs);
+        changed += draw(at.x, at.y, m_canvas, m_document.grid()[i / nfo::GridCols][i % nfo::GridCols]);
+    }
+    m_canvas->update(changed);
+}
