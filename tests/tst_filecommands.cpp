@@ -276,6 +276,56 @@ private slots:
         QCOMPARE(int(Cells[2][2]), 177);
     }
 
+    void undoBackToTheSavedStateIsClean()
+    {
+        click({25, 40});
+        AnswerFileDialog(path("a"));
+        QVERIFY(form->Saveas1Click());
+        QCOMPARE(form->windowTitle(), QString("a.vkl[*]"));
+        click({35, 40});
+        QVERIFY(form->isWindowModified());
+        form->Undo1->trigger();
+        QVERIFY(!form->isWindowModified());
+        QVERIFY(!form->isModified());
+        form->Undo1->trigger(); // before the save
+        QVERIFY(form->isWindowModified());
+        form->Redo1->trigger();
+        QVERIFY(!form->isWindowModified());
+        form->Redo1->trigger();
+        QVERIFY(form->isWindowModified());
+    }
+
+    void loadClearsTheHistoryAndAFailedLoadKeepsIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("load") << "other.vkl" << true;
+        QTest::newRow("missing file") << "missing.vkl" << false;
+        QTest::newRow("FIFO") << "fifo" << false;
+    }
+    void loadClearsTheHistoryAndAFailedLoadKeepsIt()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, loads);
+        QVERIFY(WriteAll(path("other.vkl"), QByteArray(4000, char(177))));
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+        click({25, 40});
+        BoxSeen prompt, error;
+        AnswerBox(&prompt, QMessageBox::Discard);
+        AnswerFileDialog(path(name));
+        if (!loads)
+            AnswerBox(&error);
+        form->Load1Click();
+        QCOMPARE(error.shown, !loads);
+        QCOMPARE(form->Undo1->isEnabled(), !loads);
+        QCOMPARE(form->isWindowModified(), !loads);
+        if (!loads) {
+            form->Undo1->trigger();
+            QVERIFY(Cells == nfo::NewGrid());
+            QVERIFY(!form->isWindowModified());
+        }
+    }
+
     void noPromptWhenNothingChanged()
     {
         click({25, 40});

@@ -1,9 +1,11 @@
+#include "PaintSpy.h"
 #include "TestSupport.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -102,8 +104,57 @@ private slots:
         // The canvas font and the palettes came after the failing step.
         QVERIFY(!form->Frame11->img->hasPicture());
         QCOMPARE(form->pm1->actions().front()->text(), QString("176"));
-        // The window still works: painting does nothing rather than crash.
-        SendMouse(form->Frame11->img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        // A press still stores its cell, with no picture to draw on.
+        SendMouse(form->Frame11->img, QEvent::MouseButtonPress, {15, 5}, Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(int(Cells[0][1]), 176);
+    }
+
+    void statusBarShowsTheCellAndTheCurrentChar_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("top-left") << QPoint(0, 0) << "Column 0, row 0:  32  0x20     U+0020";
+        QTest::newRow("single line") << QPoint(25, 40) << "Column 2, row 2:  196  0xC4  ─  U+2500";
+        QTest::newRow("bottom-right") << QPoint(799, 899) << "Column 79, row 49:  219  0xDB  █  U+2588";
+    }
+    void statusBarShowsTheCellAndTheCurrentChar()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, cell);
+        CurrentChar = 176;
+        auto form = NewShownForm();
+        ImageView *img = form->Frame11->img;
+        QVERIFY(form->StatusBar1->isVisible());
+        QCOMPARE(form->Frame11->size(), QSize(687, 487));
+        QCOMPARE(form->CharStatus->text(), QString("Current:  176  0xB0  ░  U+2591"));
+        form->n223Click(form->pm1->actions().at(3));
+        QCOMPARE(form->CharStatus->text(), QString("Current:  219  0xDB  █  U+2588"));
+        SendMouse(img, QEvent::MouseButtonPress, {795, 895}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, {795, 895}, Qt::LeftButton, Qt::NoButton);
+        form->N2181Click(form->pm2->actions().at(7));
+        SendMouse(img, QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, {25, 40}, Qt::LeftButton, Qt::NoButton);
+
+        // A move with no button held shows the cell and changes nothing else.
+        const nfo::Grid cells = Cells;
+        const QImage canvas = img->picture().copy();
+        const QString undo = form->Undo1->text();
+        PaintSpy spy;
+        QCoreApplication::processEvents();
+        img->installEventFilter(&spy);
+        SendMouse(img, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendMouse(img, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        img->removeEventFilter(&spy);
+        QCOMPARE(form->CellStatus->text(), cell);
+        QVERIFY(Cells == cells);
+        QCOMPARE(img->picture(), canvas);
+        QVERIFY(spy.painted.isEmpty());
+        QCOMPARE(form->Undo1->text(), undo);
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(img, &leave);
+        QVERIFY(form->CellStatus->text().isEmpty());
     }
 
     void applicationTitle_data()

@@ -180,6 +180,110 @@ private slots:
         QVERIFY(CanvasShowsGrid(*form));
     }
 
+    // Each edit is one step per stroke; undo and redo restore grid and canvas exactly.
+    void undoRedo_data()
+    {
+        QTest::addColumn<QList<MouseStep>>("steps");
+        QTest::addColumn<int>("undoSteps");
+        QTest::addColumn<QString>("undoText");
+        const auto L = Qt::LeftButton, M = Qt::MiddleButton, N = Qt::NoButton;
+        const auto none = Qt::NoModifier;
+        const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
+        QTest::newRow("click") << QList<MouseStep>{{press, {25, 40}, L, L, none}, {release, {25, 40}, L, N, none}}
+                               << 1 << "&Undo paint";
+        QTest::newRow("stroke") << QList<MouseStep>{{press, {5, 5}, L, L, none},
+                                                    {move, {305, 95}, N, L, none},
+                                                    {release, {305, 95}, L, N, none}}
+                                << 1 << "&Undo paint";
+        QTest::newRow("blanking stroke") << QList<MouseStep>{{press, {5, 113}, M, M, none},
+                                                             {move, {405, 113}, N, M, none},
+                                                             {release, {405, 113}, M, N, none}}
+                                         << 1 << "&Undo blank";
+        QTest::newRow("stroke that crosses itself")
+            << QList<MouseStep>{{press, {5, 5}, L, L, none},      {move, {205, 5}, N, L, none},
+                                {move, {105, 95}, N, L, none},    {move, {105, -50}, N, L, none},
+                                {move, {5, 113}, N, L, none},     {release, {5, 113}, L, N, none}}
+            << 1 << "&Undo paint";
+        QTest::newRow("stroke that changes nothing")
+            << QList<MouseStep>{{press, {5, 300}, M, M, none},
+                                {move, {405, 300}, N, M, none},
+                                {release, {405, 300}, M, N, none}}
+            << 0 << "&Undo paint";
+        QTest::newRow("stroke broken off by a second button")
+            << QList<MouseStep>{{press, {5, 5}, L, L, none},          {move, {105, 5}, N, L, none},
+                                {press, {5, 113}, M, L | M, none},    {release, {5, 113}, M, L, none},
+                                {move, {305, 5}, N, L, none},         {release, {305, 5}, L, N, none}}
+            << 3 << "&Undo paint";
+    }
+    void undoRedo()
+    {
+        QFETCH(QList<MouseStep>, steps);
+        QFETCH(int, undoSteps);
+        QFETCH(QString, undoText);
+        // Row 6 holds full blocks to blank, as one step that stays.
+        CurrentChar = 219;
+        send(QEvent::MouseButtonPress, {5, 113}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {795, 113}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {795, 113}, Qt::LeftButton, Qt::NoButton);
+        const nfo::Grid before = Cells;
+        CurrentChar = 177;
+        for (const auto &[type, p, button, buttons, mods] : steps)
+            send(type, p, button, buttons, mods);
+        const nfo::Grid after = Cells;
+        QCOMPARE(form->Undo1->text(), undoText);
+        for (int i = 0; i < undoSteps; ++i) {
+            QVERIFY(form->Undo1->isEnabled());
+            form->Undo1->trigger();
+        }
+        QVERIFY(Cells == before);
+        QVERIFY(CanvasShowsGrid(*form));
+        // The row of blocks is the only step left.
+        QCOMPARE(form->Undo1->text(), QString("&Undo paint"));
+        form->Undo1->trigger();
+        QVERIFY(Cells == nfo::NewGrid());
+        QVERIFY(!form->Undo1->isEnabled());
+        for (int i = 0; i <= undoSteps; ++i)
+            form->Redo1->trigger();
+        QVERIFY(Cells == after);
+        QVERIFY(CanvasShowsGrid(*form));
+        QVERIFY(!form->Redo1->isEnabled());
+        QCOMPARE(form->Redo1->text(), QString("&Redo"));
+    }
+
+    void undoRepaintsOnlyItsCellsAndKeepsThePalette()
+    {
+        click({25, 40}, Qt::LeftButton);
+        click({505, 400}, Qt::LeftButton);
+        form->n223Click(form->pm1->actions().at(3));
+        PaintSpy spy;
+        QCoreApplication::processEvents();
+        img->installEventFilter(&spy);
+        form->Undo1->trigger();
+        form->Undo1->trigger();
+        QCoreApplication::processEvents();
+        img->removeEventFilter(&spy);
+        QCOMPARE(spy.painted, QRegion(20, 36, 10, 18) + QRegion(500, 396, 10, 18));
+        QVERIFY(form->pm1->actions().at(3)->isChecked());
+        QCOMPARE(int(CurrentChar), 219);
+    }
+
+    void undoDuringAStrokeEndsItFirst()
+    {
+        send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {95, 5}, Qt::NoButton, Qt::LeftButton);
+        form->Undo1->trigger();
+        QVERIFY(Cells == nfo::NewGrid());
+        QVERIFY(CanvasShowsGrid(*form));
+        // The drag goes on as a new stroke.
+        send(QEvent::MouseMove, {95, 23}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {95, 23}, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(int(Cells[1][9]), 219);
+        form->Redo1->trigger(); // nothing to redo: the new stroke dropped it
+        QCOMPARE(int(Cells[0][0]), 32);
+        form->Undo1->trigger();
+        QVERIFY(Cells == nfo::NewGrid());
+    }
+
     void clickRepaintsOnlyItsCell()
     {
         PaintSpy spy;
@@ -194,10 +298,11 @@ private slots:
     void randomStorm()
     {
         std::mt19937 rng(12345);
-        const Qt::MouseButton buttonChoice[] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton, Qt::NoButton};
+        const Qt::MouseButton buttonChoice[] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
         const int codes[] = {176, 177, 178, 196, 205, 219, 220, 223};
-        std::uniform_int_distribution<int> coord(-100000, 100000), small(-20, 820), kind(0, 2), pick(0, 3),
-            mod(0, 7), bits(0, 7), codeIdx(0, 7);
+        std::uniform_int_distribution<int> coord(-100000, 100000), small(-20, 820), kind(0, 3), pick(0, 2),
+            mod(0, 7), bits(0, 7), codeIdx(0, 7), history(0, 9);
+        const nfo::Grid initial = Cells;
         Qt::MouseButtons held;
         for (int i = 0; i < 200000; ++i) {
             const bool near = rng() % 2;
@@ -209,15 +314,26 @@ private slots:
             if (m == 4) mods |= Qt::AltModifier;
             switch (kind(rng)) {
             case 0: {
-                const Qt::MouseButton b = buttonChoice[pick(rng) % 3];
+                const Qt::MouseButton b = buttonChoice[pick(rng)];
                 held |= b;
                 send(rng() % 8 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, p, b, held, mods);
                 break;
             }
             case 1: {
-                const Qt::MouseButton b = buttonChoice[pick(rng) % 3];
+                const Qt::MouseButton b = buttonChoice[pick(rng)];
                 held &= ~Qt::MouseButtons(b);
                 send(QEvent::MouseButtonRelease, p, b, held, mods);
+                break;
+            }
+            case 2: {
+                // Now and then an undo or a redo, mid-stroke or not.
+                const int h = history(rng);
+                if (h == 0)
+                    form->Undo1->trigger();
+                else if (h == 1)
+                    form->Redo1->trigger();
+                else
+                    send(QEvent::MouseMove, p, Qt::NoButton, held, mods);
                 break;
             }
             default:
@@ -228,6 +344,17 @@ private slots:
                 CurrentChar = std::uint8_t(codes[codeIdx(rng)]);
         }
         QVERIFY(!StoredCells().isEmpty());
+        QVERIFY(CanvasShowsGrid(*form));
+        const nfo::Grid final = Cells;
+        int undone = 0;
+        for (; form->Undo1->isEnabled(); ++undone)
+            form->Undo1->trigger();
+        QVERIFY(Cells == initial);
+        QVERIFY(CanvasShowsGrid(*form));
+        // Steps undone in the storm and never redone lie beyond the final grid.
+        for (int i = 0; i < undone; ++i)
+            form->Redo1->trigger();
+        QVERIFY(Cells == final);
         QVERIFY(CanvasShowsGrid(*form));
     }
 };

@@ -326,11 +326,11 @@ QString StepName(nfo::StepKind kind)
 
 void TForm1::updateEditMenu()
 {
-    const nfo::History &h = m_document->history();
-    Undo1->setEnabled(h.canUndo());
-    Undo1->setText(h.canUndo() ? tr("&Undo %1").arg(StepName(h.undoKind())) : tr("&Undo"));
-    Redo1->setEnabled(h.canRedo());
-    Redo1->setText(h.canRedo() ? tr("&Redo %1").arg(StepName(h.redoKind())) : tr("&Redo"));
+    const nfo::Document &d = *m_document;
+    Undo1->setEnabled(d.canUndo());
+    Undo1->setText(d.canUndo() ? tr("&Undo %1").arg(StepName(d.undoKind())) : tr("&Undo"));
+    Redo1->setEnabled(d.canRedo());
+    Redo1->setText(d.canRedo() ? tr("&Redo %1").arg(StepName(d.redoKind())) : tr("&Redo"));
 }
 
 void TForm1::Undo1Click()

@@ -59,7 +59,8 @@ bool Document::set(Cell cell, std::uint8_t code, StepKind kind)
     const std::uint8_t before = At(m_grid, index);
     if (before == code)
         return false;
-    if (m_stepKind == StepKind::None)
+    const bool opens = m_stepKind == StepKind::None;
+    if (opens)
         m_stepKind = kind;
     if (m_recording) {
         std::uint16_t &slot = m_openSlot[std::size_t(index)];
@@ -74,6 +75,8 @@ bool Document::set(Cell cell, std::uint8_t code, StepKind kind)
     write(index, code);
     if (was != isModified())
         emit modifiedChanged(!was);
+    if (opens)
+        emit historyChanged();
     return true;
 }
 
@@ -91,9 +94,8 @@ void Document::endStep()
     m_open.erase(m_open.begin() + std::ptrdiff_t(kept), m_open.end());
     const StepKind kind = m_stepKind;
     m_stepKind = StepKind::None;
-    if (m_open.empty())
-        return;
-    m_history.push(m_open, kind);
+    if (!m_open.empty())
+        m_history.push(m_open, kind);
     m_open.clear();
     emit historyChanged();
 }

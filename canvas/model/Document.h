@@ -38,6 +38,11 @@ public:
     void endStep();
     bool stepOpen() const { return m_stepKind != StepKind::None; }
 
+    // An open step counts as the next undo, and leaves nothing to redo.
+    bool canUndo() const { return stepOpen() || m_history.canUndo(); }
+    bool canRedo() const { return !stepOpen() && m_history.canRedo(); }
+    StepKind undoKind() const { return stepOpen() ? m_stepKind : m_history.undoKind(); }
+    StepKind redoKind() const { return canRedo() ? m_history.redoKind() : StepKind::None; }
     void undo();
     void redo();
 

@@ -1,0 +1,232 @@
+#include "Document.h"
+#include "FileHelpers.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <malloc.h>
+
+using namespace nfo;
+
+namespace {
+
+constexpr int Idx(int row, int col)
+{
+    return row * GridCols + col;
+}
+
+// Paints `cells` (row-major indices) with `code` as one step.
+void Stroke(Document &doc, std::initializer_list<int> cells, std::uint8_t code)
+{
+    for (int i : cells)
+        doc.set({i / GridCols, i % GridCols}, code, code == BlankChar ? StepKind::Blank : StepKind::Paint);
+    doc.endStep();
+}
+
+int UndoAll(Document &doc)
+{
+    int n = 0;
+    for (; doc.history().canUndo(); ++n)
+        doc.undo();
+    return n;
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private slots:
+    void cellChangePacksExactly()
+    {
+        for (int index : {0, 1, 79, 80, 3999})
+            for (int before : {0, 32, 255})
+                for (int after : {0, 176, 255}) {
+                    const CellChange c(index, std::uint8_t(before), std::uint8_t(after), StepKind::Blank);
+                    QCOMPARE(c.index(), index);
+                    QCOMPARE(int(c.before()), before);
+                    QCOMPARE(int(c.after()), after);
+                    QCOMPARE(c.kind(), StepKind::Blank);
+                }
+    }
+
+    void undoAndRedoAreExact()
+    {
+        Grid g = NewGrid();
+        g[0][0] = 7;
+        Document doc(g);
+        const Grid start = g;
+        // Crosses itself: cell (0, 1) is painted twice, then painted back to blank.
+        doc.set({0, 0}, 219, StepKind::Paint);
+        doc.set({0, 1}, 219, StepKind::Paint);
+        doc.set({0, 1}, 178, StepKind::Paint);
+        doc.set({0, 2}, 219, StepKind::Paint);
+        doc.set({0, 2}, BlankChar, StepKind::Paint);
+        doc.endStep();
+        const Grid end = g;
+        QCOMPARE(int(end[0][1]), 178);
+
+        QSignalSpy changed(&doc, &Document::cellsChanged);
+        doc.undo();
+        QVERIFY(g == start);
+        QCOMPARE(changed.size(), 1);
+        // Only the cells that really changed are reported.
+        auto cells = changed.front().front().value<std::vector<int>>();
+        std::sort(cells.begin(), cells.end());
+        QCOMPARE(cells, (std::vector<int>{Idx(0, 0), Idx(0, 1)}));
+        doc.redo();
+        QVERIFY(g == end);
+        QVERIFY(!doc.history().canRedo());
+    }
+
+    void aStepThatChangesNothingIsNotRecorded()
+    {
+        Grid g = NewGrid();
+        Document doc(g);
+        Stroke(doc, {Idx(1, 1), Idx(1, 2)}, BlankChar);
+        doc.set({1, 1}, 219, StepKind::Paint);
+        doc.set({1, 1}, BlankChar, StepKind::Paint);
+        doc.endStep();
+        QVERIFY(!doc.canUndo());
+        QVERIFY(!doc.isModified());
+    }
+
+    void cellsOutsideTheGridAreNeverWritten()
+    {
+        Grid g = NewGrid();
+        Document doc(g);
+        for (Cell c : {Cell{-1, 0}, Cell{0, -1}, Cell{50, 0}, Cell{0, 80}, Cell{INT_MIN, INT_MAX}})
+            QVERIFY(!doc.set(c, 219, StepKind::Paint));
+        doc.endStep();
+        QVERIFY(g == NewGrid());
+        QVERIFY(!doc.history().canUndo());
+    }
+
+    void modifiedFollowsTheSavedState()
+    {
+        QTemporaryDir dir;
+        Grid g = NewGrid();
+        Document doc(g);
+        QSignalSpy modified(&doc, &Document::modifiedChanged);
+        Stroke(doc, {Idx(2, 2)}, 219);
+        QVERIFY(doc.isModified());
+        doc.undo();
+        QVERIFY(!doc.isModified());
+        doc.redo();
+        QVERIFY(!doc.save(dir.filePath("a.vkl")));
+        QVERIFY(!doc.isModified());
+        // Undo past the save modifies; redo to it is clean again.
+        doc.undo();
+        QVERIFY(doc.isModified());
+        doc.redo();
+        QVERIFY(!doc.isModified());
+        QCOMPARE(modified.size(), 6);
+        QCOMPARE(modified.back().front().toBool(), false);
+    }
+
+    void undoWhileAStepIsOpenEndsItFirst()
+    {
+        Grid g = NewGrid();
+        Document doc(g);
+        Stroke(doc, {Idx(0, 0)}, 176);
+        doc.set({0, 1}, 177, StepKind::Paint);
+        doc.set({0, 2}, 177, StepKind::Paint);
+        doc.undo(); // takes back the open stroke, whole
+        QCOMPARE(int(g[0][0]), 176);
+        QCOMPARE(int(g[0][1]), 32);
+        QCOMPARE(int(g[0][2]), 32);
+        QCOMPARE(UndoAll(doc), 1);
+        QVERIFY(g == NewGrid());
+    }
+
+    void theOldestStepsGoFirst()
+    {
+        Grid g = NewGrid();
+        Document doc(g);
+        // Room for ten cells; a two-cell step comes first.
+        doc.setHistoryBudget(10 * sizeof(CellChange));
+        Stroke(doc, {Idx(10, 0), Idx(10, 1)}, 178);
+        for (int i = 0; i < 20; ++i)
+            Stroke(doc, {Idx(0, i)}, 219);
+        QVERIFY(doc.history().bytes() <= doc.history().budget());
+        QCOMPARE(UndoAll(doc), 10);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(int(g[0][i]), i < 10 ? 219 : 32);
+        QCOMPARE(int(g[10][0]), 178);
+        QCOMPARE(int(g[10][1]), 178); // gone with its step, never half of it
+        while (doc.history().canRedo())
+            doc.redo();
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(int(g[0][i]), 219);
+    }
+
+    void aNewStepDropsTheRedoSteps()
+    {
+        Grid g = NewGrid();
+        Document doc(g);
+        Stroke(doc, {Idx(0, 0)}, 176);
+        Stroke(doc, {Idx(0, 1)}, 177);
+        doc.undo();
+        Stroke(doc, {Idx(0, 2)}, 178);
+        QVERIFY(!doc.history().canRedo());
+        QCOMPARE(doc.history().undoKind(), StepKind::Paint);
+        Stroke(doc, {Idx(0, 2)}, BlankChar);
+        QCOMPARE(doc.history().undoKind(), StepKind::Blank);
+        QCOMPARE(UndoAll(doc), 3);
+        QVERIFY(g == NewGrid());
+    }
+
+    void loadReplacesContentAndHistory_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("short file") << QByteArray(100, char(178)) << true;
+        QTest::newRow("directory") << QByteArray() << false;
+    }
+    void loadReplacesContentAndHistory()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, loads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.vkl");
+        if (loads)
+            QVERIFY(WriteAll(path, file));
+        else
+            QVERIFY(QDir().mkdir(path));
+        Grid g = NewGrid();
+        Document doc(g);
+        Stroke(doc, {Idx(2, 2), Idx(49, 79)}, 219);
+        const Grid before = g;
+        QCOMPARE(bool(doc.load(path)), !loads);
+        if (loads) {
+            QCOMPARE(int(g[1][19]), 178);
+            QCOMPARE(int(g[1][20]), 32);
+            QCOMPARE(int(g[49][79]), 219); // a short file keeps the rest
+            QVERIFY(!doc.isModified());
+            QVERIFY(!doc.history().canUndo());
+            QCOMPARE(doc.path(), path);
+        } else {
+            QVERIFY(g == before);
+            QVERIFY(doc.isModified());
+            QVERIFY(doc.history().canUndo());
+            QVERIFY(doc.path().isEmpty());
+        }
+    }
+
+    // The heap that 100,000 one-cell steps take, against their four bytes each.
+    void oneCellStepsCostTheirCells()
+    {
+        Grid g = NewGrid();
+        auto doc = std::make_unique<Document>(g);
+        const std::size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < 100000; ++i)
+            Stroke(*doc, {i % GridBytes}, std::uint8_t(176 + i % 2 + (i / GridBytes) % 2 * 2));
+        const std::size_t used = mallinfo2().uordblks - before;
+        QVERIFY2(used <= 2 * 100000 * sizeof(CellChange), qPrintable(QString::number(used)));
+        QCOMPARE(UndoAll(*doc), 100000);
+        QVERIFY(g == NewGrid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"
