@@ -2,6 +2,7 @@
 #include "PaintSpy.h"
 #include "Application.h"
 #include "BmpWriter.h"
+#include "Document.h"
 #include "Drawing.h"
 #include "GridFile.h"
 #include "ImageView.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -197,6 +199,61 @@ void BM_Stroke80(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Stroke80);
+
+// The same stroke with the history off: what recording the steps adds.
+void BM_Stroke80NoHistory(benchmark::State &state)
+{
+    Editor e;
+    e.form->document().setRecording(false);
+    int i = 0;
+    for (auto _ : state) {
+        UMain::CurrentChar = std::uint8_t(176 + i++ % 2);
+        e.canvas.stroke();
+    }
+}
+BENCHMARK(BM_Stroke80NoHistory);
+
+// Undo and redo, in turn, of one step that changed all 4000 cells.
+void BM_UndoWholeGrid(benchmark::State &state)
+{
+    Editor e;
+    Document &doc = e.form->document();
+    const Grid g = MixedGrid();
+    for (int r = 0; r < GridRows; ++r)
+        for (int c = 0; c < GridCols; ++c)
+            doc.set({r, c}, g[r][c] == BlankChar ? std::uint8_t(219) : g[r][c], StepKind::Paint);
+    doc.endStep();
+    int i = 0;
+    for (auto _ : state) {
+        if (i++ % 2)
+            doc.redo();
+        else
+            doc.undo();
+    }
+}
+BENCHMARK(BM_UndoWholeGrid);
+
+// The heap that 100,000 one-cell steps hold, next to their cells' own size.
+void BM_HistoryMemory(benchmark::State &state)
+{
+    std::size_t used = 0;
+    for (auto _ : state) {
+        Grid g = NewGrid();
+        const std::size_t before = mallinfo2().uordblks;
+        {
+            Document doc(g);
+            for (int i = 0; i < 100000; ++i) {
+                doc.set({(i / GridCols) % GridRows, i % GridCols}, std::uint8_t(176 + (i / GridBytes) % 2),
+                        StepKind::Paint);
+                doc.endStep();
+            }
+            used = mallinfo2().uordblks - before;
+        }
+    }
+    state.counters["heap_bytes"] = double(used);
+    state.counters["cell_bytes"] = double(100000 * sizeof(CellChange));
+}
+BENCHMARK(BM_HistoryMemory)->Iterations(1);
 
 void BM_StrokeDispatch(benchmark::State &state)
 {

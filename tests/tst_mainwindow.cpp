@@ -154,6 +154,7 @@ private slots:
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(img, &leave);
+        QCoreApplication::processEvents();
         QVERIFY(form->CellStatus->text().isEmpty());
     }
 

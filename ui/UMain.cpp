@@ -327,6 +327,11 @@ QString StepName(nfo::StepKind kind)
 void TForm1::updateEditMenu()
 {
     const nfo::Document &d = *m_document;
+    // Asked at the start and the end of every stroke; the texts rarely change.
+    const auto shown = std::tuple(d.canUndo(), d.undoKind(), d.canRedo(), d.redoKind());
+    if (m_editMenuShown == shown)
+        return;
+    m_editMenuShown = shown;
     Undo1->setEnabled(d.canUndo());
     Undo1->setText(d.canUndo() ? tr("&Undo %1").arg(StepName(d.undoKind())) : tr("&Undo"));
     Redo1->setEnabled(d.canRedo());
@@ -347,15 +352,21 @@ void TForm1::Redo1Click()
 
 namespace {
 
-// "196  0xC4  ─  U+2500": the code, and its glyph as Unicode text.
-QString CodeText(std::uint8_t code)
+// "196  0xC4  ─  U+2500": the code, and its glyph as Unicode text. Made once
+// per code: the bar shows one on every move over the canvas.
+const QString &CodeText(std::uint8_t code)
 {
-    const char16_t u = nfo::Cp437ToUnicode(code);
-    return QStringLiteral("%1  0x%2  %3  U+%4")
-        .arg(code)
-        .arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')))
-        .arg(u < 0x20 ? QString(QLatin1Char(' ')) : QString(QChar(u)))
-        .arg(QString::number(int(u), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    static std::array<QString, 256> texts;
+    QString &text = texts[code];
+    if (text.isEmpty()) {
+        const char16_t u = nfo::Cp437ToUnicode(code);
+        text = QStringLiteral("%1  0x%2  %3  U+%4")
+                   .arg(code)
+                   .arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')))
+                   .arg(u < 0x20 ? QString(QLatin1Char(' ')) : QString(QChar(u)))
+                   .arg(QString::number(int(u), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return text;
 }
 
 } // namespace
@@ -387,17 +398,42 @@ void TForm1::Frame11imgMouseHover(int X, int Y)
     if (CellWidth <= 0 || CellHeight <= 0)
         return;
     const nfo::Cell cell = nfo::CellOfPoint(X, Y, {CellWidth, CellHeight});
-    if (!nfo::InGrid(cell)) {
+    m_pointerCell = nfo::InGrid(cell) ? std::optional(cell) : std::nullopt;
+    scheduleStatus();
+}
+
+// Moves come far faster than the screen shows them: the bar is set once per
+// pass of the event loop, like a repaint.
+void TForm1::scheduleStatus()
+{
+    if (m_statusQueued)
+        return;
+    m_statusQueued = true;
+    QMetaObject::invokeMethod(this, &TForm1::showPointerStatus, Qt::QueuedConnection);
+}
+
+void TForm1::showPointerStatus()
+{
+    m_statusQueued = false;
+    if (!m_pointerCell) {
+        m_statusShown.reset();
         CellStatus->clear();
         return;
     }
-    CellStatus->setText(
-        tr("Column %1, row %2:  %3").arg(cell.col).arg(cell.row).arg(CodeText(Cells[cell.row][cell.col])));
+    const nfo::Cell cell = *m_pointerCell;
+    const std::uint8_t code = Cells[cell.row][cell.col];
+    if (m_statusShown && *m_statusShown == std::tuple(cell.row, cell.col, code))
+        return;
+    m_statusShown = std::tuple(cell.row, cell.col, code);
+    static const QString column = tr("Column "), row = tr(", row "), colon = QStringLiteral(":  ");
+    CellStatus->setText(column + QString::number(cell.col) + row + QString::number(cell.row) + colon
+                        + CodeText(code));
 }
 
 void TForm1::Frame11imgMouseLeave()
 {
-    CellStatus->clear();
+    m_pointerCell.reset();
+    scheduleStatus();
 }
 
 double TForm1::logicalDpi() const

@@ -2,6 +2,7 @@
 
 #include "CellGeometry.h"
 #include "Grid.h"
+#include "History.h"
 #include "ShiftState.h"
 
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class CanvasController;
 class ImageView;
@@ -124,6 +126,8 @@ private:
     void createStatusBar();
     void updateEditMenu();
     void showCurrentChar();
+    void scheduleStatus();
+    void showPointerStatus();
     void pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender);
     void useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
     bool saveTo(const QString &path);
@@ -137,6 +141,11 @@ private:
     QFont m_fontDialogFont;
     nfo::Document *m_document;
     CanvasController *m_canvas;
+    // What the status bar and the Edit menu show, so that unchanged texts are not set again.
+    std::optional<std::tuple<int, int, std::uint8_t>> m_statusShown;
+    std::optional<nfo::Cell> m_pointerCell;
+    bool m_statusQueued = false;
+    std::optional<std::tuple<bool, nfo::StepKind, bool, nfo::StepKind>> m_editMenuShown;
     QFileDialog *m_od1 = nullptr;
     QFileDialog *m_sd1 = nullptr;
     QFileDialog *m_spd1 = nullptr;
