@@ -56,6 +56,17 @@ inline std::unique_ptr<TForm1> NewShownForm()
     return form;
 }
 
+// Grows the window until its frame shows the whole canvas: the canvas takes
+// presses only where it can be seen.
+inline void ShowWholeCanvas(TForm1 &form)
+{
+    form.resize(form.width() + 300, form.height() + 600);
+    QCoreApplication::processEvents();
+    const QRect seen = form.Frame11->viewport()->rect();
+    if (seen.width() < form.Frame11->widget()->width() || seen.height() < form.Frame11->widget()->height())
+        qWarning("the frame still shows only %dx%d", seen.width(), seen.height());
+}
+
 inline void SendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

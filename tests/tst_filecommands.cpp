@@ -4,7 +4,9 @@
 #include "TerminalFont.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -83,6 +85,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         form = NewShownForm();
         img = form->Frame11->img;
+        ShowWholeCanvas(*form);
     }
     void cleanup()
     {
@@ -180,6 +183,43 @@ private slots:
         AnswerFileDialog(path(typed));
         form->Load1Click();
         QCOMPARE(int(Cells[0][0]), code);
+    }
+
+    void anyFileFilterListsNamesWithoutADot_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("load") << "od1" << "Any file (*.*)";
+        QTest::newRow("save") << "sd1" << "Any files (*.*)";
+    }
+    void anyFileFilterListsNamesWithoutADot()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, filter);
+        QVERIFY(WriteAll(path("noext"), "x"));
+        QVERIFY(WriteAll(path("pic.vkl"), "x"));
+        QFileDialog *d = dialog == "od1" ? form->od1() : form->sd1();
+        auto *model = d->findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        d->setDirectory(dir->path());
+        d->show();
+        // What the dialog's file list shows.
+        auto *view = d->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        QVERIFY(view);
+        auto listed = [&](const QString &name) {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                if (view->model()->index(r, 0, root).data().toString() == name)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed("pic.vkl"), 20000);
+        QVERIFY(!listed("noext"));
+        d->selectNameFilter(filter);
+        QCOMPARE(d->selectedNameFilter(), filter);
+        QTRY_VERIFY_WITH_TIMEOUT(listed("noext"), 20000);
+        QVERIFY(listed("pic.vkl"));
+        d->hide();
     }
 
     void cancelledLoadStillRepaints()

@@ -104,9 +104,16 @@ private slots:
         // The canvas font and the palettes came after the failing step.
         QVERIFY(!form->Frame11->img->hasPicture());
         QCOMPARE(form->pm1->actions().front()->text(), QString("176"));
-        // A press still stores its cell, with no picture to draw on.
-        SendMouse(form->Frame11->img, QEvent::MouseButtonPress, {15, 5}, Qt::LeftButton, Qt::LeftButton);
+        // The first press brings the bitmap into being, white and at the
+        // control's size then, and draws in the canvas's default font.
+        ImageView *img = form->Frame11->img;
+        SendMouse(img, QEvent::MouseButtonPress, {15, 5}, Qt::LeftButton, Qt::LeftButton);
         QCOMPARE(int(Cells[0][1]), 176);
+        QCOMPARE(img->picture().size(), QSize(465, 337));
+        const nfo::GlyphAtlas defaultFont = nfo::GlyphAtlas::FromQFont(QFont());
+        QVERIFY(CellShows(img->picture(), 0, 1, 176, defaultFont));
+        QVERIFY(!AllPixels(img->picture().copy(10, 0, 10, 18), 0xFFFFFFFF));
+        QVERIFY(AllPixels(img->picture().copy(100, 100, 365, 237), 0xFFFFFFFF));
     }
 
     void statusBarShowsTheCellAndTheCurrentChar_data()
@@ -129,6 +136,7 @@ private slots:
         QCOMPARE(form->CharStatus->text(), QString("Current:  176  0xB0  ░  U+2591"));
         form->n223Click(form->pm1->actions().at(3));
         QCOMPARE(form->CharStatus->text(), QString("Current:  219  0xDB  █  U+2588"));
+        ShowWholeCanvas(*form);
         SendMouse(img, QEvent::MouseButtonPress, {795, 895}, Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, {795, 895}, Qt::LeftButton, Qt::NoButton);
         form->N2181Click(form->pm2->actions().at(7));

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QPaintEvent>
+#include <QWindow>
 
 #include <random>
 
@@ -57,6 +58,7 @@ private slots:
         form = NewShownForm();
         img = form->Frame11->img;
         CurrentChar = 219;
+        ShowWholeCanvas(*form);
     }
     void cleanup() { form.reset(); }
 
@@ -282,6 +284,63 @@ private slots:
         QCOMPARE(int(Cells[0][0]), 32);
         form->Undo1->trigger();
         QVERIFY(Cells == nfo::NewGrid());
+    }
+
+    // Without the left button's capture, the canvas hears only what happens
+    // over the part of it that the frame shows.
+    void reachWithoutTheLeftCapture()
+    {
+        form = NewShownForm();
+        img = form->Frame11->img;
+        const int visibleRows = form->Frame11->viewport()->height() / 18;
+        QVERIFY(visibleRows < 40);
+        // Column 5 full of blocks, rows 0 to 49, drawn under the capture.
+        send(QEvent::MouseButtonPress, {55, 5}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {55, 899}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {55, 899}, Qt::LeftButton, Qt::NoButton);
+        for (int r = 0; r < 50; ++r)
+            QCOMPARE(int(Cells[r][5]), 219);
+
+        // A middle drag down past the frame blanks only what can be seen.
+        send(QEvent::MouseButtonPress, {55, 10 * 18 + 5}, Qt::MiddleButton, Qt::MiddleButton);
+        for (int y = 10 * 18 + 5; y < 900; y += 9)
+            send(QEvent::MouseMove, {55, y}, Qt::NoButton, Qt::MiddleButton);
+        send(QEvent::MouseButtonRelease, {55, 895}, Qt::MiddleButton, Qt::NoButton);
+        for (int r = 0; r < 50; ++r)
+            QCOMPARE(int(Cells[r][5]), r >= 10 && r < visibleRows ? 32 : 219);
+
+        // A left press that the middle button's grab hands over from off the
+        // view takes no capture: its drag paints nothing.
+        const nfo::Grid before = Cells;
+        send(QEvent::MouseButtonPress, {205, 5}, Qt::MiddleButton, Qt::MiddleButton);
+        send(QEvent::MouseButtonPress, {205, 45 * 18}, Qt::LeftButton, Qt::MiddleButton | Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {205, 45 * 18}, Qt::MiddleButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {305, 5}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {405, 95}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {405, 95}, Qt::LeftButton, Qt::NoButton);
+        QVERIFY(Cells == before);
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    // A middle drag that starts on another control blanks the cells it then
+    // crosses on the canvas, as one stroke.
+    void middleDragFromTheBarBlanks()
+    {
+        send(QEvent::MouseButtonPress, {5, 95}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {395, 95}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {395, 95}, Qt::LeftButton, Qt::NoButton);
+        QWindow *window = form->windowHandle();
+        auto at = [&](QWidget *w, QPoint p) { return w->mapTo(form.get(), p); };
+        QTest::mousePress(window, Qt::MiddleButton, {}, at(form->Image2, {1, 95}));
+        QTest::mouseMove(window, at(img, {105, 95}));
+        QTest::mouseMove(window, at(img, {305, 95}));
+        QTest::mouseRelease(window, Qt::MiddleButton, {}, at(img, {305, 95}));
+        for (int c = 0; c < 40; ++c)
+            QCOMPARE(int(Cells[5][c]), c >= 10 && c <= 30 ? 32 : 219);
+        QVERIFY(CanvasShowsGrid(*form));
+        form->Undo1->trigger();
+        for (int c = 0; c < 40; ++c)
+            QCOMPARE(int(Cells[5][c]), 219);
     }
 
     void clickRepaintsOnlyItsCell()

@@ -7,6 +7,7 @@
 #include "ImageView.h"
 #include "UMain.h"
 
+#include <QFont>
 #include <QRegion>
 
 #include <algorithm>
@@ -34,18 +35,22 @@ void CanvasController::setAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas)
     m_strokeMargin = 1 + std::max(widest / std::max(1, cs.width), m_atlas->height() / std::max(1, cs.height));
 }
 
+const nfo::GlyphAtlas &CanvasController::drawingAtlas()
+{
+    // Until the canvas is given its font, it draws in the default one.
+    if (!m_atlas)
+        setAtlas(std::make_shared<const nfo::GlyphAtlas>(nfo::GlyphAtlas::FromQFont(QFont())));
+    return *m_atlas;
+}
+
 QRect CanvasController::draw(int X, int Y, ImageView *image, std::uint8_t code)
 {
-    if (!m_atlas || !image->hasPicture())
-        return {};
-    return nfo::PaintCell(X, Y, image->picture(), code, *m_atlas, cellSize());
+    return nfo::PaintCell(X, Y, image->picture(), code, drawingAtlas(), cellSize());
 }
 
 void CanvasController::redrawAll()
 {
-    if (!m_atlas || !m_canvas->hasPicture())
-        return;
-    nfo::RedrawGrid(m_document.grid(), m_canvas->picture(), *m_atlas, cellSize());
+    nfo::RedrawGrid(m_document.grid(), m_canvas->picture(), drawingAtlas(), cellSize());
     m_canvas->update();
 }
 
@@ -110,7 +115,7 @@ void CanvasController::release()
 
 void CanvasController::showCells(const std::vector<int> &indices)
 {
-    if (!m_atlas || !m_canvas->hasPicture() || indices.empty())
+    if (indices.empty())
         return;
     const nfo::CellSize cs = cellSize();
     nfo::CellBounds box{nfo::GridRows, -1, nfo::GridCols, -1};
@@ -122,7 +127,7 @@ void CanvasController::showCells(const std::vector<int> &indices)
     const auto area = std::size_t(box.lastRow - box.firstRow + 1) * std::size_t(box.lastCol - box.firstCol + 1);
     // A change that fills its block is drawn row by row, in one pass.
     if (indices.size() == area) {
-        m_canvas->update(nfo::RedrawCells(m_document.grid(), box, m_canvas->picture(), *m_atlas, cs));
+        m_canvas->update(nfo::RedrawCells(m_document.grid(), box, m_canvas->picture(), drawingAtlas(), cs));
         return;
     }
     QRegion changed;

@@ -43,6 +43,7 @@ private:
     QRect paintAndStore(nfo::Cell cell, std::uint8_t code, nfo::StepKind kind);
     void showCells(const std::vector<int> &indices);
     nfo::CellSize cellSize() const;
+    const nfo::GlyphAtlas &drawingAtlas();
 
     nfo::Document &m_document;
     ImageView *m_canvas;

@@ -1,6 +1,8 @@
 #include "ImageView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 
 #include <cmath>
@@ -10,6 +12,7 @@ ImageView::ImageView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // For the status bar's cell under the pointer; such moves never paint.
     setMouseTracking(true);
+    qApp->installEventFilter(this);
 }
 
 QImage &ImageView::picture()
@@ -54,20 +57,46 @@ MouseButton ButtonOf(Qt::MouseButton b, bool &known)
 
 } // namespace
 
+bool ImageView::showsPoint(QPoint p) const
+{
+    if (!rect().contains(p))
+        return false;
+    for (const QWidget *w = this; !w->isWindow(); w = w->parentWidget()) {
+        p = w->mapToParent(p);
+        if (!w->parentWidget()->rect().contains(p))
+            return false;
+    }
+    return true;
+}
+
 bool ImageView::reaches(const QMouseEvent *event) const
 {
-    // Qt grabs the mouse for any button; the capture we mimic is the left
-    // button's alone, held from before this event.
-    const bool leftCapture = (event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton;
-    return leftCapture || rect().contains(Pixel(event->position().x()), Pixel(event->position().y()));
+    const bool leftCaptureHeld = m_leftCaptured && (event->buttons() & Qt::LeftButton);
+    if (event->type() == QEvent::MouseMove && (event->buttons() & Qt::LeftButton))
+        return leftCaptureHeld;
+    if (leftCaptureHeld && event->button() != Qt::LeftButton)
+        return true;
+    return showsPoint(QPoint(Pixel(event->position().x()), Pixel(event->position().y())));
+}
+
+// A capture whose release went astray, to a dialog say, ends with the button.
+void ImageView::dropLostCapture(const QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
+        m_leftCaptured = false;
 }
 
 void ImageView::press(QMouseEvent *event, bool isDouble)
 {
+    dropLostCapture(event);
+    if (event->button() == Qt::MiddleButton)
+        m_middleGrabbed = true;
     bool known = false;
     const MouseButton button = ButtonOf(event->button(), known);
     if (!known || !onMouseDown || !reaches(event))
         return;
+    if (event->button() == Qt::LeftButton)
+        m_leftCaptured = true;
     onMouseDown(button, ShiftState::From(event->buttons(), event->modifiers(), isDouble),
                 Pixel(event->position().x()), Pixel(event->position().y()));
 }
@@ -89,6 +118,7 @@ void ImageView::mouseMoveEvent(QMouseEvent *event)
             onHover(Pixel(event->position().x()), Pixel(event->position().y()));
         return;
     }
+    dropLostCapture(event);
     if (!onMouseMove || !reaches(event))
         return;
     onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(event->position().x()),
@@ -97,6 +127,10 @@ void ImageView::mouseMoveEvent(QMouseEvent *event)
 
 void ImageView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton)
+        m_leftCaptured = false;
+    if (event->button() == Qt::MiddleButton)
+        m_middleGrabbed = false;
     bool known = false;
     const MouseButton button = ButtonOf(event->button(), known);
     if (known && onMouseUp)
@@ -108,4 +142,38 @@ void ImageView::leaveEvent(QEvent *)
 {
     if (onLeave)
         onLeave();
+}
+
+// Sees the window's mouse events once each, before Qt hands them to the
+// control that holds the implicit grab.
+bool ImageView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && onMouseMove && watched->isWindowType()
+        && window()->windowHandle() == watched)
+        middleDragFromElsewhere(static_cast<QMouseEvent *>(event));
+    return false;
+}
+
+bool ImageView::middleDragFromElsewhere(const QMouseEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->button() != Qt::MiddleButton || !m_middleFromElsewhere)
+            return false;
+        m_middleFromElsewhere = false;
+        if (onMouseUp)
+            onMouseUp(MouseButton::mbMiddle, ShiftState::From(event->buttons(), event->modifiers(), false), 0, 0);
+        return true;
+    }
+    if (!(event->buttons() & Qt::MiddleButton))
+        m_middleGrabbed = false; // its release went astray
+    if (m_middleGrabbed || event->buttons() != Qt::MiddleButton)
+        return false;
+    const QPointF at = mapFromGlobal(event->globalPosition());
+    const QPoint p(Pixel(at.x()), Pixel(at.y()));
+    if (!showsPoint(p))
+        return false;
+    m_middleFromElsewhere = true;
+    onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), p.x(), p.y());
+    return true;
 }

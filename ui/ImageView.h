@@ -3,14 +3,19 @@
 #include "ShiftState.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
 
 // An image control: shows its bitmap at 1:1 from the top-left corner. The
 // bitmap comes into being, white and at the control's size, on first use.
-// Mouse events reach the handlers in control pixels; outside the control only
-// while the left button holds the capture.
+// Mouse events reach the handlers in control pixels as on a platform that
+// captures the mouse for the left button only: a left press on the visible
+// control captures it, and every move and press until its release reaches the
+// handlers wherever the pointer is. Without that capture, presses and moves
+// reach them only while the pointer is over the visible part of the control,
+// even during a middle drag that began on another control.
 class ImageView : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +32,10 @@ public:
     std::function<void(int, int)> onHover;
     std::function<void()> onLeave;
 
+    // Whether the point, in control pixels, is on the part of the control that
+    // its parents leave in view.
+    bool showsPoint(QPoint p) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -34,10 +43,18 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void press(QMouseEvent *event, bool isDouble);
     bool reaches(const QMouseEvent *event) const;
+    bool middleDragFromElsewhere(const QMouseEvent *event);
+    void dropLostCapture(const QMouseEvent *event);
 
     QImage m_picture;
+    bool m_leftCaptured = false;
+    // Qt hands a middle drag to the control it began on; these say whether
+    // that control is this one, and whether such a drag has reached us.
+    bool m_middleGrabbed = false;
+    bool m_middleFromElsewhere = false;
 };

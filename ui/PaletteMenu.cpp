@@ -10,7 +10,10 @@ PaletteMenu::PaletteMenu(const QString &name, bool leftButtonOnly, QWidget *pare
 
 void PaletteMenu::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_leftButtonOnly && event->button() != Qt::LeftButton) {
+    // Palettes pick with the left button, some with the right one too; never
+    // with the middle one. A release that does not pick leaves the menu open.
+    const bool picks = event->button() == Qt::LeftButton || (!m_leftButtonOnly && event->button() == Qt::RightButton);
+    if (!picks) {
         event->accept();
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-// A palette popup; it can be made to pick with the left button only.
+// A palette popup: picks with the left button, and unless made left-only with the right one.
 class PaletteMenu : public QMenu {
     Q_OBJECT
 public:

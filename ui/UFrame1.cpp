@@ -9,6 +9,8 @@ TFrame1::TFrame1(QWidget *parent) : QScrollArea(parent)
 {
     setObjectName("Frame11");
     setFrameShape(QFrame::NoFrame);
+    // The frame scrolls by its bars only; the keyboard belongs to the window.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(false);
     resize(408, 314);
     img = new ImageView;
@@ -18,11 +20,17 @@ TFrame1::TFrame1(QWidget *parent) : QScrollArea(parent)
     for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
         bar->setSingleStep(8);
         bar->setTracking(false);
+        bar->setFocusPolicy(Qt::NoFocus);
         bar->installEventFilter(this);
     }
 }
 
 void TFrame1::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
+void TFrame1::keyPressEvent(QKeyEvent *event)
 {
     event->ignore();
 }

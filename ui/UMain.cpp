@@ -16,9 +16,11 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFrame>
@@ -594,12 +596,41 @@ private:
     QFileDialog *m_dialog;
 };
 
+// The patterns of a filter such as "Any file (*.*)", between its parentheses.
+QStringList FilterPatterns(const QString &filter)
+{
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('(')), close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {};
+    return filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// "*.*" means every file, as users of that filter expect; Qt's matching would
+// want a dot in the name. The captions stay as they are.
+void MatchEveryFileForStarDotStar(QFileDialog *dialog)
+{
+    auto apply = [dialog] {
+        QStringList patterns = FilterPatterns(dialog->selectedNameFilter());
+        if (!patterns.contains(QStringLiteral("*.*")))
+            return;
+        std::replace(patterns.begin(), patterns.end(), QStringLiteral("*.*"), QStringLiteral("*"));
+        if (auto *model = dialog->findChild<QFileSystemModel *>())
+            model->setNameFilters(patterns);
+    };
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, apply);
+    // Also when the filter is chosen by the program; queued, so that it comes
+    // after the dialog's own setting of the patterns.
+    if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, apply, Qt::QueuedConnection);
+}
+
 QFileDialog *NewFileDialog(QWidget *parent, const char *name, const QString &filter, QFileDialog::AcceptMode mode)
 {
     auto *dialog = new QFileDialog(parent, QString(), QString(), filter);
     dialog->setObjectName(name);
     dialog->setAcceptMode(mode);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    MatchEveryFileForStarDotStar(dialog);
     auto *guard = new CompletionGuard(dialog);
     for (QCompleter *completer : dialog->findChildren<QCompleter *>())
         completer->popup()->installEventFilter(guard);

@@ -305,6 +305,91 @@ def step(name):
     print(f"[{time.monotonic() - T0:6.1f} s] {name}", flush=True)
 
 
+def load_file(ed, path):
+    """Loads a grid file through the open dialog; the picture must be unmodified."""
+    n = open_by_shortcut(ed, "ctrl+o", "open dialog")
+    type_path(ed.d, path)
+    wait_for(lambda: windows(ed.d) <= n, "open dialog closed")
+
+
+def mouse_reach(d, ed, work, vh):
+    """Where the mouse reaches the canvas: a table of presses, buttons and paths,
+    against the cells stored and shown afterwards."""
+    save_through_dialog(ed, "ctrl+s", os.path.join(work, "reach-probe.vkl"), "save")
+    full = os.path.join(work, "blocks.vkl")
+    with open(full, "wb") as f:
+        f.write(bytes([219]) * 4000)
+    load_file(ed, full)
+    wait_for(lambda: ed.cell_shows(d.shot(), 0, 0, 219), "the grid of blocks")
+    last_seen = (vh - 2) // 18
+    blank = set()
+
+    # A middle drag from the canvas down past the frame blanks only what is seen.
+    # Each step waits for its effect: X would merge moves sent at once.
+    d.xdo("mousemove", *ed.at(55, 10 * 18 + 5), "mousedown", "2", "mousemove", *ed.at(55, vh - 2))
+    wait_for(lambda: ed.cell_shows(d.shot(), 5, vh // 18 - 1, 32), "the middle drag down to the frame's edge")
+    d.xdo("mousemove", *ed.at(55, vh + 400))
+    d.xdo("mousemove", *ed.at(56, 2000))
+    d.xdo("mouseup", "2")
+    blank |= {(r, 5) for r in range(10, last_seen + 1)}
+    # A middle press on the black bar, dragged into the canvas, blanks the cells crossed there.
+    bar_x = ed.rule_x0 + 1
+    d.xdo("mousemove", bar_x, ed.at(0, 12 * 18 + 9)[1], "mousedown", "2", "mousemove", *ed.at(25, 12 * 18 + 9))
+    wait_for(lambda: ed.cell_shows(d.shot(), 2, 12, 32), "the drag from the bar reaching the canvas")
+    d.xdo("mousemove", *ed.at(205, 12 * 18 + 9), "mouseup", "2")
+    blank |= {(12, c) for c in range(2, 21)}
+    # A middle press on the canvas, a left press on the toolbar, the middle
+    # released, and a drag back over the canvas: only the middle press blanks.
+    d.xdo("mousemove", *ed.at(305, 20 * 18 + 9), "mousedown", "2")
+    wait_for(lambda: ed.cell_shows(d.shot(), 30, 20, 32), "the middle press")
+    d.xdo("mousemove", ed.rule_x0 + 450, ed.rule_y - 18, "mousedown", "1", "mouseup", "2")
+    d.xdo("mousemove", *ed.at(305, 22 * 18 + 9))
+    d.xdo("mousemove", *ed.at(505, 22 * 18 + 9))
+    d.xdo("mouseup", "1")
+    blank.add((20, 30))
+
+    def shows_all(img):
+        return all(ed.cell_shows(img, c, r, 32 if (r, c) in blank else 219)
+                   for r in range(vh // 18) for c in range(60) if (r, c) in blank or c % 5 == 0 or r in (12, 22))
+    wait_for(lambda: shows_all(d.shot()), "the cells of the mouse-reach table on the screen")
+
+    # Down and PageDown after a middle click on the canvas scroll nothing.
+    d.xdo("mousemove", *ed.at(405, 30), "click", "2")
+    blank.add((1, 40))
+    wait_for(lambda: ed.cell_shows(d.shot(), 40, 1, 32), "the middle click")
+    before = d.shot()
+    d.xdo("key", "Down", "Next", "Down")
+    d.xdo("mousemove", *ed.at(415, 30), "click", "2")  # a marker: the keys have been handled
+    blank.add((1, 41))
+    after = wait_for(lambda: (lambda s: ed.cell_shows(s, 41, 1, 32) and s)(d.shot()), "marker after the keys")
+    for yy in range(ed.origin[1], ed.origin[1] + vh, 3):
+        for xx in range(ed.origin[0], ed.origin[0] + 400, 3):
+            if before.pixel(xx, yy) != after.pixel(xx, yy):
+                raise Failure(f"the keys scrolled the frame: {xx},{yy} changed")
+
+    # A middle click on a pm2 item picks nothing and leaves the palette open.
+    gx, gy, _ = ed.open_palette(1)
+    d.xdo("mousemove", gx + 30, gy + 7 * 18 + 9, "click", "2")
+    d.xdo("mousemove", gx + 31, gy + 7 * 18 + 9)
+    check(ed.popup(d.shot()), "a middle click closed pm2")
+    d.xdo("key", "Escape")
+    wait_for(lambda: not ed.popup(d.shot()), "pm2 closed by Escape")
+    d.xdo("mousemove", *ed.at(25, 30 * 18 + 5 if 30 * 18 + 5 < vh else 40), "click", "1")
+    target = (30, 2) if 30 * 18 + 5 < vh else (2, 2)
+    wait_for(lambda: ed.cell_shows(d.shot(), target[1], target[0], 176), "the current character is still 176")
+    blank.discard(target)
+
+    data = save_through_dialog(ed, "ctrl+shift+s", os.path.join(work, "reach.vkl"), "save as after the mouse table")
+    expected = bytearray([219]) * 4000
+    for r, c in blank:
+        expected[r * 80 + c] = 32
+    expected[target[0] * 80 + target[1]] = 176
+    for i in range(4000):
+        if data[i] != expected[i]:
+            raise Failure(f"mouse reach: cell {i // 80},{i % 80} holds {data[i]}, not {expected[i]}")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     work = tempfile.mkdtemp(prefix="nfopaint-e2e-")
     d = Display(work)
@@ -486,6 +571,9 @@ def run(binary, glyphref, font, slow_so):
         d.xdo("mousemove", *ed.at(65, 10 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 6, 10, 176), "painting after the bad load")
         ed.close()
+
+        step("mouse reach")
+        mouse_reach(d, new_editor(), work, vh)
 
         step("kill during save")
         # Kill during save: the file is the old picture or the new one, and nothing else is left.
