@@ -3,6 +3,7 @@
 #include "Cp437.h"
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace UMain;
@@ -36,6 +37,7 @@ QAction *Item(TForm1 &f, const QString &name)
 class TestPalettes : public QObject {
     Q_OBJECT
     std::unique_ptr<TForm1> form;
+    QTemporaryDir m_dir; // pictures of failures; kept once one is there
 private slots:
     void init()
     {
@@ -235,15 +237,27 @@ private slots:
         // The caption glyph equals its atlas bitmap, ink black over the item's ground.
         const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
         for (auto [rect, code, ground] : {std::tuple{plain, 177, QColor(Qt::white)},
-                                          std::tuple{hovered, 219, QColor(160, 160, 164)}}) {
+                                          std::tuple{hovered, 219, QColor(160, 160, 164)},
+                                          std::tuple{checked, 176, QColor(Qt::white)}}) {
             const int gx = rect.left() + gutter + TRyMenu::TextIndent;
             const int gy = rect.top() + (rect.height() - atlas.height()) / 2;
             for (int y = 0; y < atlas.height(); ++y)
                 for (int x = 0; x < atlas.width(std::uint8_t(code)); ++x)
-                    QCOMPARE(QColor(shot.pixel(gx + x, gy + y)),
-                             atlas.inkAt(std::uint8_t(code), x, y) ? QColor(Qt::black) : ground);
+                    if (QColor(shot.pixel(gx + x, gy + y))
+                        != (atlas.inkAt(std::uint8_t(code), x, y) ? QColor(Qt::black) : ground)) {
+                        const QString saved = m_dir.filePath("pm1.png");
+                        m_dir.setAutoRemove(false);
+                        shot.save(saved);
+                        QFAIL(qPrintable(QString("glyph %1 differs at %2,%3; the palette is in %4")
+                                             .arg(code).arg(x).arg(y).arg(saved)));
+                    }
         }
-        shot.save(QDir::temp().filePath("nfopaint-pm1.png"));
+        // The tick is bold: drawn twice, the second time one pixel higher.
+        const int side = std::min(gutter, checked.height()) - 4;
+        const QRect box(checked.left() + (gutter - side) / 2, checked.top() + (checked.height() - side) / 2, side, side);
+        const QPoint corner(box.left() + side / 2 - 1, box.bottom() - 3);
+        QCOMPARE(QColor(shot.pixel(corner)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(corner - QPoint(0, 1))), QColor(Qt::black));
     }
 };
 

@@ -111,9 +111,12 @@ void TRyMenu::drawItem(const QStyleOptionMenuItem *item, QPainter *painter) cons
         const QPoint tick[] = {{box.left() + 3, box.center().y()},
                                {box.left() + side / 2 - 1, box.bottom() - 3},
                                {box.right() - 3, box.top() + 3}};
+        // Bold: the tick again, one pixel higher.
         painter->drawPolyline(tick, 3);
+        painter->save();
         painter->translate(0, -1);
         painter->drawPolyline(tick, 3);
+        painter->restore();
     }
     const qsizetype tab = item->text.indexOf(QLatin1Char('\t'));
     const QString caption = item->text.left(tab);
