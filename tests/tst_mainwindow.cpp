@@ -104,6 +104,10 @@ private slots:
         // The canvas font and the palettes came after the failing step.
         QVERIFY(!form->Frame11->img->hasPicture());
         QCOMPARE(form->pm1->actions().front()->text(), QString("176"));
+        // A pick still sets the item's code, not that of its caption's first digit.
+        form->n223Click(form->pm1->actions().at(3));
+        QCOMPARE(int(CurrentChar), 219);
+        form->n223Click(form->pm1->actions().at(0));
         // The first press brings the bitmap into being, white and at the
         // control's size then, and draws in the canvas's default font.
         ImageView *img = form->Frame11->img;

@@ -238,6 +238,7 @@ void TForm1::createPalettes()
         for (const PaletteItem &item : items) {
             auto *a = new QAction(QString::number(item.code), menu);
             a->setObjectName(item.name);
+            a->setData(item.code);
             a->setCheckable(true);
             if (shortcuts) {
                 a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
@@ -555,9 +556,8 @@ void TForm1::pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Se
     for (QAction *a : own->actions())
         if (a->objectName() != Sender->objectName())
             a->setChecked(false);
-    const QString caption = Sender->text();
-    if (!caption.isEmpty())
-        CurrentChar = nfo::Cp437FromUnicode(caption.front().unicode()).value_or(CurrentChar);
+    // The item's own code: its caption is the glyph only once the palettes are prepared.
+    CurrentChar = static_cast<std::uint8_t>(Sender->data().toInt());
     showCurrentChar();
 }
 
