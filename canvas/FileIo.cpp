@@ -11,18 +11,6 @@
 
 namespace nfo {
 
-QString FileErrorText(const FileError &error, const QString &path)
-{
-    const char *verb = "";
-    switch (error.kind) {
-    case FileError::Kind::Create: verb = "create"; break;
-    case FileError::Kind::Open: verb = "open"; break;
-    case FileError::Kind::Read: verb = "read"; break;
-    case FileError::Kind::Write: verb = "write"; break;
-    }
-    return QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1StringView(verb), path, error.reason);
-}
-
 std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
 {
     QSaveFile file(path);

@@ -8,14 +8,13 @@
 
 namespace nfo {
 
-// What went wrong with a file, and the system's reason; the window adds the name.
+// What went wrong with a file, and the system's reason; the window words the
+// message. No reason means the file is not a regular file.
 struct FileError {
     enum class Kind { Create, Open, Read, Write };
     Kind kind;
     QString reason;
 };
-
-QString FileErrorText(const FileError &error, const QString &path);
 
 // Replaces path with data only once every byte is written and committed;
 // on any failure an existing file stays as it was and no temporary is left.

@@ -45,8 +45,7 @@ std::optional<FileError> LoadGrid(const QString &path, Grid &grid)
     if (!statted || !S_ISREG(st.st_mode)) {
         const int err = !statted ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
         ::close(fd);
-        const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : QStringLiteral("Not a regular file");
-        return FileError{FileError::Kind::Open, reason};
+        return FileError{FileError::Kind::Open, err ? QString::fromLocal8Bit(std::strerror(err)) : QString()};
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {

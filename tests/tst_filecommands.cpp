@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -44,6 +45,9 @@ struct BoxSeen {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool shown = false;
+    QWidget *parent = nullptr;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shownText; // what its label puts on the screen
 };
 
 // Records the next message box and presses `button` on it.
@@ -55,7 +59,9 @@ void AnswerBox(BoxSeen *seen, QMessageBox::StandardButton button = QMessageBox::
             w->close();
             return;
         }
-        *seen = {box->windowTitle(), box->text(), box->icon(), true};
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        *seen = {box->windowTitle(), box->text(), box->icon(), true, box->parentWidget(), box->textFormat(),
+                 label && label->textFormat() == Qt::PlainText ? label->text() : QString()};
         if (QAbstractButton *b = box->button(button))
             b->click();
         else
@@ -252,8 +258,37 @@ private slots:
         AnswerBox(&box);
         form->Load1Click();
         QCOMPARE(box.text, QString("Cannot open file \"%1\". %2.").arg(path(name), reason));
+        QCOMPARE(box.parent, form.get());
         QVERIFY(Cells == before);
         QCOMPARE(img->picture(), canvasBefore);
+    }
+
+    // A file name is outside input: markup in it is shown as typed, never read.
+    // Read as rich text, the image of a FIFO would block the box for good.
+    void errorBoxShowsMarkupLiterally_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bold") << "x<b>bold</b>y.vkl";
+        QTest::newRow("image of a FIFO") << "<img src=FIFO>.vkl";
+        QTest::newRow("entity") << "a&amp;b.vkl";
+    }
+    void errorBoxShowsMarkupLiterally()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+        const QString file = path("missing/") + QString(name).replace("FIFO", path("fifo"));
+        const QString text = QString("Cannot open file \"%1\". No such file or directory.").arg(file);
+        BoxSeen box;
+        AnswerBox(&box);
+        if (name.contains("FIFO")) {
+            Application::ShowError(text, form.get());
+        } else {
+            AnswerFileDialog(file);
+            form->Load1Click();
+        }
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.shownText, text);
     }
 
     void exportWritesTheWholeCanvas()

@@ -41,9 +41,12 @@ QString Application::Title()
     return applicationDisplayName();
 }
 
-void Application::ShowError(const QString &message)
+void Application::ShowError(const QString &message, QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Critical, Title(), ErrorBoxText(message), QMessageBox::Ok);
+    if (!parent)
+        parent = activeModalWidget() ? activeModalWidget() : activeWindow();
+    QMessageBox box(QMessageBox::Critical, Title(), ErrorBoxText(message), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -21,7 +21,9 @@ public:
     static QString ErrorBoxText(const QString &message);
 
     static QString Title();
-    // The standard error box: stop icon, OK, the application's title.
-    static void ShowError(const QString &message);
+    // The standard error box: stop icon, OK, the application's title; modal to
+    // and centred on `parent`, or on the active window. Its text is plain text:
+    // a file name may hold markup.
+    static void ShowError(const QString &message, QWidget *parent = nullptr);
     static void ShowException(const std::exception &e);
 };

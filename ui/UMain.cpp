@@ -5,6 +5,7 @@
 #include "CanvasController.h"
 #include "Cp437.h"
 #include "Document.h"
+#include "FileMessages.h"
 #include "EmbeddedFont.h"
 #include "GlyphAtlas.h"
 #include "GridFile.h"
@@ -110,7 +111,7 @@ Layout *Flush(Layout *layout)
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName("Form1");
-    setWindowTitle(QStringLiteral("Untitled[*]"));
+    setWindowTitle(tr("Untitled[*]"));
 
     auto *client = new QWidget;
     auto *clientLayout = Flush(new QVBoxLayout(client));
@@ -216,7 +217,7 @@ void TForm1::createToolBar()
     ToolButton3->setVisible(false);
     connect(ToolButton3, &QToolButton::clicked, this, &TForm1::ToolButton3Click);
 
-    Button2 = new QPushButton(QStringLiteral("Создать nfo-файл"), ToolBar1);
+    Button2 = new QPushButton(tr("Создать nfo-файл"), ToolBar1);
     Button2->setObjectName("Button2");
     // Designed widths, grown where this system's window font is wider.
     const int button2Width = std::max(107, Button2->sizeHint().width());
@@ -224,7 +225,7 @@ void TForm1::createToolBar()
     Button2->setEnabled(false);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
-    Label1 = new QLabel(QStringLiteral("<- Enable Me"), ToolBar1);
+    Label1 = new QLabel(tr("<- Enable Me"), ToolBar1);
     Label1->setObjectName("Label1");
     Label1->setGeometry(278 + button2Width, 2, std::max(63, Label1->sizeHint().width()), 31);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -642,7 +643,7 @@ QFileDialog *NewFileDialog(QWidget *parent, const char *name, const QString &fil
 QFileDialog *TForm1::sd1()
 {
     if (!m_sd1) {
-        m_sd1 = NewFileDialog(this, "sd1", QStringLiteral("NFO-file (*.vkl);;Any files (*.*)"), QFileDialog::AcceptSave);
+        m_sd1 = NewFileDialog(this, "sd1", tr("NFO-file (*.vkl);;Any files (*.*)"), QFileDialog::AcceptSave);
         m_sd1->setDefaultSuffix(QStringLiteral("vkl"));
     }
     return m_sd1;
@@ -651,7 +652,7 @@ QFileDialog *TForm1::sd1()
 QFileDialog *TForm1::od1()
 {
     if (!m_od1) {
-        m_od1 = NewFileDialog(this, "od1", QStringLiteral("NFO-file(*.vkl);;Any file (*.*)"), QFileDialog::AcceptOpen);
+        m_od1 = NewFileDialog(this, "od1", tr("NFO-file(*.vkl);;Any file (*.*)"), QFileDialog::AcceptOpen);
         // A name that does not exist is accepted and then reported by the load.
         // The default extension is added in Load1Click, and only when the name
         // as typed does not exist.
@@ -663,7 +664,7 @@ QFileDialog *TForm1::od1()
 QFileDialog *TForm1::spd1()
 {
     if (!m_spd1) {
-        m_spd1 = NewFileDialog(this, "spd1", QStringLiteral("Bitmaps (*.bmp)"), QFileDialog::AcceptSave);
+        m_spd1 = NewFileDialog(this, "spd1", tr("Bitmaps (*.bmp)"), QFileDialog::AcceptSave);
         m_spd1->setDefaultSuffix(QStringLiteral("bmp"));
     }
     return m_spd1;
@@ -682,7 +683,7 @@ std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
 bool TForm1::saveTo(const QString &path)
 {
     if (auto error = m_document->save(path)) {
-        Application::ShowError(nfo::FileErrorText(*error, path));
+        Application::ShowError(FileErrorText(*error, path), this);
         return false;
     }
     setCurrentFile();
@@ -709,7 +710,7 @@ void TForm1::Load1Click()
         if (!QFileInfo::exists(*path) && QFileInfo(*path).suffix().isEmpty())
             *path += QStringLiteral(".vkl");
         if (auto error = m_document->load(*path)) {
-            Application::ShowError(nfo::FileErrorText(*error, *path));
+            Application::ShowError(FileErrorText(*error, *path), this);
             return;
         }
         setCurrentFile();
@@ -723,7 +724,7 @@ void TForm1::N1Click()
     if (!path || !Frame11->img->hasPicture())
         return;
     if (auto error = nfo::SaveBmp(*path, Frame11->img->picture()))
-        Application::ShowError(nfo::FileErrorText(*error, *path));
+        Application::ShowError(FileErrorText(*error, *path), this);
 }
 
 bool TForm1::isModified() const
@@ -740,7 +741,7 @@ void TForm1::setCurrentFile()
 {
     const QString &path = m_document->path();
     setWindowFilePath(path);
-    setWindowTitle(path.isEmpty() ? QStringLiteral("Untitled[*]") : QFileInfo(path).fileName() + "[*]");
+    setWindowTitle(path.isEmpty() ? tr("Untitled[*]") : QFileInfo(path).fileName() + QStringLiteral("[*]"));
     setWindowModified(m_document->isModified());
 }
 
@@ -773,7 +774,7 @@ void TForm1::Exit1Click()
 
 void TForm1::Button2Click()
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Гы"), QStringLiteral("Ха-ха"), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, tr("Гы"), tr("Ха-ха"), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
