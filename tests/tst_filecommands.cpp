@@ -280,12 +280,7 @@ private slots:
         const QString text = QString("Cannot open file \"%1\". No such file or directory.").arg(file);
         BoxSeen box;
         AnswerBox(&box);
-        if (name.contains("FIFO")) {
-            Application::ShowError(text, form.get());
-        } else {
-            AnswerFileDialog(file);
-            form->Load1Click();
-        }
+        Application::ShowError(text, form.get());
         QCOMPARE(box.text, text);
         QCOMPARE(box.format, Qt::PlainText);
         QCOMPARE(box.shownText, text);

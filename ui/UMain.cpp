@@ -264,32 +264,13 @@ void TForm1::createPalettes()
     ToolButton6->setMenu(pm3);
 }
 
-void TForm1::createFileMenu()
-{
-    File1 = menuBar()->addMenu(tr("&File"));
-    File1->setObjectName("File1");
-    auto add = [this](const char *name, const QString &text, const QKeySequence &keys, auto slot) {
-        QAction *a = File1->addAction(text);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    Load1 = add("Load1", tr("&Load..."), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Load1Click(); });
-    Save1 = add("Save1", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save1Click(); });
-    Saveas1 = add("Saveas1", tr("Save &as..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { Saveas1Click(); });
-    N1 = add("N1", tr("&Export picture..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { N1Click(); });
-    File1->addSeparator();
-    Exit1 = add("Exit1", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Exit1Click(); });
-}
-
 namespace {
 
 // The platform's keys for a standard action, with ours added where it lacks them:
 // Qt's generic theme, as under a bare X server, knows fewer than the desktops do.
 QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, std::initializer_list<QKeySequence> ours)
 {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    QList<QKeySequence> keys = key == QKeySequence::UnknownKey ? QList<QKeySequence>() : QKeySequence::keyBindings(key);
     for (const QKeySequence &k : ours)
         if (!keys.contains(k))
             keys << k;
@@ -297,6 +278,28 @@ QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, std::initializer
 }
 
 } // namespace
+
+void TForm1::createFileMenu()
+{
+    File1 = menuBar()->addMenu(tr("&File"));
+    File1->setObjectName("File1");
+    auto add = [this](const char *name, const QString &text, QKeySequence::StandardKey standard,
+                      const QKeySequence &ours, auto slot) {
+        QAction *a = File1->addAction(text);
+        a->setObjectName(name);
+        a->setShortcuts(StandardKeys(standard, {ours}));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    Load1 = add("Load1", tr("&Load..."), QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Load1Click(); });
+    Save1 = add("Save1", tr("&Save"), QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save1Click(); });
+    Saveas1 = add("Saveas1", tr("Save &as..."), QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                  [this] { Saveas1Click(); });
+    N1 = add("N1", tr("&Export picture..."), QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_E),
+             [this] { N1Click(); });
+    File1->addSeparator();
+    Exit1 = add("Exit1", tr("E&xit"), QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Exit1Click(); });
+}
 
 void TForm1::createEditMenu()
 {
