@@ -84,12 +84,6 @@ GlyphAtlas GlyphAtlas::FromQFont(const QFont &font, QRgb ink, QRgb paper)
     return atlas;
 }
 
-QImage GlyphAtlas::glyphImage(std::uint8_t code) const
-{
-    return QImage(reinterpret_cast<const uchar *>(glyph(code)), width(code), m_height, width(code) * 4,
-                  QImage::Format_RGB32);
-}
-
 QRect GlyphAtlas::blit(QImage &image, int x, int y, std::uint8_t code) const
 {
     const int w = m_width[code];

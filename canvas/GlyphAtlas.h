@@ -33,8 +33,6 @@ public:
     // Set when every glyph has the same advance.
     int fixedWidth() const { return m_fixedWidth; }
     const std::uint32_t *glyph(std::uint8_t code) const { return m_pixels.data() + m_offset[code]; }
-    // A view of the glyph's pixels; valid while the atlas lives.
-    QImage glyphImage(std::uint8_t code) const;
     // True where the glyph has ink.
     bool inkAt(std::uint8_t code, int x, int y) const { return glyph(code)[y * width(code) + x] == m_ink; }
 

@@ -22,7 +22,6 @@ public:
     TerminalFont(const TerminalFont &) = delete;
     TerminalFont &operator=(const TerminalFont &) = delete;
 
-    const std::vector<int> &strikeHeights() const { return m_strikes; }
     int height() const { return m_height; }
     int ascender() const { return m_ascender; }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// The mouse event arguments of the toolkit we replace: the button, and the
+// The canvas handlers' mouse arguments: the button, and the
 // shift state as a byte with one bit per key or button.
 enum class MouseButton { mbLeft, mbRight, mbMiddle };
 

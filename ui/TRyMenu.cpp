@@ -22,12 +22,6 @@ void TRyMenu::setSelectedColor(QColor c)
     m_checkedColor = QColor(towardWhite(c.red()), towardWhite(c.green()), towardWhite(c.blue()));
 }
 
-void TRyMenu::setFontName(const QString &name)
-{
-    m_fontName = name;
-    m_atlas.reset();
-}
-
 void TRyMenu::setFontSize(int points)
 {
     m_fontSize = points;
@@ -41,8 +35,7 @@ void TRyMenu::add(QMenu *menu)
 
 const nfo::GlyphAtlas &TRyMenu::atlas() const
 {
-    // Every face name maps to the Terminal stand-in: it is the only font the
-    // palettes are meant to be drawn in.
+    // The palettes are drawn in the Terminal font alone, at the configured size.
     if (!m_atlas) {
         const QScreen *screen = QGuiApplication::primaryScreen();
         const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;

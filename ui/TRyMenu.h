@@ -22,14 +22,10 @@ public:
     void setSelectedColor(QColor c);
     void setMenuColor(QColor c) { m_menuColor = c; }
     void setGutterColor(QColor c) { m_gutterColor = c; }
-    void setFontName(const QString &name);
     void setFontSize(int points);
     void add(QMenu *menu);
 
-    QColor selectedColor() const { return m_selectedColor; }
     QColor checkedColor() const { return m_checkedColor; }
-    QColor menuColor() const { return m_menuColor; }
-    QColor gutterColor() const { return m_gutterColor; }
 
     static constexpr int GutterWidth = 22;
     static constexpr int MinItemHeight = 18;
@@ -51,7 +47,6 @@ private:
     void drawItem(const class QStyleOptionMenuItem *item, QPainter *painter) const;
 
     QColor m_selectedColor, m_checkedColor, m_menuColor, m_gutterColor;
-    QString m_fontName;
     int m_fontSize = 0;
     mutable std::shared_ptr<const nfo::GlyphAtlas> m_atlas;
     mutable std::array<QImage, 256> m_inkMasks;

@@ -504,7 +504,6 @@ void TForm1::PreparePalettes()
     RyMenu->setSelectedColor(QColor(160, 160, 164));
     RyMenu->setMenuColor(Qt::white);
     RyMenu->setGutterColor(Qt::blue);
-    RyMenu->setFontName(TerminalFamily);
     RyMenu->setFontSize(14);
     for (PaletteMenu *menu : {pm1, pm2, pm3})
         RyMenu->add(menu);

@@ -64,7 +64,6 @@ public:
 
     // The canvas's current glyphs, and the font they come from.
     const nfo::GlyphAtlas *canvasAtlas() const;
-    const QFont &canvasFont() const { return m_canvasFont; }
     void setCanvasFont(const QFont &font);
     bool isModified() const;
     QString currentFile() const;
@@ -152,7 +151,7 @@ private:
     QFontDialog *m_fd1 = nullptr;
 };
 
-// The program-wide values the window's unit owns for the whole run.
+// The program-wide values, owned here for the whole run.
 namespace UMain {
 extern nfo::Grid Cells;
 extern int CellWidth;

@@ -185,7 +185,7 @@ class Editor:
         pictures = [max(x for x, _ in grey if x < first + 40)]
         lines = {}
         for y in band:
-            x0, x1 = None, None
+            x0 = None
             for x in range(pictures[0] + 10, self.rule_x0 + 400):
                 black = img.pixel(x, y) == BLACK
                 if black and x0 is None:
