@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "GlyphAtlas.h"
+#include "GlyphCheck.h"
 #include "ImageView.h"
 #include "UFrame1.h"
 #include "PaletteMenu.h"
@@ -17,8 +18,7 @@
 #include <functional>
 #include <memory>
 
-// Runs `handle` on the next modal widget (of the class named, when given) once
-// it is up, from inside its own event loop.
+// The timers of answers still waiting for their widget.
 inline QObject &PendingAnswers()
 {
     static QObject pending;
@@ -31,19 +31,38 @@ inline void DropPendingAnswers()
     qDeleteAll(PendingAnswers().children());
 }
 
-inline void WhenModal(std::function<void(QWidget *)> handle, const char *className = nullptr)
+// Runs `handle` on the widget that `find` returns, once there is one, from
+// inside the event loop that is waiting for it.
+inline void WhenUp(std::function<QWidget *()> find, std::function<void(QWidget *)> handle)
 {
     auto *timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle, className] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && (!className || w->inherits(className))) {
+    QObject::connect(timer, &QTimer::timeout, [timer, find, handle] {
+        if (QWidget *w = find()) {
             timer->stop();
             timer->deleteLater();
             handle(w);
         }
     });
     timer->start();
+}
+
+// The next modal widget, of the class named when given.
+inline void WhenModal(std::function<void(QWidget *)> handle, const char *className = nullptr)
+{
+    WhenUp([className]() -> QWidget * {
+        QWidget *w = QApplication::activeModalWidget();
+        return w && (!className || w->inherits(className)) ? w : nullptr;
+    }, std::move(handle));
+}
+
+// The next popup (an open palette), once it is shown.
+inline void WhenPopup(std::function<void(QWidget *)> handle)
+{
+    WhenUp([]() -> QWidget * {
+        QWidget *w = QApplication::activePopupWidget();
+        return w && w->isVisible() ? w : nullptr;
+    }, std::move(handle));
 }
 
 // A fresh main window as the program makes it, shown.
@@ -77,15 +96,7 @@ inline void SendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton
 // Whether the canvas cell at (row, col) shows exactly the atlas glyph of `code`.
 inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code, const nfo::GlyphAtlas &atlas)
 {
-    const int x0 = col * UMain::CellWidth, y0 = row * UMain::CellHeight;
-    for (int y = 0; y < atlas.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y0 + y)) + x0;
-        const std::uint32_t *glyph = atlas.glyph(code) + y * atlas.width(code);
-        for (int x = 0; x < atlas.width(code); ++x)
-            if (line[x] != glyph[x])
-                return false;
-    }
-    return true;
+    return CellShowsGlyph(canvas, col * UMain::CellWidth, row * UMain::CellHeight, atlas, code);
 }
 
 #define NFO_TEST_MAIN(TestClass)                                                                                       \
@@ -95,22 +106,6 @@ inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code,
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
-
-// Runs `handle` on the next popup (an open palette) once it is shown.
-inline void WhenPopup(std::function<void(QWidget *)> handle)
-{
-    auto *timer = new QTimer(&PendingAnswers());
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        QWidget *w = QApplication::activePopupWidget();
-        if (w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            handle(w);
-        }
-    });
-    timer->start();
-}
 
 // The point on a drop-down button's arrow part.
 inline QPoint ArrowPoint(QWidget *button)

@@ -1,4 +1,5 @@
 #include "Cp437.h"
+#include "GlyphCheck.h"
 #include "Drawing.h"
 #include "GlyphAtlas.h"
 #include "TerminalFont.h"
@@ -65,15 +66,6 @@ int InkOutside(const QImage &canvas, const QRect &allowed)
                 ++n;
     }
     return n;
-}
-
-bool CellShowsGlyph(const QImage &canvas, int x0, int y0, const GlyphAtlas &atlas, std::uint8_t code)
-{
-    for (int y = 0; y < atlas.height(); ++y)
-        for (int x = 0; x < atlas.width(code); ++x)
-            if (canvas.pixel(x0 + x, y0 + y) != (atlas.inkAt(code, x, y) ? 0xFF000000u : 0xFFFFFFFFu))
-                return false;
-    return true;
 }
 
 } // namespace
