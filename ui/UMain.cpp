@@ -627,49 +627,59 @@ void MatchEveryFileForStarDotStar(QFileDialog *dialog)
         QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, apply, Qt::QueuedConnection);
 }
 
-QFileDialog *NewFileDialog(QWidget *parent, const char *name, const QString &filter, QFileDialog::AcceptMode mode)
-{
-    auto *dialog = new QFileDialog(parent, QString(), QString(), filter);
-    dialog->setObjectName(name);
-    dialog->setAcceptMode(mode);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    MatchEveryFileForStarDotStar(dialog);
-    auto *guard = new CompletionGuard(dialog);
-    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
-        completer->popup()->installEventFilter(guard);
-    return dialog;
-}
+} // namespace
+
+// The file dialogs: their names, filters, default extensions and modes.
+struct FileDialogKind {
+    const char *name;
+    const char *filter;
+    const char *suffix;
+    QFileDialog::AcceptMode mode;
+};
+
+namespace {
+
+constexpr FileDialogKind Sd1{"sd1", QT_TRANSLATE_NOOP("TForm1", "NFO-file (*.vkl);;Any files (*.*)"), "vkl",
+                             QFileDialog::AcceptSave};
+// The open dialog accepts a name that does not exist, which the load then
+// reports; the extension is added there, only when the name as typed does not exist.
+constexpr FileDialogKind Od1{"od1", QT_TRANSLATE_NOOP("TForm1", "NFO-file(*.vkl);;Any file (*.*)"), "",
+                             QFileDialog::AcceptOpen};
+constexpr FileDialogKind Spd1{"spd1", QT_TRANSLATE_NOOP("TForm1", "Bitmaps (*.bmp)"), "bmp", QFileDialog::AcceptSave};
 
 } // namespace
 
+QFileDialog *TForm1::fileDialog(QFileDialog *&made, const FileDialogKind &kind)
+{
+    if (made)
+        return made;
+    made = new QFileDialog(this, QString(), QString(), tr(kind.filter));
+    made->setObjectName(kind.name);
+    made->setAcceptMode(kind.mode);
+    made->setOption(QFileDialog::DontUseNativeDialog);
+    made->setDefaultSuffix(QString::fromLatin1(kind.suffix));
+    if (kind.mode == QFileDialog::AcceptOpen)
+        made->setFileMode(QFileDialog::AnyFile);
+    MatchEveryFileForStarDotStar(made);
+    auto *guard = new CompletionGuard(made);
+    for (QCompleter *completer : made->findChildren<QCompleter *>())
+        completer->popup()->installEventFilter(guard);
+    return made;
+}
+
 QFileDialog *TForm1::sd1()
 {
-    if (!m_sd1) {
-        m_sd1 = NewFileDialog(this, "sd1", tr("NFO-file (*.vkl);;Any files (*.*)"), QFileDialog::AcceptSave);
-        m_sd1->setDefaultSuffix(QStringLiteral("vkl"));
-    }
-    return m_sd1;
+    return fileDialog(m_sd1, Sd1);
 }
 
 QFileDialog *TForm1::od1()
 {
-    if (!m_od1) {
-        m_od1 = NewFileDialog(this, "od1", tr("NFO-file(*.vkl);;Any file (*.*)"), QFileDialog::AcceptOpen);
-        // A name that does not exist is accepted and then reported by the load.
-        // The default extension is added in Load1Click, and only when the name
-        // as typed does not exist.
-        m_od1->setFileMode(QFileDialog::AnyFile);
-    }
-    return m_od1;
+    return fileDialog(m_od1, Od1);
 }
 
 QFileDialog *TForm1::spd1()
 {
-    if (!m_spd1) {
-        m_spd1 = NewFileDialog(this, "spd1", tr("Bitmaps (*.bmp)"), QFileDialog::AcceptSave);
-        m_spd1->setDefaultSuffix(QStringLiteral("bmp"));
-    }
-    return m_spd1;
+    return fileDialog(m_spd1, Spd1);
 }
 
 std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)

@@ -14,6 +14,7 @@
 #include <tuple>
 
 class CanvasController;
+struct FileDialogKind;
 class ImageView;
 class PaletteMenu;
 class QAction;
@@ -133,6 +134,7 @@ private:
     bool maybeSave();
     void setCurrentFile();
     std::optional<QString> runFileDialog(QFileDialog *dialog);
+    QFileDialog *fileDialog(QFileDialog *&made, const FileDialogKind &kind);
     double logicalDpi() const;
 
     std::shared_ptr<const nfo::GlyphAtlas> m_terminalAtlas;
