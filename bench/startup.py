@@ -10,14 +10,8 @@ import sys
 import tempfile
 import time
 
-
-def start_xvfb():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        return xvfb, ":" + f.readline().strip()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from xserver import start_xvfb, stop_xvfb  # noqa: E402
 
 
 def once(binary, env):
@@ -41,8 +35,7 @@ def main():
             a.append(once(probe, env))
             b.append(once(minimal, env))
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        stop_xvfb(xvfb)
     ratios = [x[0] / y[0] for x, y in zip(a, b)]
     med = statistics.median
     print(f"startup_ms {med(x[0] for x in a):.1f} minimal_ms {med(y[0] for y in b):.1f} "

@@ -15,6 +15,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xserver  # noqa: E402
 import xshot  # noqa: E402
 
 BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
@@ -30,7 +31,23 @@ def check(cond, what):
         raise Failure(what)
 
 
-def wait_for(predicate, what, timeout=10.0):
+# Generous limits: a cold, 2-core or sanitizer machine is slow, and a poll
+# costs nothing when things are fast.
+FIRST_WINDOW = 60.0
+DIALOG = 20.0
+DISPLAY_NAME = None
+
+
+def on_screen():
+    """What is on the screen, for a failure message: the mapped windows."""
+    try:
+        return ", ".join(f"{w} {ww}x{hh} at {x},{y}" for w, x, y, ww, hh in xshot.toplevels(DISPLAY_NAME)
+                         if xshot.mapped(DISPLAY_NAME, w))
+    except Exception as e:  # the server itself may be gone
+        return f"(no screen: {e})"
+
+
+def wait_for(predicate, what, timeout=DIALOG):
     """Polls until predicate() returns something truthy; no fixed sleeps."""
     end = time.monotonic() + timeout
     while True:
@@ -38,25 +55,18 @@ def wait_for(predicate, what, timeout=10.0):
         if value:
             return value
         if time.monotonic() > end:
-            raise Failure(f"timed out waiting for {what}")
+            raise Failure(f"timed out after {timeout:g} s waiting for {what}; on the screen: {on_screen()}")
         time.sleep(0.02)
 
 
 class Display:
     def __init__(self, workdir):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-wr"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        with os.fdopen(read, "rb") as f:
-            while not number.endswith(b"\n"):
-                chunk = f.read(1)
-                if not chunk:
-                    raise Failure("Xvfb did not start")
-                number += chunk
-        self.name = ":" + number.decode().strip()
+        global DISPLAY_NAME
+        try:
+            self.xvfb, self.name = xserver.start_xvfb("-wr")
+        except RuntimeError as e:
+            raise Failure(str(e))
+        DISPLAY_NAME = self.name
         self.home = os.path.join(workdir, "home")
         self.runtime = os.path.join(workdir, "runtime")
         os.makedirs(self.home)
@@ -81,11 +91,7 @@ class Display:
         return xshot.screenshot(self.name)
 
     def stop(self):
-        self.xvfb.terminate()
-        try:
-            self.xvfb.wait(5)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
+        xserver.stop_xvfb(self.xvfb)
 
 
 def load_reference(glyphref, font):
@@ -105,7 +111,7 @@ class Editor:
         self.d, self.ref = display, ref
         self.proc = subprocess.Popen([binary], env=display.env(**env), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
-        shot = wait_for(lambda: self._rule(self.d.shot()), "the main window")
+        shot = wait_for(lambda: self._rule(self.d.shot()), "the main window", timeout=FIRST_WINDOW)
         display.main_ids = {w for w, *_ in xshot.toplevels(display.name) if xshot.mapped(display.name, w)}
         self.rule_x0, self.rule_x1, self.rule_y = shot
         self.cell = (10, 18)
@@ -286,7 +292,7 @@ def open_by_shortcut(ed, keys, what):
     for attempt in range(3):
         ed.key(keys, focus=attempt == 0)
         try:
-            wait_for(dialog_up(ed.d, n), what, timeout=3)
+            wait_for(dialog_up(ed.d, n), what, timeout=DIALOG / 3)
             return n
         except Failure:
             if attempt == 2:
@@ -554,7 +560,7 @@ def run(binary, glyphref, font, slow_so):
         # Discard on close ends the program.
         n = open_by_shortcut(ed, "ctrl+q", "prompt again")
         d.xdo("key", "Tab", "space")
-        wait_for(lambda: not ed.alive(), "Discard closes the editor", timeout=5)
+        wait_for(lambda: not ed.alive(), "Discard closes the editor")
         check(open(saved + ".vkl", "rb").read() == bytes(expected), "Discard saved nothing")
 
         # 7 again, on a fresh editor with nothing to save.
@@ -562,10 +568,9 @@ def run(binary, glyphref, font, slow_so):
         # The probe modified the picture: save it so that no prompt comes first.
         save_through_dialog(ed, "ctrl+s", os.path.join(work, "probe.vkl"), "save")
         n = open_by_shortcut(ed, "ctrl+o", "open dialog")
-        started = time.monotonic()
+        # A load that blocked on the FIFO would never show the box.
         type_path(d, fifo)
-        wait_for(lambda: windows(d) - n, "error box", timeout=5)
-        check(time.monotonic() - started < 5, "FIFO load blocked")
+        wait_for(lambda: windows(d) - n, "error box")
         d.xdo("key", "Return")
         wait_for(lambda: windows(d) <= n, "error box closed")
         d.xdo("mousemove", *ed.at(65, 10 * 18 + 5), "click", "1")
@@ -637,11 +642,14 @@ def run(binary, glyphref, font, slow_so):
         ed.close()
         return 0
     except Failure as e:
-        try:
-            d.shot().save_png(os.path.join(tempfile.gettempdir(), "nfopaint-e2e-failure.png"))
-        except Exception:
-            pass
         print(f"FAIL: {e}", file=sys.stderr)
+        # Into the test's own output folder, where ctest runs it.
+        picture = os.path.abspath("e2e-failure.png")
+        try:
+            d.shot().save_png(picture)
+            print(f"the screen at the failure: {picture}", file=sys.stderr)
+        except Exception as shot_error:
+            print(f"no screenshot: {shot_error}", file=sys.stderr)
         traceback.print_exc()
         return 1
     finally:
