@@ -12,6 +12,14 @@ using namespace nfo;
 
 Q_DECLARE_METATYPE(nfo::Cell)
 
+namespace nfo {
+// How QCOMPARE prints a cell when lists of them differ.
+char *toString(const Cell &c)
+{
+    return QTest::toString(QString("(%1, %2)").arg(c.row).arg(c.col));
+}
+} // namespace nfo
+
 class TestGeometry : public QObject {
     Q_OBJECT
 private slots:
@@ -105,26 +113,31 @@ private slots:
 
     void line_data()
     {
+        using Cells = QList<Cell>;
         QTest::addColumn<Cell>("from");
         QTest::addColumn<Cell>("to");
-        QTest::addColumn<QList<int>>("expected"); // row * 1000 + col
-        QTest::newRow("one cell") << Cell{2, 2} << Cell{2, 2} << QList<int>{2002};
-        QTest::newRow("row, start left out") << Cell{0, 0} << Cell{0, 4} << QList<int>{1, 2, 3, 4};
-        QTest::newRow("backwards") << Cell{0, 3} << Cell{0, 0} << QList<int>{2, 1, 0};
-        QTest::newRow("diagonal") << Cell{0, 0} << Cell{3, 3} << QList<int>{1001, 2002, 3003};
-        QTest::newRow("steep") << Cell{0, 0} << Cell{4, 2} << QList<int>{1001, 2001, 3002, 4002};
-        QTest::newRow("clipped to bounds") << Cell{0, -100000} << Cell{0, 100000} << QList<int>{-1, 0, 1, 2, 3, 4, 5};
+        QTest::addColumn<Cells>("expected");
+        QTest::newRow("one cell") << Cell{2, 2} << Cell{2, 2} << Cells{{2, 2}};
+        QTest::newRow("row, start left out") << Cell{0, 0} << Cell{0, 4} << Cells{{0, 1}, {0, 2}, {0, 3}, {0, 4}};
+        QTest::newRow("backwards") << Cell{0, 3} << Cell{0, 0} << Cells{{0, 2}, {0, 1}, {0, 0}};
+        QTest::newRow("diagonal") << Cell{0, 0} << Cell{3, 3} << Cells{{1, 1}, {2, 2}, {3, 3}};
+        QTest::newRow("steep") << Cell{0, 0} << Cell{4, 2} << Cells{{1, 1}, {2, 1}, {3, 2}, {4, 2}};
+        QTest::newRow("clipped to bounds")
+            << Cell{0, -100000} << Cell{0, 100000} << Cells{{0, -1}, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
         QTest::newRow("far off both sides, 128-bit steps")
-            << Cell{0, -2000000000} << Cell{1, 2000000000} << QList<int>{-1, 1000, 1001, 1002, 1003, 1004, 1005};
-        QTest::newRow("wholly outside") << Cell{-50, -50} << Cell{-40, -40} << QList<int>{};
+            << Cell{0, -2000000000} << Cell{1, 2000000000}
+            << Cells{{0, -1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}};
+        QTest::newRow("down the left edge, outside")
+            << Cell{-1, -1} << Cell{5, -1} << Cells{{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, -1}};
+        QTest::newRow("wholly outside") << Cell{-50, -50} << Cell{-40, -40} << Cells{};
     }
     void line()
     {
         QFETCH(Cell, from);
         QFETCH(Cell, to);
-        QFETCH(QList<int>, expected);
-        QList<int> got;
-        ForEachCellOnLine(from, to, {-1, 5, -1, 5}, [&](Cell c) { got << c.row * 1000 + c.col; });
+        QFETCH(QList<Cell>, expected);
+        QList<Cell> got;
+        ForEachCellOnLine(from, to, {-1, 5, -1, 5}, [&](Cell c) { got << c; });
         QCOMPARE(got, expected);
     }
 

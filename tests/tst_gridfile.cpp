@@ -251,10 +251,7 @@ private slots:
         QCOMPARE(u32(34), 2880000u);
         for (int at : {38, 42, 46, 50})
             QCOMPARE(u32(at), 0u);
-        // The first stored row is the canvas's bottom row: the glyph in cell [49][79].
-        const int lastCellX = 790;
-        QCOMPARE(quint8(b[54 + lastCellX * 4]), quint8(qBlue(canvas.pixel(lastCellX, 899))));
-
+        // Read back, the rows come out in order only if the bottom row was stored first.
         QImageReader reader(path("pic.txt"), "bmp");
         const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(back, canvas);

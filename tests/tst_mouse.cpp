@@ -343,6 +343,26 @@ private slots:
             QCOMPARE(int(Cells[5][c]), 219);
     }
 
+    // A glyph wider and taller than the cell, painted just off the grid under
+    // the capture, still shows the part of it that reaches onto the canvas.
+    void wideGlyphsReachBackOntoTheCanvas()
+    {
+        form->setCanvasFont(QFont("Terminal", 28));
+        const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
+        QVERIFY(atlas.width(221) > CellWidth && atlas.height() > CellHeight);
+        CurrentChar = 221; // the paper of the left half block paints over its neighbour's ink
+        QImage expected = img->picture().copy();
+        send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {-15, 5}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {-15, -25}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {-15, -25}, Qt::LeftButton, Qt::NoButton);
+        atlas.blit(expected, 0, 0, 221);
+        atlas.blit(expected, -CellWidth, 0, 221);
+        atlas.blit(expected, -CellWidth, -CellHeight, 221);
+        QCOMPARE(img->picture().copy(0, 0, 60, 60), expected.copy(0, 0, 60, 60));
+        QCOMPARE(StoredCells(), QList<int>{0});
+    }
+
     void clickRepaintsOnlyItsCell()
     {
         PaintSpy spy;
