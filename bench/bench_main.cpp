@@ -2,8 +2,10 @@
 #include "PaintSpy.h"
 #include "Application.h"
 #include "BmpWriter.h"
+#include "Cp437.h"
 #include "Document.h"
 #include "Drawing.h"
+#include "EmbeddedFont.h"
 #include "GridFile.h"
 #include "ImageView.h"
 #include "TerminalFont.h"
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cstring>
 #include <fcntl.h>
@@ -355,6 +359,45 @@ void BM_PlainWriteBmp(benchmark::State &state)
     PlainWrite(state, "plain.bmp", EncodeBmp(canvas), state.range(0));
 }
 BENCHMARK(BM_PlainWriteBmp)->Arg(0)->Arg(1);
+
+// The floor of the hot PaintCell: the same block copy, always to the same place.
+void BM_CellBlockCopyHot(benchmark::State &state)
+{
+    QImage canvas = NewCanvas(Cs);
+    std::vector<std::uint32_t> block(10 * 18, 0);
+    for (auto _ : state) {
+        uchar *dst = canvas.bits() + 36 * canvas.bytesPerLine() + 20 * 4;
+        for (int r = 0; r < 18; ++r)
+            std::memcpy(dst + r * canvas.bytesPerLine(), block.data() + r * 10, 40);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CellBlockCopyHot);
+
+// The floor of the atlas build: FreeType alone opening the embedded font and
+// rendering the same 256 glyphs of the same strike.
+void BM_FreeTypeStrike(benchmark::State &state)
+{
+    const auto data = EmbeddedTerminusFont();
+    for (auto _ : state) {
+        FT_Library library;
+        FT_Init_FreeType(&library);
+        FT_Face face;
+        FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face);
+        std::vector<int> strikes;
+        for (int i = 0; i < face->num_fixed_sizes; ++i)
+            strikes.push_back(face->available_sizes[i].height);
+        FT_Select_Size(face, TerminalFont::NearestStrike(TerminalFont::RequestedPixelSize(14, 96), strikes));
+        for (int code = 0; code < 256; ++code) {
+            FT_Load_Glyph(face, FT_Get_Char_Index(face, Cp437ToUnicode(std::uint8_t(code))),
+                          FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+}
+BENCHMARK(BM_FreeTypeStrike)->Unit(benchmark::kMicrosecond);
 
 void BM_AtlasBuild(benchmark::State &state)
 {

@@ -158,7 +158,7 @@ private slots:
         SendMouse(img, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
         QCoreApplication::processEvents();
         img->removeEventFilter(&spy);
-        QCOMPARE(form->CellStatus->text(), cell);
+        QTRY_COMPARE(form->CellStatus->text(), cell);
         QVERIFY(Cells == cells);
         QCOMPARE(img->picture(), canvas);
         QVERIFY(spy.painted.isEmpty());
@@ -166,8 +166,7 @@ private slots:
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(img, &leave);
-        QCoreApplication::processEvents();
-        QVERIFY(form->CellStatus->text().isEmpty());
+        QTRY_VERIFY(form->CellStatus->text().isEmpty());
     }
 
     void applicationTitle_data()

@@ -392,6 +392,10 @@ void TForm1::createStatusBar()
         tr("Column %1, row %2:  %3").arg(79).arg(49).arg(CodeText(219))) + 8);
     StatusBar1->addWidget(CellStatus);
     StatusBar1->addWidget(CharStatus);
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setInterval(16);
+    connect(m_statusTimer, &QTimer::timeout, this, &TForm1::showPointerStatus);
     showCurrentChar();
 }
 
@@ -409,19 +413,16 @@ void TForm1::Frame11imgMouseHover(int X, int Y)
     scheduleStatus();
 }
 
-// Moves come far faster than the screen shows them: the bar is set once per
-// pass of the event loop, like a repaint.
+// Moves come far faster than anyone reads the bar: it is set at most once a
+// frame, and never in the same repaint as the cell that a press has just drawn.
 void TForm1::scheduleStatus()
 {
-    if (m_statusQueued)
-        return;
-    m_statusQueued = true;
-    QMetaObject::invokeMethod(this, &TForm1::showPointerStatus, Qt::QueuedConnection);
+    if (!m_statusTimer->isActive())
+        m_statusTimer->start();
 }
 
 void TForm1::showPointerStatus()
 {
-    m_statusQueued = false;
     if (!m_pointerCell) {
         m_statusShown.reset();
         CellStatus->clear();

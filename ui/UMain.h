@@ -28,6 +28,7 @@ class QToolButton;
 class TFrame1;
 class TRyMenu;
 class QStatusBar;
+class QTimer;
 namespace nfo {
 class Document;
 class GlyphAtlas;
@@ -145,7 +146,7 @@ private:
     // What the status bar and the Edit menu show, so that unchanged texts are not set again.
     std::optional<std::tuple<int, int, std::uint8_t>> m_statusShown;
     std::optional<nfo::Cell> m_pointerCell;
-    bool m_statusQueued = false;
+    QTimer *m_statusTimer = nullptr;
     std::optional<std::tuple<bool, nfo::StepKind, bool, nfo::StepKind>> m_editMenuShown;
     QFileDialog *m_od1 = nullptr;
     QFileDialog *m_sd1 = nullptr;
