@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 #include "BmpWriter.h"
+#include "Document.h"
 #include "Drawing.h"
 #include "GridFile.h"
 #include "TerminalFont.h"
@@ -9,10 +10,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -198,6 +205,162 @@ private slots:
         QVERIFY(!error->reason.isEmpty());
         QCOMPARE(ReadAll(path("plain.txt")), QByteArray("keep"));
         QCOMPARE(DirEntries(dir.path()), before);
+    }
+
+    // Each kind of target a save may meet: saved, or refused with the old entry as it was.
+    void saveTargets_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::newRow("regular file") << "regular" << true << false;
+        QTest::newRow("link to a regular file") << "link" << true << false;
+        QTest::newRow("hard-linked file") << "hardlink" << true << false;
+        QTest::newRow("FIFO") << "fifo" << false << false;
+        QTest::newRow("socket") << "socket" << false << false;
+        QTest::newRow("link to a device node") << "device" << false << false;
+        QTest::newRow("file of another owner") << "owner" << true << true;
+        QTest::newRow("link planted in a sticky folder") << "planted" << false << true;
+    }
+    void saveTargets()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        QFETCH(bool, needsRoot);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("needs root to make another user's file");
+        QTemporaryDir own;
+        QDir folder(own.path());
+        const QString target = own.filePath("pic.vkl"), other = own.filePath("other.vkl");
+        const QByteArray old = Pattern(4000, 3);
+        auto native = [](const QString &p) { return QFile::encodeName(p); };
+        if (kind == "regular" || kind == "hardlink" || kind == "owner") {
+            QVERIFY(WriteAll(target, old));
+            ::chmod(native(target).constData(), 0640);
+        }
+        if (kind == "link") {
+            QVERIFY(WriteAll(other, old));
+            QVERIFY(QFile::link(other, target));
+        }
+        if (kind == "hardlink")
+            QCOMPARE(::link(native(target).constData(), native(other).constData()), 0);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(native(target).constData(), 0600), 0);
+        if (kind == "socket") {
+            const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, native(target).constData(), sizeof addr.sun_path - 1);
+            QCOMPARE(::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+            ::close(s);
+        }
+        // Root gets a node of its own: a save that went wrong would replace /dev/null.
+        const QString node = ::geteuid() == 0 ? own.filePath("null") : QString("/dev/null");
+        if (kind == "device" && ::geteuid() == 0)
+            QCOMPARE(::mknod(native(node).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        if (kind == "device")
+            QVERIFY(QFile::link(node, target));
+        if (kind == "owner")
+            QCOMPARE(::chown(native(target).constData(), 65534, 65534), 0);
+        const QString path = kind == "planted" ? own.filePath("shared/pic.vkl") : target;
+        if (kind == "planted") {
+            // A world-writable sticky folder of root's, and another user's link in it.
+            QVERIFY(folder.mkdir("shared"));
+            QCOMPARE(::chmod(native(own.filePath("shared")).constData(), 01777), 0);
+            QVERIFY(WriteAll(other, old));
+            QVERIFY(QFile::link(other, path));
+            QCOMPARE(::lchown(native(path).constData(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        ::lstat(native(path).constData(), &before);
+        const QStringList entries = DirEntries(own.path());
+
+        const auto error = SaveGrid(path, Painted());
+        QCOMPARE(!error, saved);
+        struct stat after {};
+        ::lstat(native(path).constData(), &after);
+        const QByteArray painted(reinterpret_cast<const char *>(Painted().data()), 4000);
+        if (saved) {
+            QCOMPARE(ReadAll(path), painted);
+            QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT); // a link stays a link
+            if (kind != "link")
+                QCOMPARE(after.st_mode & 07777, mode_t(0640));
+            if (kind == "owner")
+                QCOMPARE(after.st_uid, uid_t(65534));
+            if (kind == "hardlink")
+                QCOMPARE(ReadAll(other), old); // the other name keeps the old picture
+        } else {
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(error->plantedLink, kind == "planted");
+            if (kind == "planted")
+                QCOMPARE(ReadAll(other), old);
+            if (kind == "device") {
+                struct stat null {};
+                ::stat(native(node).constData(), &null);
+                QVERIFY(S_ISCHR(null.st_mode));
+            }
+        }
+        QCOMPARE(DirEntries(own.path()), entries);
+    }
+
+    void hardLinksAndOwnersAreReported()
+    {
+        QTemporaryDir own;
+        const QString target = own.filePath("pic.vkl");
+        QVERIFY(WriteAll(target, "x"));
+        ReplaceEffects effects;
+        QVERIFY(!CheckTarget(target, &effects));
+        QCOMPARE(effects.otherNames, 0);
+        QVERIFY(!effects.ownerChanges);
+        QVERIFY(QFile::link(target, own.filePath("alias"))); // a symbolic link is no other name
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(own.filePath("b")).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(own.filePath("c")).constData()), 0);
+        QVERIFY(!CheckTarget(own.filePath("alias"), &effects));
+        QCOMPARE(effects.otherNames, 2);
+    }
+
+    // In a folder that only grows, nothing can be replaced, and nothing is left.
+    void appendOnlyFolderLeavesNothing()
+    {
+        QTemporaryDir own;
+        const QString target = own.filePath("pic.vkl");
+        QVERIFY(WriteAll(target, "old"));
+        const QByteArray folder = QFile::encodeName(own.path());
+        if (QProcess::execute("chattr", {"+a", own.path()}) != 0)
+            QSKIP("chattr +a is not supported here");
+        const auto error = SaveGrid(target, Painted());
+        const QStringList entries = DirEntries(own.path());
+        QProcess::execute("chattr", {"-a", own.path()});
+        QVERIFY(error);
+        QCOMPARE(error->reason, QString::fromLocal8Bit(std::strerror(EPERM)));
+        QCOMPARE(entries, QStringList{"pic.vkl"});
+        QCOMPARE(ReadAll(target), QByteArray("old"));
+    }
+
+    // Run with a preloaded fixture that makes every sync fail with EIO.
+    void failedSyncKeepsTheOldFile()
+    {
+        if (!qEnvironmentVariableIsSet("NFOPAINT_FAIL_SYNC"))
+            QSKIP("needs the failing-sync fixture preloaded");
+        QTemporaryDir own;
+        const QString target = own.filePath("pic.vkl");
+        const QByteArray old = Pattern(4000, 5);
+        QVERIFY(WriteAll(target, old));
+        Grid grid = Painted();
+        Document doc(grid);
+        doc.set({0, 0}, 219, StepKind::Paint);
+        doc.endStep();
+        const auto error = doc.save(target);
+        QVERIFY(error);
+        QCOMPARE(error->kind, FileError::Kind::Write);
+        QCOMPARE(error->reason, QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(ReadAll(target), old);
+        QCOMPARE(DirEntries(own.path()), QStringList{"pic.vkl"});
+        QVERIFY(doc.path().isEmpty());
+        QVERIFY(doc.isModified());
+        QVERIFY(SaveBmp(own.filePath("new.bmp"), NewCanvas({10, 18})).has_value());
+        QCOMPARE(DirEntries(own.path()), QStringList{"pic.vkl"});
     }
 
     void failedWriteKeepsTheOldFile_data()

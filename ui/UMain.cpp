@@ -15,6 +15,7 @@
 #include "TerminalFont.h"
 #include "UFrame1.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,6 +37,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 
 namespace UMain {
@@ -628,6 +632,22 @@ void MatchEveryFileForStarDotStar(QFileDialog *dialog)
         QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, apply, Qt::QueuedConnection);
 }
 
+// Icons and type names from the kind of entry alone. Qt's own provider asks the
+// MIME database, which reads the file: on the GUI thread that can block for
+// good on a /proc file, or for 45 s on a file under another process's lease.
+class PlainIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return icon(info.isDir() ? Folder : info.isFile() ? File : Drive);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        return info.isDir() ? TForm1::tr("Folder") : info.isSymLink() ? TForm1::tr("Link") : TForm1::tr("File");
+    }
+};
+
 } // namespace
 
 // The file dialogs: their names, filters, default extensions and modes.
@@ -658,6 +678,8 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&made, const FileDialogKind &kind)
     made->setObjectName(kind.name);
     made->setAcceptMode(kind.mode);
     made->setOption(QFileDialog::DontUseNativeDialog);
+    static PlainIconProvider icons;
+    made->setIconProvider(&icons);
     made->setDefaultSuffix(QString::fromLatin1(kind.suffix));
     if (kind.mode == QFileDialog::AcceptOpen)
         made->setFileMode(QFileDialog::AnyFile);
@@ -693,8 +715,32 @@ std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
     return dialog->selectedFiles().front();
 }
 
+bool TForm1::mayReplace(const QString &path)
+{
+    nfo::ReplaceEffects effects;
+    if (auto refused = nfo::CheckTarget(path, &effects)) {
+        Application::ShowError(FileErrorText(*refused, path), this);
+        return false;
+    }
+    QStringList warnings;
+    if (effects.otherNames > 0)
+        warnings << tr("\"%1\" has %n other name(s); saving replaces only this one.", nullptr, effects.otherNames)
+                        .arg(path);
+    if (effects.ownerChanges)
+        warnings << tr("\"%1\" belongs to another user or group; the saved file will belong to you.").arg(path);
+    if (warnings.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, Application::Title(), warnings.join(QLatin1Char('\n')),
+                    QMessageBox::Save | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
+}
+
 bool TForm1::saveTo(const QString &path)
 {
+    if (!mayReplace(path))
+        return false;
     if (auto error = m_document->save(path)) {
         Application::ShowError(FileErrorText(*error, path), this);
         return false;
@@ -720,7 +766,10 @@ void TForm1::Load1Click()
     if (!maybeSave())
         return;
     if (auto path = runFileDialog(od1())) {
-        if (!QFileInfo::exists(*path) && QFileInfo(*path).suffix().isEmpty())
+        // Only when nothing at all has that name: a dangling or looping link is reported as it is.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(*path).constData(), &st) != 0 && errno == ENOENT
+            && QFileInfo(*path).suffix().isEmpty())
             *path += QStringLiteral(".vkl");
         if (auto error = m_document->load(*path)) {
             Application::ShowError(FileErrorText(*error, *path), this);
@@ -734,7 +783,7 @@ void TForm1::Load1Click()
 void TForm1::N1Click()
 {
     const auto path = runFileDialog(spd1());
-    if (!path || !Frame11->img->hasPicture())
+    if (!path || !Frame11->img->hasPicture() || !mayReplace(*path))
         return;
     if (auto error = nfo::SaveBmp(*path, Frame11->img->picture()))
         Application::ShowError(FileErrorText(*error, *path), this);

@@ -132,6 +132,9 @@ private:
     void pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender);
     void useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
     bool saveTo(const QString &path);
+    // Refuses a target that must not be replaced, and asks when replacing it
+    // would split its names or change its owner.
+    bool mayReplace(const QString &path);
     bool maybeSave();
     void setCurrentFile();
     std::optional<QString> runFileDialog(QFileDialog *dialog);

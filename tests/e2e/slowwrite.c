@@ -3,6 +3,7 @@
 // editor while a save is in flight.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -51,4 +52,29 @@ ssize_t write(int fd, const void *buf, size_t len)
         real = (ssize_t (*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
     hold(fd);
     return real(fd, buf, len);
+}
+
+/* With NFOPAINT_FAIL_SYNC set, every sync fails as a failing disk's would. */
+static int sync_fails(void)
+{
+    if (!getenv("NFOPAINT_FAIL_SYNC"))
+        return 0;
+    errno = EIO;
+    return 1;
+}
+
+int fdatasync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    return sync_fails() ? -1 : real(fd);
+}
+
+int fsync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    return sync_fails() ? -1 : real(fd);
 }

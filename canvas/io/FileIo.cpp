@@ -1,0 +1,233 @@
+#include "FileIo.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <variant>
+#include <vector>
+
+namespace nfo {
+
+namespace {
+
+FileError SystemError(FileError::Kind kind, int err)
+{
+    return {kind, QString::fromLocal8Bit(std::strerror(err))};
+}
+
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QByteArray FolderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray NameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// Follows the links of the name one by one, as the kernel would, to the name
+// that a save really replaces. In a sticky, world-writable folder a link is
+// followed only when it is the user's own or the folder owner's.
+std::variant<QByteArray, FileError> FinalName(QByteArray path)
+{
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (::lstat(path.constData(), &link) != 0)
+            return errno == ENOENT ? std::variant<QByteArray, FileError>(path)
+                                   : SystemError(FileError::Kind::Create, errno);
+        if (!S_ISLNK(link.st_mode))
+            return path;
+        if (hops == 40)
+            return SystemError(FileError::Kind::Create, ELOOP);
+        const QByteArray folder = FolderOf(path);
+        struct stat dir {};
+        if (::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH)
+            && link.st_uid != dir.st_uid && link.st_uid != ::geteuid())
+            return FileError{FileError::Kind::Write, {}, true};
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        if (n < 0)
+            return SystemError(FileError::Kind::Create, errno);
+        const QByteArray to(target, n);
+        path = to.startsWith('/') ? to : folder + '/' + to;
+    }
+}
+
+bool InOurGroups(gid_t gid)
+{
+    if (gid == ::getegid())
+        return true;
+    gid_t groups[NGROUPS_MAX];
+    const int n = ::getgroups(NGROUPS_MAX, groups);
+    return std::find(groups, groups + std::max(n, 0), gid) != groups + std::max(n, 0);
+}
+
+// A folder or file that may only grow, or not change at all, refuses the
+// replacement. Found out before any name is made, since such a folder would
+// not let the name go again.
+bool OnlyGrows(int fd)
+{
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+}
+
+QByteArray TemporaryName(const QByteArray &name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, 'X');
+    for (char &c : suffix)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return '.' + name + ".nfopaint-" + suffix;
+}
+
+std::optional<FileError> WriteAll(int fd, std::span<const QByteArrayView> pieces)
+{
+    std::vector<iovec> vec;
+    vec.reserve(pieces.size());
+    for (QByteArrayView piece : pieces)
+        if (!piece.isEmpty())
+            vec.push_back({const_cast<char *>(piece.data()), static_cast<std::size_t>(piece.size())});
+    std::size_t first = 0;
+    while (first < vec.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(vec.size() - first, IOV_MAX));
+        const ssize_t n = ::writev(fd, vec.data() + first, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            // A short write is retried above; this is the system's reason for the rest.
+            return SystemError(FileError::Kind::Write, n < 0 ? errno : ENOSPC);
+        std::size_t done = static_cast<std::size_t>(n);
+        while (first < vec.size() && done >= vec[first].iov_len)
+            done -= vec[first++].iov_len;
+        if (done > 0) {
+            vec[first].iov_base = static_cast<char *>(vec[first].iov_base) + done;
+            vec[first].iov_len -= done;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effects)
+{
+    auto final = FinalName(QFile::encodeName(path));
+    if (auto *error = std::get_if<FileError>(&final))
+        return *error;
+    struct stat st {};
+    if (::stat(std::get<QByteArray>(final).constData(), &st) != 0)
+        return errno == ENOENT ? std::nullopt : std::optional(SystemError(FileError::Kind::Create, errno));
+    if (S_ISDIR(st.st_mode))
+        return SystemError(FileError::Kind::Create, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return FileError{FileError::Kind::Write, {}};
+    if (effects) {
+        effects->otherNames = static_cast<int>(st.st_nlink) - 1;
+        effects->ownerChanges = ::geteuid() != 0 && (st.st_uid != ::geteuid() || !InOurGroups(st.st_gid));
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
+{
+    if (auto refused = CheckTarget(path))
+        return refused;
+    const auto final = FinalName(QFile::encodeName(path));
+    if (auto *error = std::get_if<FileError>(&final))
+        return *error;
+    const QByteArray target = std::get<QByteArray>(final);
+    const QByteArray name = NameOf(target);
+    struct stat old {};
+    const bool replaces = ::stat(target.constData(), &old) == 0;
+
+    const Descriptor folder(::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0)
+        return SystemError(FileError::Kind::Create, errno);
+    if (OnlyGrows(folder.fd))
+        return SystemError(FileError::Kind::Create, EPERM);
+    if (replaces) {
+        const Descriptor current(::openat(folder.fd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (current.fd >= 0 && OnlyGrows(current.fd))
+            return SystemError(FileError::Kind::Create, EPERM);
+    }
+
+    // The content is written to a file with no name, where the file system allows.
+    Descriptor file(::openat(folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    QByteArray temporary;
+    auto fail = [&](FileError error) {
+        if (!temporary.isEmpty())
+            ::unlinkat(folder.fd, temporary.constData(), 0);
+        return error;
+    };
+    if (file.fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return SystemError(FileError::Kind::Create, errno);
+        for (int attempt = 0; file.fd < 0; ++attempt) {
+            temporary = TemporaryName(name);
+            file.fd = ::openat(folder.fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (file.fd < 0 && (errno != EEXIST || attempt == 100)) {
+                const int err = errno;
+                temporary.clear();
+                return SystemError(FileError::Kind::Create, err);
+            }
+        }
+    }
+    if (replaces) {
+        ::fchmod(file.fd, old.st_mode & 07777);
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(file.fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(file.fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (auto error = WriteAll(file.fd, pieces))
+        return fail(*error);
+    // A save is only done once its bytes are on the disk.
+    if (::fdatasync(file.fd) != 0)
+        return fail(SystemError(FileError::Kind::Write, errno));
+
+    if (temporary.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
+        // A new file takes its name at once, complete.
+        if (!replaces && ::linkat(AT_FDCWD, self.constData(), folder.fd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return std::nullopt;
+        if (!replaces && errno != EEXIST)
+            return SystemError(FileError::Kind::Create, errno);
+        for (int attempt = 0;; ++attempt) {
+            temporary = TemporaryName(name);
+            if (::linkat(AT_FDCWD, self.constData(), folder.fd, temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            if (errno != EEXIST || attempt == 100) {
+                const int err = errno;
+                temporary.clear();
+                return SystemError(FileError::Kind::Create, err);
+            }
+        }
+    }
+    if (::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0)
+        return fail(SystemError(FileError::Kind::Write, errno));
+    return std::nullopt;
+}
+
+} // namespace nfo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <span>
+
+namespace nfo {
+
+// What went wrong with a file, and the system's reason; the window words the
+// message. No reason means the file is not a regular file.
+struct FileError {
+    enum class Kind { Create, Open, Read, Write };
+    Kind kind;
+    QString reason;
+    // The name refused is a link that another user planted in a shared folder.
+    bool plantedLink = false;
+};
+
+// What a save onto an existing file would change beyond its content, for the
+// window to ask about first.
+struct ReplaceEffects {
+    int otherNames = 0;       // hard links that would keep the old content
+    bool ownerChanges = false; // the new file could not keep the old one's owner or group
+};
+
+// Checks a save's target before anything is written: a name that exists and is
+// not a regular file (a link to one counts as one), or a link planted by
+// another user in a sticky, world-writable folder, is refused.
+std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effects = nullptr);
+
+// Replaces path with data only once every byte is written and synced to disk;
+// on any failure an existing file stays as it was and no temporary is left.
+// A replaced file keeps its mode, and its owner and group where the process
+// may set them. The new content is written to an unnamed file where the file
+// system allows, and gets a name (".<name>.nfopaint-XXXXXX" beside the target)
+// only for the instant before it takes the target's place.
+std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces);
+inline std::optional<FileError> WriteFileAtomically(const QString &path, QByteArrayView data)
+{
+    return WriteFileAtomically(path, std::span<const QByteArrayView>(&data, 1));
+}
+
+} // namespace nfo
