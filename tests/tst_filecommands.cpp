@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -240,6 +241,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
+        QTest::newRow("link to itself, no extension added") << "loop" << "Too many levels of symbolic links";
+        QTest::newRow("dangling link, no extension added") << "dangle" << "No such file or directory";
         QTest::newRow("missing") << "nothere.vkl" << "No such file or directory";
         QTest::newRow("FIFO returns at once") << "fifo" << "Not a regular file";
     }
@@ -249,6 +252,8 @@ private slots:
         QFETCH(QString, reason);
         if (!QFile::exists(path("fifo")))
             ::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600);
+        QFile::link(path("loop"), path("loop"));
+        QFile::link(path("nowhere"), path("dangle"));
         // On the canvas only: a failed load must not repaint it away.
         form->PaintCell(25, 40, img, 219);
         const nfo::Grid before = Cells;
@@ -344,6 +349,70 @@ private slots:
         form->Load1Click();
         QVERIFY(again.shown);
         QCOMPARE(int(Cells[2][2]), 177);
+    }
+
+    void saveAsksBeforeSplittingHardLinks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Cancel keeps both names") << int(QMessageBox::Cancel);
+        QTest::newRow("Save replaces only this one") << int(QMessageBox::Save);
+    }
+    void saveAsksBeforeSplittingHardLinks()
+    {
+        QFETCH(int, answer);
+        AnswerFileDialog(path("pic"));
+        QVERIFY(form->Saveas1Click());
+        const QByteArray old = ReadAll(path("pic.vkl"));
+        QCOMPARE(::link(QFile::encodeName(path("pic.vkl")).constData(), QFile::encodeName(path("twin")).constData()), 0);
+        click({25, 40});
+        BoxSeen box;
+        AnswerBox(&box, QMessageBox::StandardButton(answer));
+        const bool saved = form->Save1Click();
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, QString("\"%1\" has 1 other name(s); saving replaces only this one.").arg(path("pic.vkl")));
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(saved, answer == QMessageBox::Save);
+        QCOMPARE(ReadAll(path("pic.vkl")) == old, !saved);
+        QCOMPARE(ReadAll(path("twin")), old);
+        QCOMPARE(form->isWindowModified(), !saved);
+    }
+
+    // A file under another process's lease blocks whoever opens it; the dialog
+    // must list it without opening it.
+    void fileDialogNeverOpensTheFilesItLists()
+    {
+        QVERIFY(WriteAll(path("leased.vkl"), "x"));
+        QProcess holder;
+        holder.start("python3", {"-c", R"(
+import fcntl, os, signal, sys, time
+broken = []
+signal.signal(signal.SIGIO, lambda *a: broken.append(1))
+fd = os.open(sys.argv[1], os.O_RDWR)
+fcntl.fcntl(fd, 1024, fcntl.F_WRLCK)  # F_SETLEASE
+print("held", flush=True)
+while not broken and sys.stdin.readline():
+    pass
+print("broken" if broken else "kept", flush=True)
+fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
+)", path("leased.vkl")});
+        QVERIFY(holder.waitForReadyRead(20000));
+        if (!holder.readLine().startsWith("held"))
+            QSKIP("file leases are not available here");
+        QFileDialog *d = form->od1();
+        d->setDirectory(dir->path());
+        d->setViewMode(QFileDialog::Detail);
+        d->show();
+        auto *model = d->findChild<QFileSystemModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(model->index(path("leased.vkl")).isValid(), 20000);
+        const QModelIndex leased = model->index(path("leased.vkl"));
+        // Its icon and its type, as the list shows them.
+        QTRY_VERIFY_WITH_TIMEOUT(!model->data(leased, Qt::DecorationRole).isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->index(leased.row(), 2, leased.parent()).data().toString().isEmpty(), 20000);
+        d->hide();
+        holder.write("\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(20000));
+        QCOMPARE(holder.readAll().trimmed(), QByteArray("kept"));
     }
 
     void undoBackToTheSavedStateIsClean()

@@ -575,6 +575,16 @@ def run(binary, glyphref, font, slow_so):
         wait_for(lambda: windows(d) <= n, "error box closed")
         d.xdo("mousemove", *ed.at(65, 10 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 6, 10, 176), "painting after the bad load")
+        # A name with markup for a FIFO that has no writer: the box shows it as
+        # text, where reading it as rich text would open the FIFO and freeze.
+        save_through_dialog(ed, "ctrl+shift+s", os.path.join(work, "probe2.vkl"), "save")
+        n = open_by_shortcut(ed, "ctrl+o", "open dialog for the marked-up name")
+        type_path(d, f"/nonexistent/<img src={fifo}>.vkl")
+        wait_for(lambda: windows(d) - n, "the error box for the marked-up name")
+        d.xdo("key", "Return")
+        wait_for(lambda: windows(d) <= n, "error box closed")
+        d.xdo("mousemove", *ed.at(75, 10 * 18 + 5), "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 7, 10, 176), "painting after the marked-up name")
         ed.close()
 
         step("mouse reach")
