@@ -1,0 +1,213 @@
+#include "BoxArms.h"
+#include "Cp437.h"
+#include "Document.h"
+#include "JoiningPen.h"
+
+#include <QTest>
+
+#include <cstdio>
+
+using namespace nfo;
+
+namespace {
+
+// Rows of UTF-8 box glyphs from the top-left cell, as code page 437.
+Grid FromText(const QStringList &rows)
+{
+    Grid g = NewGrid();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g[r][c] = Cp437FromUnicode(rows[r][c].unicode()).value_or('?');
+    return g;
+}
+
+QStringList ToText(const Grid &g, int rows, int cols)
+{
+    QStringList out;
+    for (int r = 0; r < rows; ++r) {
+        QString line;
+        for (int c = 0; c < cols; ++c)
+            line += QChar(Cp437ToUnicode(g[r][c]));
+        out << line;
+    }
+    return out;
+}
+
+// A stroke: the glyph it draws with, whether it erases, and the cells the pointer reports.
+struct Stroke {
+    char16_t glyph;
+    QList<Cell> path;
+    bool erase = false;
+};
+
+void Draw(Document &doc, const Stroke &s)
+{
+    JoiningPen pen(doc);
+    const auto code = *Cp437FromUnicode(s.glyph);
+    const Cell first = s.path.front();
+    auto ignore = [](Cell) {};
+    if (s.erase) {
+        for (Cell c : s.path)
+            pen.erase(c, ignore);
+    } else {
+        const std::uint8_t before = InGrid(first) ? doc.grid()[first.row][first.col] : BlankChar;
+        doc.set(first, code, StepKind::Paint); // the press puts the glyph as it is
+        pen.start(first, before, *LineWeightsOf(code));
+        for (Cell c : s.path.mid(1))
+            pen.extendTo(c, ignore);
+    }
+    doc.endStep();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Stroke>)
+
+class TestJoining : public QObject {
+    Q_OBJECT
+private slots:
+    // The table's exact sets map to their own glyphs, and every other set to
+    // the rule's choice, worked out again here.
+    void everyArmSetFollowsTheRule()
+    {
+        for (const BoxGlyph &g : BoxGlyphs) {
+            QCOMPARE(int(GlyphForArms(g.arms, Weight::Single)), int(g.code));
+            QCOMPARE(int(GlyphForArms(g.arms, Weight::Double)), int(g.code));
+        }
+        QCOMPARE(int(GlyphForArms({}, Weight::Single)), 32);
+        for (int i = 0; i < 81; ++i)
+            for (Weight drawn : {Weight::Single, Weight::Double}) {
+                const Arms want = Arms::FromIndex(i);
+                const std::uint8_t got = GlyphForArms(want, drawn);
+                const int armCount = (want.up != Weight::None) + (want.down != Weight::None)
+                                     + (want.left != Weight::None) + (want.right != Weight::None);
+                if (armCount == 0)
+                    continue;
+                const Arms have = *ArmsOf(got);
+                if (armCount == 1) {
+                    // A lone stub is the straight line of its axis, in its weight.
+                    const bool vertical = want.up != Weight::None || want.down != Weight::None;
+                    const Weight w = Weight(int(want.up) + int(want.down) + int(want.left) + int(want.right));
+                    const Arms line = vertical ? Arms{w, w, Weight::None, Weight::None}
+                                               : Arms{Weight::None, Weight::None, w, w};
+                    QVERIFY(have == line);
+                    continue;
+                }
+                auto cost = [&](Arms g) {
+                    int c = 0;
+                    for (auto [wa, ga] : {std::pair{want.up, g.up}, std::pair{want.down, g.down},
+                                          std::pair{want.left, g.left}, std::pair{want.right, g.right}})
+                        c += wa == ga ? 0 : ga == Weight::None ? 3 : wa == Weight::None ? 2 : 1;
+                    return c;
+                };
+                for (const BoxGlyph &g : BoxGlyphs)
+                    QVERIFY2(cost(have) <= cost(g.arms), qPrintable(QString("set %1 drew %2, %3 is nearer")
+                                                                        .arg(i).arg(got).arg(g.code)));
+            }
+        // A weight change along one axis becomes the line of the weight drawn.
+        const Arms mixed{Weight::None, Weight::None, Weight::Single, Weight::Double};
+        QCOMPARE(int(GlyphForArms(mixed, Weight::Single)), 196);
+        QCOMPARE(int(GlyphForArms(mixed, Weight::Double)), 205);
+    }
+
+    void lineWeights()
+    {
+        QCOMPARE(int(LineWeightsOf(196)->horizontal), int(Weight::Single));
+        QCOMPARE(int(LineWeightsOf(196)->vertical), int(Weight::Single));
+        QCOMPARE(int(LineWeightsOf(216)->horizontal), int(Weight::Double)); // ╪
+        QCOMPARE(int(LineWeightsOf(216)->vertical), int(Weight::Single));
+        QCOMPARE(int(LineWeightsOf(186)->horizontal), int(Weight::Double)); // ║ alone serves both
+        QVERIFY(!LineWeightsOf(219));
+    }
+
+    void strokes_data()
+    {
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<QList<Stroke>>("strokes");
+        QTest::addColumn<QStringList>("expected");
+        auto path = [](std::initializer_list<Cell> cells) { return QList<Cell>(cells); };
+        QTest::newRow("single box in four strokes")
+            << QStringList{}
+            << QList<Stroke>{{u'─', path({{0, 0}, {0, 4}})}, {u'─', path({{0, 4}, {3, 4}})},
+                             {u'─', path({{3, 4}, {3, 0}})}, {u'─', path({{3, 0}, {0, 0}})}}
+            << QStringList{"┌───┐", "│   │", "│   │", "└───┘"};
+        QTest::newRow("double box in one stroke")
+            << QStringList{}
+            << QList<Stroke>{{u'═', path({{0, 0}, {0, 3}, {2, 3}, {2, 0}, {0, 0}})}}
+            << QStringList{"╔══╗", "║  ║", "╚══╝"};
+        QTest::newRow("the NFO frame with ╪")
+            << QStringList{}
+            << QList<Stroke>{{u'╪', path({{0, 0}, {0, 3}})}, {u'╪', path({{0, 3}, {2, 3}})},
+                             {u'╪', path({{2, 3}, {2, 0}})}, {u'╪', path({{2, 0}, {0, 0}})}}
+            << QStringList{"╒══╕", "│  │", "╘══╛"};
+        QTest::newRow("single vertical crossed by a double horizontal")
+            << QStringList{" │ ", " │ ", " │ "} << QList<Stroke>{{u'═', path({{1, 0}, {1, 2}})}}
+            << QStringList{" │ ", "═╪═", " │ "};
+        QTest::newRow("double vertical crossed by a single horizontal")
+            << QStringList{" ║ ", " ║ ", " ║ "} << QList<Stroke>{{u'─', path({{1, 0}, {1, 2}})}}
+            << QStringList{" ║ ", "─╫─", " ║ "};
+        QTest::newRow("mixed tees from the side")
+            << QStringList{" │  ║ ", " │  ║ ", " │  ║ "}
+            << QList<Stroke>{{u'═', path({{1, 0}, {1, 1}})}, {u'─', path({{1, 3}, {1, 4}})}}
+            << QStringList{" │  ║ ", "═╡ ─╢ ", " │  ║ "};
+        QTest::newRow("mixed tees to the right")
+            << QStringList{"│  ║ ", "│  ║ ", "│  ║ "}
+            << QList<Stroke>{{u'═', path({{1, 1}, {1, 0}})}, {u'─', path({{1, 4}, {1, 3}})}}
+            << QStringList{"│  ║ ", "╞═ ╟─", "│  ║ "};
+        QTest::newRow("mixed tees from above and below")
+            << QStringList{"           ", "═════ ─────", "           "}
+            << QList<Stroke>{{u'│', path({{0, 1}, {1, 1}})}, {u'│', path({{2, 3}, {1, 3}})},
+                             {u'║', path({{0, 7}, {1, 7}})}, {u'║', path({{2, 9}, {1, 9}})}}
+            << QStringList{" │     ║   ", "═╧═╤═ ─╨─╥─", "   │     ║ "};
+        QTest::newRow("mixed corners at the ends of lines")
+            << QStringList{"          ", "═══  ─── ", "          "}
+            << QList<Stroke>{{u'│', path({{2, 0}, {1, 0}})}, {u'│', path({{0, 2}, {1, 2}})},
+                             {u'║', path({{0, 5}, {1, 5}})}, {u'║', path({{2, 7}, {1, 7}})}}
+            << QStringList{"  │  ║    ", "╒═╛  ╙─╖  ", "│      ║  "};
+        QTest::newRow("NFO header box with a dividing row")
+            << QStringList{}
+            << QList<Stroke>{{u'═', path({{0, 0}, {0, 6}, {4, 6}, {4, 0}, {0, 0}})},
+                             {u'═', path({{2, 0}, {2, 6}})}, {u'═', path({{0, 3}, {4, 3}})}}
+            << QStringList{"╔══╦══╗", "║  ║  ║", "╠══╬══╣", "║  ║  ║", "╚══╩══╝"};
+        QTest::newRow("an erase in the middle of a cross")
+            << QStringList{" │ ", "─┼─", " │ "} << QList<Stroke>{{u'─', path({{1, 1}}), true}}
+            << QStringList{" │ ", "─ ─", " │ "};
+        QTest::newRow("erasing the right arm of a cross")
+            << QStringList{" │  ", "─┼─ ", " │  "} << QList<Stroke>{{u'─', path({{1, 2}}), true}}
+            << QStringList{" │  ", "─┤  ", " │  "};
+        QTest::newRow("a diagonal jump goes along the longer axis first")
+            << QStringList{} << QList<Stroke>{{u'─', path({{0, 0}, {1, 3}})}}
+            << QStringList{"──┐ ", "  └─"};
+        QTest::newRow("a stroke along the edge of the grid, and off it")
+            << QStringList{} << QList<Stroke>{{u'─', path({{0, 0}, {0, 3}, {-3, 3}})}, {u'║', path({{2, -4}, {2, 1}})}}
+            << QStringList{"────", "    ", "══  "};
+    }
+    void strokes()
+    {
+        QFETCH(QStringList, start);
+        QFETCH(QList<Stroke>, strokes);
+        QFETCH(QStringList, expected);
+        Grid g = FromText(start);
+        Document doc(g);
+        for (const Stroke &s : strokes)
+            Draw(doc, s);
+        QCOMPARE(ToText(g, expected.size(), expected.front().size()), expected);
+        // One undo step per stroke, neighbours included.
+        for (qsizetype i = 0; i < strokes.size(); ++i)
+            doc.undo();
+        QVERIFY(g == FromText(start));
+    }
+
+    // For the check against the Unicode names: each row's code, code point and arms.
+    void dumpArms()
+    {
+        if (!qEnvironmentVariableIsSet("NFOPAINT_DUMP_ARMS"))
+            QSKIP("only for the Unicode-name check");
+        for (const BoxGlyph &g : BoxGlyphs)
+            std::printf("%d %04X %d %d %d %d\n", g.code, unsigned(Cp437ToUnicode(g.code)), int(g.arms.up),
+                        int(g.arms.down), int(g.arms.left), int(g.arms.right));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJoining)
+#include "tst_joining.moc"
