@@ -1,6 +1,8 @@
+#include "BoxArms.h"
 #include "PaintSpy.h"
 #include "TestSupport.h"
 
+#include <QLabel>
 #include <QPaintEvent>
 #include <QWindow>
 
@@ -363,6 +365,45 @@ private slots:
         QCOMPARE(StoredCells(), QList<int>{0});
     }
 
+    // Off by default; on, a drag joins the line it crosses, on the screen as in
+    // the grid, and the stroke with the neighbours it changed is one step.
+    void joiningPenInTheWindow()
+    {
+        QVERIFY(!form->Join1->isChecked());
+        QCOMPARE(form->Join1->shortcut(), QKeySequence(Qt::Key_J));
+        CurrentChar = 179; // │ down column 3
+        send(QEvent::MouseButtonPress, {35, 5}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {35, 95}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {35, 95}, Qt::LeftButton, Qt::NoButton);
+        QTest::keyClick(form.get(), Qt::Key_J);
+        QVERIFY(form->Join1->isChecked());
+        QVERIFY(form->JoinStatus->isVisibleTo(form.get()));
+        const nfo::Grid before = Cells;
+        CurrentChar = 205; // ═ across row 2
+        send(QEvent::MouseButtonPress, {5, 41}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {65, 41}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {65, 41}, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(int(Cells[2][3]), 216); // ╪
+        QCOMPARE(int(Cells[2][0]), 205);
+        QCOMPARE(int(Cells[2][6]), 205);
+        QVERIFY(CanvasShowsGrid(*form));
+        // Blanking the cell right of the junction takes its arm away.
+        send(QEvent::MouseButtonPress, {45, 41}, Qt::MiddleButton, Qt::MiddleButton);
+        send(QEvent::MouseButtonRelease, {45, 41}, Qt::MiddleButton, Qt::NoButton);
+        QCOMPARE(int(Cells[2][3]), 181); // ╡
+        QVERIFY(CanvasShowsGrid(*form));
+        form->Undo1->trigger();
+        form->Undo1->trigger();
+        QVERIFY(Cells == before);
+        QVERIFY(CanvasShowsGrid(*form));
+        // Off again, the pen paints as it always did.
+        QTest::keyClick(form.get(), Qt::Key_J);
+        send(QEvent::MouseButtonPress, {5, 41}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {65, 41}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {65, 41}, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(int(Cells[2][3]), 205);
+    }
+
     void clickRepaintsOnlyItsCell()
     {
         PaintSpy spy;
@@ -378,7 +419,7 @@ private slots:
     {
         std::mt19937 rng(12345);
         const Qt::MouseButton buttonChoice[] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
-        const int codes[] = {176, 177, 178, 196, 205, 219, 220, 223};
+        const int codes[] = {176, 196, 205, 216, 215, 186, 179, 219};
         std::uniform_int_distribution<int> coord(-100000, 100000), small(-20, 820), kind(0, 3), pick(0, 2),
             mod(0, 7), bits(0, 7), codeIdx(0, 7), history(0, 9);
         const nfo::Grid initial = Cells;
@@ -421,9 +462,15 @@ private slots:
             }
             if (i % 5000 == 0)
                 CurrentChar = std::uint8_t(codes[codeIdx(rng)]);
+            if (i % 20000 == 0)
+                form->Join1->toggle();
         }
         QVERIFY(!StoredCells().isEmpty());
         QVERIFY(CanvasShowsGrid(*form));
+        for (const auto &row : Cells)
+            for (std::uint8_t code : row)
+                if (auto arms = nfo::ArmsOf(code))
+                    QCOMPARE(int(nfo::GlyphForArms(*arms, nfo::Weight::Single)), int(code));
         const nfo::Grid final = Cells;
         int undone = 0;
         for (; form->Undo1->isEnabled(); ++undone)

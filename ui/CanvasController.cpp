@@ -13,7 +13,7 @@
 #include <algorithm>
 
 CanvasController::CanvasController(nfo::Document &document, ImageView *canvas, QObject *parent)
-    : QObject(parent), m_document(document), m_canvas(canvas)
+    : QObject(parent), m_document(document), m_canvas(canvas), m_pen(document)
 {
     connect(&document, &nfo::Document::cellsChanged, this, &CanvasController::showCells);
 }
@@ -65,7 +65,55 @@ QRect CanvasController::paintAndStore(nfo::Cell cell, std::uint8_t code, nfo::St
 void CanvasController::endStroke()
 {
     m_strokeCell.reset();
+    m_pen.stop();
     m_document.endStep();
+}
+
+void CanvasController::setJoining(bool on)
+{
+    endStroke();
+    m_joining = on;
+}
+
+std::optional<nfo::LineWeights> CanvasController::joiningWeights() const
+{
+    return m_joining ? nfo::LineWeightsOf(UMain::CurrentChar) : std::nullopt;
+}
+
+QRect CanvasController::showCell(nfo::Cell cell)
+{
+    const nfo::PixelPoint at = nfo::CellOrigin(cell, cellSize());
+    return draw(at.x, at.y, m_canvas, m_document.grid()[cell.row][cell.col]);
+}
+
+// A step of a joining stroke: the pen's cells, or the erased cells with their neighbours.
+QRect CanvasController::joinTo(nfo::Cell to, nfo::StepKind kind)
+{
+    QRect changed;
+    auto show = [&](nfo::Cell c) { changed |= showCell(c); };
+    if (kind == nfo::StepKind::Blank) {
+        const nfo::Cell from = m_strokeCell.value_or(to);
+        auto erase = [&](nfo::Cell c) {
+            if (nfo::InGrid(c))
+                m_pen.erase(c, show);
+            else
+                changed |= paintAndStore(c, nfo::BlankChar, kind);
+        };
+        const int m = m_strokeMargin;
+        if (!m_strokeCell)
+            erase(to);
+        else
+            nfo::ForEachCellOnLine(from, to, {-m, nfo::GridRows - 1 + m, -m, nfo::GridCols - 1 + m}, erase);
+    } else if (!m_pen.started()) {
+        // The stroke begins with this move, as with a press.
+        const std::uint8_t before = nfo::InGrid(to) ? m_document.grid()[to.row][to.col] : nfo::BlankChar;
+        changed |= paintAndStore(to, UMain::CurrentChar, kind);
+        m_pen.start(to, before, *joiningWeights());
+    } else {
+        m_pen.extendTo(to, show);
+    }
+    m_strokeCell = to;
+    return changed;
 }
 
 void CanvasController::press(MouseButton button, int X, int Y)
@@ -77,6 +125,10 @@ void CanvasController::press(MouseButton button, int X, int Y)
         return;
     const bool paints = button == MouseButton::mbLeft;
     const nfo::Cell cell = nfo::CellOfPoint(X, Y, cs);
+    if (joiningWeights()) {
+        m_canvas->update(joinTo(cell, paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
+        return;
+    }
     m_canvas->update(paintAndStore(cell, paints ? UMain::CurrentChar : nfo::BlankChar,
                                    paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
     m_strokeCell = cell;
@@ -99,6 +151,10 @@ void CanvasController::move(ShiftState shift, int X, int Y)
         return;
     const std::uint8_t code = kind == nfo::StepKind::Paint ? UMain::CurrentChar : nfo::BlankChar;
     const nfo::Cell to = nfo::CellOfPoint(X, Y, cs);
+    if (joiningWeights()) {
+        m_canvas->update(joinTo(to, kind));
+        return;
+    }
     const nfo::Cell from = m_strokeCell.value_or(to);
     m_strokeCell = to;
     const int m = m_strokeMargin;

@@ -2,6 +2,7 @@
 
 #include "CellGeometry.h"
 #include "History.h"
+#include "JoiningPen.h"
 #include "ShiftState.h"
 
 #include <QObject>
@@ -39,8 +40,16 @@ public:
     // Ends the stroke being drawn, if any, as a completed step.
     void endStroke();
 
+    // With joining on, strokes in a box-drawing glyph join the lines they
+    // meet, and blanking takes its arm from each neighbour.
+    void setJoining(bool on);
+    bool joining() const { return m_joining; }
+
 private:
     QRect paintAndStore(nfo::Cell cell, std::uint8_t code, nfo::StepKind kind);
+    QRect showCell(nfo::Cell cell);
+    std::optional<nfo::LineWeights> joiningWeights() const;
+    QRect joinTo(nfo::Cell to, nfo::StepKind kind);
     void showCells(const std::vector<int> &indices);
     nfo::CellSize cellSize() const;
     const nfo::GlyphAtlas &drawingAtlas();
@@ -50,4 +59,6 @@ private:
     std::shared_ptr<const nfo::GlyphAtlas> m_atlas;
     std::optional<nfo::Cell> m_strokeCell;
     int m_strokeMargin = 1;
+    bool m_joining = false;
+    nfo::JoiningPen m_pen;
 };

@@ -165,6 +165,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createFileMenu();
     createEditMenu();
     createStatusBar();
+    createToolsMenu();
 
     ImageView *img = Frame11->img;
     img->onMouseDown = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseDown(b, s, x, y); };
@@ -334,6 +335,43 @@ QString StepName(nfo::StepKind kind)
 }
 
 } // namespace
+
+void TForm1::createToolsMenu()
+{
+    Tools1 = menuBar()->addMenu(tr("&Tools"));
+    Tools1->setObjectName("Tools1");
+    Join1 = Tools1->addAction(tr("&Join lines"));
+    Join1->setObjectName("Join1");
+    Join1->setCheckable(true);
+    Join1->setShortcut(QKeySequence(Qt::Key_J));
+    Join1->setToolTip(tr("Join lines (J): box lines join the lines they meet"));
+    connect(Join1, &QAction::toggled, this, [this](bool on) {
+        m_canvas->setJoining(on);
+        JoinStatus->setVisible(on);
+    });
+
+    // Its button, right of the label: a junction of a single and a double line.
+    QPixmap picture(ToolPictureSize);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.fillRect(QRect(25, 2, 1, 21), Qt::black);
+        p.fillRect(QRect(8, 10, 34, 1), Qt::black);
+        p.fillRect(QRect(8, 14, 34, 1), Qt::black);
+    }
+    Join1->setIcon(QIcon(picture));
+    JoinButton = new QToolButton(ToolBar1);
+    JoinButton->setObjectName("JoinButton");
+    JoinButton->setDefaultAction(Join1);
+    JoinButton->setIconSize(ToolPictureSize);
+    JoinButton->setAutoRaise(true);
+    JoinButton->setGeometry(Label1->geometry().right() + 8, 2, 57, 31);
+
+    JoinStatus = new QLabel(tr("Join"));
+    JoinStatus->setObjectName("JoinStatus");
+    JoinStatus->setVisible(false);
+    StatusBar1->addPermanentWidget(JoinStatus);
+}
 
 void TForm1::updateEditMenu()
 {

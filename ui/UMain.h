@@ -100,6 +100,10 @@ public:
     QAction *Saveas1;
     QAction *N1;
     QAction *Exit1;
+    QMenu *Tools1;
+    QAction *Join1;
+    QToolButton *JoinButton;
+    QLabel *JoinStatus;
     QMenu *Edit1;
     QAction *Undo1;
     QAction *Redo1;
@@ -124,6 +128,7 @@ private:
     void createPalettes();
     void createFileMenu();
     void createEditMenu();
+    void createToolsMenu();
     void createStatusBar();
     void updateEditMenu();
     void showCurrentChar();
