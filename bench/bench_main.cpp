@@ -259,6 +259,28 @@ void BM_HistoryMemory(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryMemory)->Iterations(1);
 
+// A stroke of 80 cells along row 1 across 20 vertical lines, in single and
+// double in turn, with the joining pen on (1) or off (0).
+void BM_JoiningStroke(benchmark::State &state)
+{
+    Editor e;
+    Document &doc = e.form->document();
+    for (int c = 2; c < 80; c += 4)
+        for (int r = 0; r < 3; ++r)
+            doc.set({r, c}, 179, StepKind::Paint);
+    doc.endStep();
+    e.form->Join1->setChecked(state.range(0) != 0);
+    int i = 0;
+    for (auto _ : state) {
+        UMain::CurrentChar = i++ % 2 ? 205 : 196;
+        e.canvas.send(QEvent::MouseButtonPress, {5, 23}, Qt::LeftButton, Qt::LeftButton);
+        for (int c = 1; c < 80; ++c)
+            e.canvas.send(QEvent::MouseMove, {c * 10 + 5, 23}, Qt::NoButton, Qt::LeftButton);
+        e.canvas.send(QEvent::MouseButtonRelease, {795, 23}, Qt::LeftButton, Qt::NoButton);
+    }
+}
+BENCHMARK(BM_JoiningStroke)->Arg(0)->Arg(1);
+
 void BM_StrokeDispatch(benchmark::State &state)
 {
     IdleWidget idle;

@@ -396,6 +396,49 @@ def mouse_reach(d, ed, work, vh):
     ed.close()
 
 
+def joining_frame(d, ed, work):
+    """The joining pen in the real window: a frame of double horizontals and
+    single verticals, with a dividing row, in two strokes."""
+    save_through_dialog(ed, "ctrl+s", os.path.join(work, "join-probe.vkl"), "save")
+    ed.open_palette(2)
+    for _ in range(29):
+        d.xdo("key", "Down")
+    d.xdo("key", "Return")  # the 29th and last item, N2161: ╪
+    wait_for(lambda: not ed.popup(d.shot()), "pm3 closed by the pick")
+    ed.key("j")
+
+    def at(r, c):
+        return ed.at(c * 10 + 5, r * 18 + 9)
+
+    top, bottom, left, right = 14, 18, 2, 12
+    d.xdo("mousemove", *at(top, left), "mousedown", "1")
+    # One corner at a time, each shown before the next: X merges moves sent at once.
+    for r, c in ((top, right), (bottom, right), (bottom, left), (top, left)):
+        d.xdo("mousemove", *at(r, c))
+        wait_for(lambda: not ed.cell_shows(d.shot(), c, r, 32), f"the frame reaching {r},{c}")
+    d.xdo("mouseup", "1")
+    d.xdo("mousemove", *at(16, left), "mousedown", "1")
+    d.xdo("mousemove", *at(16, right))
+    d.xdo("mouseup", "1")
+    rows = {14: "╒═════════╕", 15: "│         │", 16: "╞═════════╡", 17: "│         │", 18: "╘═════════╛"}
+    expected = bytearray(b" " * 4000)
+    for r, text in rows.items():
+        for i, ch in enumerate(text.encode("cp437")):
+            expected[r * 80 + left + i] = ch
+
+    def frame_shown():
+        img = d.shot()
+        return all(ed.cell_shows(img, c, r, expected[r * 80 + c]) for r in rows for c in range(left, right + 1))
+    wait_for(frame_shown, "the joined frame on the screen, cell by cell")
+    data = save_through_dialog(ed, "ctrl+shift+s", os.path.join(work, "frame.vkl"), "save the frame")
+    probe = bytearray(data)
+    for i in range(4000):
+        if not (14 <= i // 80 <= 18 and left <= i % 80 <= right):
+            probe[i] = 32  # the cell that located the canvas
+    check(bytes(probe) == bytes(expected), "the saved frame")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     work = tempfile.mkdtemp(prefix="nfopaint-e2e-")
     d = Display(work)
@@ -586,6 +629,9 @@ def run(binary, glyphref, font, slow_so):
         d.xdo("mousemove", *ed.at(75, 10 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 7, 10, 176), "painting after the marked-up name")
         ed.close()
+
+        step("joining pen")
+        joining_frame(d, new_editor(), work)
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
