@@ -193,29 +193,18 @@ void BM_PressDispatch(benchmark::State &state)
 }
 BENCHMARK(BM_PressDispatch);
 
+// With the history recording (1), and without (0): what recording the steps adds.
 void BM_Stroke80(benchmark::State &state)
 {
     Editor e;
+    e.form->document().setRecording(state.range(0) != 0);
     int i = 0;
     for (auto _ : state) {
         UMain::CurrentChar = std::uint8_t(176 + i++ % 2);
         e.canvas.stroke();
     }
 }
-BENCHMARK(BM_Stroke80);
-
-// The same stroke with the history off: what recording the steps adds.
-void BM_Stroke80NoHistory(benchmark::State &state)
-{
-    Editor e;
-    e.form->document().setRecording(false);
-    int i = 0;
-    for (auto _ : state) {
-        UMain::CurrentChar = std::uint8_t(176 + i++ % 2);
-        e.canvas.stroke();
-    }
-}
-BENCHMARK(BM_Stroke80NoHistory);
+BENCHMARK(BM_Stroke80)->Arg(1)->Arg(0);
 
 // Undo and redo, in turn, of one step that changed all 4000 cells.
 void BM_UndoWholeGrid(benchmark::State &state)
