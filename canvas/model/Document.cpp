@@ -6,9 +6,10 @@ namespace nfo {
 
 namespace {
 
+// The rows lie end to end, so a cell's row-major index addresses it directly.
 std::uint8_t &At(Grid &g, int index)
 {
-    return g[index / GridCols][index % GridCols];
+    return g.front().data()[index];
 }
 
 } // namespace

@@ -55,22 +55,22 @@ public:
     {
         if (!canUndo())
             return;
-        std::size_t i = m_applied;
+        auto it = m_log.begin() + std::ptrdiff_t(m_applied);
         do
-            visit(m_log[--i]);
-        while (m_log[i].kind() == StepKind::None);
-        m_applied = i;
+            visit(*--it);
+        while (it->kind() == StepKind::None);
+        m_applied = std::size_t(it - m_log.begin());
     }
     template<typename Visit>
     void redo(Visit visit)
     {
         if (!canRedo())
             return;
-        std::size_t i = m_applied;
+        auto it = m_log.begin() + std::ptrdiff_t(m_applied);
         do
-            visit(m_log[i++]);
-        while (i < m_log.size() && m_log[i].kind() == StepKind::None);
-        m_applied = i;
+            visit(*it++);
+        while (it != m_log.end() && it->kind() == StepKind::None);
+        m_applied = std::size_t(it - m_log.begin());
     }
 
     std::size_t bytes() const { return m_log.size() * sizeof(CellChange); }
