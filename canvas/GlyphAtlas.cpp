@@ -30,8 +30,10 @@ void GlyphAtlas::build(int height, QRgb ink, QRgb paper, MakeGlyph makeGlyph)
         if (m_pixels.empty())
             m_pixels.reserve(std::size_t(256) * w * height);
         const std::size_t n = std::size_t(w) * height;
+        m_pixels.resize(m_offset[c] + n);
+        std::uint32_t *out = m_pixels.data() + m_offset[c];
         for (std::size_t i = 0; i < n; ++i)
-            m_pixels.push_back(mask[i] ? ink : paper);
+            out[i] = mask[i] ? ink : paper;
     }
     m_fixedWidth = fixed ? m_width[0] : 0;
 }

@@ -9,6 +9,8 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -87,6 +89,15 @@ FT_UInt GlyphIndex(FT_Face f, std::uint8_t code)
     return FT_Get_Char_Index(f, Cp437ToUnicode(code));
 }
 
+// Each byte of a mono bitmap as its eight pixels, one byte each, leftmost first.
+constexpr auto MonoPixels = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            table[b][i] = (b >> (7 - i)) & 1;
+    return table;
+}();
+
 } // namespace
 
 int TerminalFont::render(std::uint8_t code, std::vector<std::uint8_t> &ink) const
@@ -110,9 +121,17 @@ int TerminalFont::render(std::uint8_t code, std::vector<std::uint8_t> &ink) cons
             continue;
         const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
         std::uint8_t *out = ink.data() + static_cast<std::size_t>(y) * w;
-        for (int x = x0; x < x1; ++x) {
-            const unsigned c = unsigned(x - slot->bitmap_left);
-            out[x] = mono ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
+        if (mono) {
+            // Eight pixels a byte, clipped to the cell.
+            for (int x = x0; x < x1;) {
+                const unsigned c = unsigned(x - slot->bitmap_left);
+                const int n = std::min(x1 - x, 8 - int(c & 7));
+                std::memcpy(out + x, MonoPixels[row[c >> 3]].data() + (c & 7), std::size_t(n));
+                x += n;
+            }
+        } else {
+            for (int x = x0; x < x1; ++x)
+                out[x] = row[x - slot->bitmap_left] >= 128;
         }
     }
     return w;
