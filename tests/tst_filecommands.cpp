@@ -369,7 +369,7 @@ private slots:
         AnswerBox(&box, QMessageBox::StandardButton(answer));
         const bool saved = form->Save1Click();
         QVERIFY(box.shown);
-        QCOMPARE(box.text, QString("\"%1\" has 1 other name(s); saving replaces only this one.").arg(path("pic.vkl")));
+        QCOMPARE(box.text, QString("\"%1\" has 1 other name; saving replaces only this one.").arg(path("pic.vkl")));
         QCOMPARE(box.format, Qt::PlainText);
         QCOMPARE(saved, answer == QMessageBox::Save);
         QCOMPARE(ReadAll(path("pic.vkl")) == old, !saved);

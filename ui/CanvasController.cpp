@@ -187,9 +187,7 @@ void CanvasController::showCells(const std::vector<int> &indices)
         return;
     }
     QRegion changed;
-    for (int i : indices) {
-        const nfo::PixelPoint at = nfo::CellOrigin({i / nfo::GridCols, i % nfo::GridCols}, cs);
-        changed += draw(at.x, at.y, m_canvas, m_document.grid()[i / nfo::GridCols][i % nfo::GridCols]);
-    }
+    for (int i : indices)
+        changed += showCell({i / nfo::GridCols, i % nfo::GridCols});
     m_canvas->update(changed);
 }

@@ -761,9 +761,10 @@ bool TForm1::mayReplace(const QString &path)
         return false;
     }
     QStringList warnings;
-    if (effects.otherNames > 0)
-        warnings << tr("\"%1\" has %n other name(s); saving replaces only this one.", nullptr, effects.otherNames)
-                        .arg(path);
+    if (effects.otherNames == 1)
+        warnings << tr("\"%1\" has 1 other name; saving replaces only this one.").arg(path);
+    else if (effects.otherNames > 1)
+        warnings << tr("\"%1\" has %2 other names; saving replaces only this one.").arg(path).arg(effects.otherNames);
     if (effects.ownerChanges)
         warnings << tr("\"%1\" belongs to another user or group; the saved file will belong to you.").arg(path);
     if (warnings.isEmpty())
