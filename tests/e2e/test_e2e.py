@@ -304,6 +304,27 @@ def windows(d):
     return mapped_ids(d)
 
 
+def answer_box(d, before, keys, what, gone=None):
+    """Answers the window that has come up since `before` with keys, once it has
+    the keyboard: with no window manager the focus may still be on a window
+    that has closed. `gone` says when the answer has been taken."""
+    gone = gone or (lambda: windows(d) <= before)
+    for attempt in range(3):
+        # Boxes are made anew, so the newest window is the box; a file dialog
+        # that is still closing is an older one.
+        window = str(max(int(w, 16) for w in wait_for(dialog_up(d, before), what)))
+        if focused(d) != window:
+            d.xdo("windowfocus", "--sync", window)
+        wait_for(lambda: focused(d) == window, f"{what}: the keyboard focus")
+        d.xdo("key", *keys)
+        try:
+            wait_for(gone, f"{what} answered", timeout=DIALOG / 3)
+            return
+        except Failure:
+            if attempt == 2:
+                raise
+
+
 T0 = time.monotonic()
 
 
@@ -586,8 +607,7 @@ def run(binary, glyphref, font, slow_so):
         d.xdo("mousemove", *ed.at(55, 20 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 5, 20, 219), "a change")
         n = open_by_shortcut(ed, "ctrl+q", "unsaved-changes prompt")
-        d.xdo("key", "Escape")  # Cancel
-        wait_for(lambda: windows(d) <= n, "prompt gone")
+        answer_box(d, n, ["Escape"], "the unsaved-changes prompt, cancelled")
         check(ed.alive(), "Cancel kept the window")
 
         step("bad load")
@@ -596,14 +616,12 @@ def run(binary, glyphref, font, slow_so):
         os.mkfifo(fifo)
         n = open_by_shortcut(ed, "ctrl+o", "open dialog for the fifo")
         # The picture is modified, so the prompt comes first; Cancel keeps it all.
-        d.xdo("key", "Escape")
-        wait_for(lambda: windows(d) <= n, "prompt cancelled")
+        answer_box(d, n, ["Escape"], "the prompt before the load, cancelled")
         check(ed.alive(), "editor alive after the cancelled load")
 
         # Discard on close ends the program.
         n = open_by_shortcut(ed, "ctrl+q", "prompt again")
-        d.xdo("key", "Tab", "space")
-        wait_for(lambda: not ed.alive(), "Discard closes the editor")
+        answer_box(d, n, ["Tab", "space"], "Discard, which closes the editor", gone=lambda: not ed.alive())
         check(open(saved + ".vkl", "rb").read() == bytes(expected), "Discard saved nothing")
 
         # 7 again, on a fresh editor with nothing to save.
@@ -613,9 +631,7 @@ def run(binary, glyphref, font, slow_so):
         n = open_by_shortcut(ed, "ctrl+o", "open dialog")
         # A load that blocked on the FIFO would never show the box.
         type_path(d, fifo)
-        wait_for(lambda: windows(d) - n, "error box")
-        d.xdo("key", "Return")
-        wait_for(lambda: windows(d) <= n, "error box closed")
+        answer_box(d, n, ["Return"], "the error box for the FIFO")
         d.xdo("mousemove", *ed.at(65, 10 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 6, 10, 176), "painting after the bad load")
         # A name with markup for a FIFO that has no writer: the box shows it as
@@ -623,9 +639,7 @@ def run(binary, glyphref, font, slow_so):
         save_through_dialog(ed, "ctrl+shift+s", os.path.join(work, "probe2.vkl"), "save")
         n = open_by_shortcut(ed, "ctrl+o", "open dialog for the marked-up name")
         type_path(d, f"/nonexistent/<img src={fifo}>.vkl")
-        wait_for(lambda: windows(d) - n, "the error box for the marked-up name")
-        d.xdo("key", "Return")
-        wait_for(lambda: windows(d) <= n, "error box closed")
+        answer_box(d, n, ["Return"], "the error box for the marked-up name")
         d.xdo("mousemove", *ed.at(75, 10 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 7, 10, 176), "painting after the marked-up name")
         ed.close()
