@@ -131,38 +131,54 @@ std::optional<FileError> WriteAll(int fd, std::span<const QByteArrayView> pieces
     return std::nullopt;
 }
 
-} // namespace
+// The name a save really replaces, and what stands there now.
+struct Target {
+    QByteArray name;
+    bool exists = false;
+    struct stat old {};
+};
 
-std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effects)
+// A target that exists must be a regular file.
+std::variant<Target, FileError> FindTarget(const QString &path)
 {
     auto final = FinalName(QFile::encodeName(path));
     if (auto *error = std::get_if<FileError>(&final))
         return *error;
-    struct stat st {};
-    if (::stat(std::get<QByteArray>(final).constData(), &st) != 0)
-        return errno == ENOENT ? std::nullopt : std::optional(SystemError(FileError::Kind::Create, errno));
-    if (S_ISDIR(st.st_mode))
+    Target t{std::get<QByteArray>(final)};
+    t.exists = ::stat(t.name.constData(), &t.old) == 0;
+    if (!t.exists && errno != ENOENT)
+        return SystemError(FileError::Kind::Create, errno);
+    if (t.exists && S_ISDIR(t.old.st_mode))
         return SystemError(FileError::Kind::Create, EISDIR);
-    if (!S_ISREG(st.st_mode))
+    if (t.exists && !S_ISREG(t.old.st_mode))
         return FileError{FileError::Kind::Write, {}};
-    if (effects) {
-        effects->otherNames = static_cast<int>(st.st_nlink) - 1;
-        effects->ownerChanges = ::geteuid() != 0 && (st.st_uid != ::geteuid() || !InOurGroups(st.st_gid));
+    return t;
+}
+
+} // namespace
+
+std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effects)
+{
+    const auto found = FindTarget(path);
+    if (auto *error = std::get_if<FileError>(&found))
+        return *error;
+    const Target &t = std::get<Target>(found);
+    if (effects && t.exists) {
+        effects->otherNames = static_cast<int>(t.old.st_nlink) - 1;
+        effects->ownerChanges = ::geteuid() != 0 && (t.old.st_uid != ::geteuid() || !InOurGroups(t.old.st_gid));
     }
     return std::nullopt;
 }
 
 std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
 {
-    if (auto refused = CheckTarget(path))
-        return refused;
-    const auto final = FinalName(QFile::encodeName(path));
-    if (auto *error = std::get_if<FileError>(&final))
+    const auto found = FindTarget(path);
+    if (auto *error = std::get_if<FileError>(&found))
         return *error;
-    const QByteArray target = std::get<QByteArray>(final);
+    const QByteArray &target = std::get<Target>(found).name;
     const QByteArray name = NameOf(target);
-    struct stat old {};
-    const bool replaces = ::stat(target.constData(), &old) == 0;
+    const bool replaces = std::get<Target>(found).exists;
+    const struct stat &old = std::get<Target>(found).old;
 
     const Descriptor folder(::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0)
