@@ -309,13 +309,23 @@ def answer_box(d, before, keys, what, gone=None):
     the keyboard: with no window manager the focus may still be on a window
     that has closed. `gone` says when the answer has been taken."""
     gone = gone or (lambda: windows(d) <= before)
-    for attempt in range(3):
-        # Boxes are made anew, so the newest window is the box; a file dialog
-        # that is still closing is an older one.
-        window = str(max(int(w, 16) for w in wait_for(dialog_up(d, before), what)))
+
+    def box():
+        # Boxes are made anew, so the newest window is the box: a file dialog
+        # still closing is an older one, and a completion list is a thin strip.
+        up = [int(w, 16) for w, x, y, ww, hh in xshot.toplevels(d.name)
+              if hh > 50 and w not in before and xshot.mapped(d.name, w)]
+        return str(max(up)) if up else None
+
+    def focus_on(window):
         if focused(d) != window:
-            d.xdo("windowfocus", "--sync", window)
-        wait_for(lambda: focused(d) == window, f"{what}: the keyboard focus")
+            # The window may not take the focus until it is viewable: try again.
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=d.env(),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return focused(d) == window
+    for attempt in range(3):
+        window = wait_for(box, what)
+        wait_for(lambda: focus_on(window), f"{what}: the keyboard focus")
         d.xdo("key", *keys)
         try:
             wait_for(gone, f"{what} answered", timeout=DIALOG / 3)
