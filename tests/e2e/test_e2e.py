@@ -323,15 +323,18 @@ def answer_box(d, before, keys, what, gone=None):
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=d.env(),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return focused(d) == window
-    for attempt in range(3):
+    for attempt in range(4):
         window = wait_for(box, what)
-        wait_for(lambda: focus_on(window), f"{what}: the keyboard focus")
+        try:
+            wait_for(lambda: focus_on(window), f"{what}: the keyboard focus", timeout=DIALOG / 4)
+        except Failure:
+            pass  # the keys go where X sends them; the next attempt looks again
         d.xdo("key", *keys)
         try:
             wait_for(gone, f"{what} answered", timeout=DIALOG / 3)
             return
         except Failure:
-            if attempt == 2:
+            if attempt == 3:
                 raise
 
 
