@@ -155,25 +155,24 @@ bool ImageView::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-bool ImageView::middleDragFromElsewhere(const QMouseEvent *event)
+void ImageView::middleDragFromElsewhere(const QMouseEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         if (event->button() != Qt::MiddleButton || !m_middleFromElsewhere)
-            return false;
+            return;
         m_middleFromElsewhere = false;
         if (onMouseUp)
             onMouseUp(MouseButton::mbMiddle, ShiftState::From(event->buttons(), event->modifiers(), false), 0, 0);
-        return true;
+        return;
     }
     if (!(event->buttons() & Qt::MiddleButton))
         m_middleGrabbed = false; // its release went astray
     if (m_middleGrabbed || event->buttons() != Qt::MiddleButton)
-        return false;
+        return;
     const QPointF at = mapFromGlobal(event->globalPosition());
     const QPoint p(Pixel(at.x()), Pixel(at.y()));
     if (!showsPoint(p))
-        return false;
+        return;
     m_middleFromElsewhere = true;
     onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), p.x(), p.y());
-    return true;
 }

@@ -48,7 +48,7 @@ protected:
 private:
     void press(QMouseEvent *event, bool isDouble);
     bool reaches(const QMouseEvent *event) const;
-    bool middleDragFromElsewhere(const QMouseEvent *event);
+    void middleDragFromElsewhere(const QMouseEvent *event);
     void dropLostCapture(const QMouseEvent *event);
 
     QImage m_picture;
