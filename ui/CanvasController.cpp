@@ -149,12 +149,12 @@ void CanvasController::move(ShiftState shift, int X, int Y)
     const nfo::CellSize cs = cellSize();
     if (cs.width <= 0 || cs.height <= 0)
         return;
-    const std::uint8_t code = kind == nfo::StepKind::Paint ? UMain::CurrentChar : nfo::BlankChar;
     const nfo::Cell to = nfo::CellOfPoint(X, Y, cs);
     if (joiningWeights()) {
         m_canvas->update(joinTo(to, kind));
         return;
     }
+    const std::uint8_t code = kind == nfo::StepKind::Paint ? UMain::CurrentChar : nfo::BlankChar;
     const nfo::Cell from = m_strokeCell.value_or(to);
     m_strokeCell = to;
     const int m = m_strokeMargin;

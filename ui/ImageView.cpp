@@ -12,6 +12,10 @@ ImageView::ImageView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // For the status bar's cell under the pointer; such moves never paint.
     setMouseTracking(true);
+}
+
+void ImageView::followMiddleDragsFromOtherControls()
+{
     qApp->installEventFilter(this);
 }
 
@@ -149,8 +153,8 @@ void ImageView::leaveEvent(QEvent *)
 bool ImageView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && onMouseMove && watched->isWindowType()
-        && window()->windowHandle() == watched)
+    if ((type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && watched->isWindowType()
+        && window()->windowHandle() == watched && onMouseMove)
         middleDragFromElsewhere(static_cast<QMouseEvent *>(event));
     return false;
 }

@@ -32,6 +32,10 @@ public:
     std::function<void(int, int)> onHover;
     std::function<void()> onLeave;
 
+    // Watches the window's mouse events, so that a middle drag begun on another
+    // control reaches this one while the pointer is over it.
+    void followMiddleDragsFromOtherControls();
+
     // Whether the point, in control pixels, is on the part of the control that
     // its parents leave in view.
     bool showsPoint(QPoint p) const;

@@ -16,6 +16,7 @@ TFrame1::TFrame1(QWidget *parent) : QScrollArea(parent)
     img = new ImageView;
     img->setObjectName("img");
     img->resize(465, 337);
+    img->followMiddleDragsFromOtherControls();
     setWidget(img);
     for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
         bar->setSingleStep(8);
