@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace nfo {
 
@@ -28,11 +29,43 @@ inline constexpr std::array<char16_t, 256> Cp437ToUnicodeTable = {
 
 constexpr char16_t Cp437ToUnicode(std::uint8_t code) { return Cp437ToUnicodeTable[code]; }
 
-constexpr std::optional<std::uint8_t> Cp437FromUnicode(char16_t u)
+namespace detail {
+
+struct Cp437Reverse {
+    char16_t unicode;
+    std::uint8_t code;
+};
+
+// The table sorted by Unicode, for a binary search: text import maps every character.
+constexpr std::array<Cp437Reverse, 256> SortedCp437()
 {
+    std::array<Cp437Reverse, 256> r{};
     for (int code = 0; code < 256; ++code)
-        if (Cp437ToUnicodeTable[code] == u)
-            return static_cast<std::uint8_t>(code);
+        r[std::size_t(code)] = {Cp437ToUnicodeTable[std::size_t(code)], std::uint8_t(code)};
+    for (std::size_t i = 1; i < r.size(); ++i)
+        for (std::size_t j = i; j > 0 && r[j - 1].unicode > r[j].unicode; --j)
+            std::swap(r[j - 1], r[j]);
+    return r;
+}
+inline constexpr std::array<Cp437Reverse, 256> Cp437ByUnicode = SortedCp437();
+
+} // namespace detail
+
+constexpr std::optional<std::uint8_t> Cp437FromUnicode(char32_t u)
+{
+    // Printable ASCII is itself.
+    if (u >= 0x20 && u < 0x7F)
+        return static_cast<std::uint8_t>(u);
+    std::size_t lo = 0, hi = detail::Cp437ByUnicode.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (detail::Cp437ByUnicode[mid].unicode < u)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < detail::Cp437ByUnicode.size() && detail::Cp437ByUnicode[lo].unicode == u)
+        return detail::Cp437ByUnicode[lo].code;
     // The plain control characters map to themselves, as on the console.
     if (u < 0x20 || u == 0x7F)
         return static_cast<std::uint8_t>(u);
