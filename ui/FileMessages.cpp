@@ -1,15 +1,24 @@
 #include "FileMessages.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 QString FileErrorText(const nfo::FileError &error, const QString &path)
 {
+    if (error.kind == nfo::FileError::Kind::TooLarge) {
+        const QLocale locale;
+        return QCoreApplication::translate("FileMessages",
+                                           "Cannot read file \"%1\". It is %2; files of more than %3 are not read.")
+            .arg(path, locale.formattedDataSize(error.size, 1, QLocale::DataSizeTraditionalFormat),
+                 locale.formattedDataSize(error.limit, 0, QLocale::DataSizeTraditionalFormat));
+    }
     const char *text = "";
     switch (error.kind) {
     case nfo::FileError::Kind::Create: text = QT_TRANSLATE_NOOP("FileMessages", "Cannot create file \"%1\". %2"); break;
     case nfo::FileError::Kind::Open: text = QT_TRANSLATE_NOOP("FileMessages", "Cannot open file \"%1\". %2"); break;
     case nfo::FileError::Kind::Read: text = QT_TRANSLATE_NOOP("FileMessages", "Cannot read file \"%1\". %2"); break;
     case nfo::FileError::Kind::Write: text = QT_TRANSLATE_NOOP("FileMessages", "Cannot write file \"%1\". %2"); break;
+    case nfo::FileError::Kind::TooLarge: break;
     }
     const QString reason =
         error.plantedLink

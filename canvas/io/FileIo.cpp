@@ -157,6 +157,60 @@ std::variant<Target, FileError> FindTarget(const QString &path)
 
 } // namespace
 
+std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint64 *size)
+{
+    const QByteArray native = QFile::encodeName(path);
+    Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0)
+        return SystemError(FileError::Kind::Open, errno);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0)
+        return SystemError(FileError::Kind::Open, errno);
+    if (S_ISDIR(st.st_mode))
+        return SystemError(FileError::Kind::Open, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return FileError{FileError::Kind::Open, QString()};
+    if (!file.open(fd.fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        return FileError{FileError::Kind::Open, file.errorString()};
+    fd.fd = -1;
+    if (size)
+        *size = st.st_size;
+    return std::nullopt;
+}
+
+std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out)
+{
+    out.resize(max);
+    qint64 got = 0;
+    while (got < max) {
+        const qint64 n = device.read(out.data() + got, max - got);
+        if (n < 0)
+            return FileError{FileError::Kind::Read, device.errorString()};
+        if (n == 0)
+            break;
+        got += n;
+    }
+    out.resize(got);
+    return std::nullopt;
+}
+
+std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteArray &out)
+{
+    QFile file;
+    qint64 size = 0;
+    if (auto error = OpenRegularFile(path, file, &size))
+        return error;
+    QByteArray bytes;
+    // One byte more than allowed tells a file that grew since it was measured.
+    if (size <= limit)
+        if (auto error = ReadUpTo(file, limit + 1, bytes))
+            return error;
+    if (size > limit || bytes.size() > limit)
+        return FileError{FileError::Kind::TooLarge, QString(), false, std::max(size, qint64(bytes.size())), limit};
+    out = std::move(bytes);
+    return std::nullopt;
+}
+
 std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effects)
 {
     const auto found = FindTarget(path);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+class QFile;
+class QIODevice;
 
 #include <optional>
 #include <span>
@@ -11,12 +15,23 @@ namespace nfo {
 // What went wrong with a file, and the system's reason; the window words the
 // message. No reason means the file is not a regular file.
 struct FileError {
-    enum class Kind { Create, Open, Read, Write };
+    enum class Kind { Create, Open, Read, Write, TooLarge };
     Kind kind;
     QString reason;
     // The name refused is a link that another user planted in a shared folder.
     bool plantedLink = false;
+    // For TooLarge: the file's size and the most that is read.
+    qint64 size = 0;
+    qint64 limit = 0;
 };
+
+// Opens a regular file for reading without blocking, so that a FIFO or a
+// device cannot hang the caller; `size` gets its length.
+std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint64 *size = nullptr);
+// Reads until `max` bytes are in or the device ends.
+std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out);
+// A regular file whole, refused when longer than `limit` before anything is read.
+std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteArray &out);
 
 // What a save onto an existing file would change beyond its content, for the
 // window to ask about first.
