@@ -2,6 +2,8 @@
 
 #include "GridFile.h"
 
+#include <QFileInfo>
+
 namespace nfo {
 
 namespace {
@@ -38,6 +40,7 @@ void Document::markSaved()
     m_saved = m_grid;
     const bool was = isModified();
     m_differing = 0;
+    m_fromElsewhere = false;
     if (was)
         emit modifiedChanged(false);
 }
@@ -47,6 +50,7 @@ void Document::reset()
     endStep();
     m_grid = NewGrid();
     m_path.clear();
+    m_name.clear();
     m_history.clear();
     markSaved();
     emit historyChanged();
@@ -137,6 +141,7 @@ std::optional<FileError> Document::load(const QString &path)
         return error;
     m_grid = loaded;
     m_path = path;
+    m_name = QFileInfo(path).fileName();
     m_history.clear();
     markSaved();
     emit historyChanged();
@@ -148,8 +153,24 @@ std::optional<FileError> Document::save(const QString &path)
     if (auto error = SaveGrid(path, m_grid))
         return error;
     m_path = path;
+    m_name = QFileInfo(path).fileName();
     markSaved();
     return std::nullopt;
+}
+
+void Document::replaceFrom(const Grid &grid, const QString &name, StepKind kind)
+{
+    endStep();
+    const bool was = isModified();
+    m_fromElsewhere = true;
+    for (int r = 0; r < GridRows; ++r)
+        for (int c = 0; c < GridCols; ++c)
+            set({r, c}, grid[std::size_t(r)][std::size_t(c)], kind);
+    endStep();
+    m_path.clear();
+    m_name = name;
+    if (!was)
+        emit modifiedChanged(true);
 }
 
 } // namespace nfo

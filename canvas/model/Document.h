@@ -24,7 +24,9 @@ public:
 
     const Grid &grid() const { return m_grid; }
     const QString &path() const { return m_path; }
-    bool isModified() const { return m_differing != 0; }
+    bool isModified() const { return m_differing != 0 || m_fromElsewhere; }
+    // The name the title shows: the file's, or that of the file the picture came from.
+    const QString &name() const { return m_name; }
     const History &history() const { return m_history; }
     void setHistoryBudget(std::size_t bytes);
 
@@ -51,6 +53,11 @@ public:
     std::optional<FileError> load(const QString &path);
     std::optional<FileError> save(const QString &path);
 
+    // Takes every cell of `grid` as one step, and leaves the picture without a
+    // file: it came from `name` but is not that file, so it counts as modified
+    // until saved.
+    void replaceFrom(const Grid &grid, const QString &name, StepKind kind);
+
     // Without recording, steps change the grid and leave no history.
     void setRecording(bool on) { m_recording = on; }
 
@@ -70,6 +77,8 @@ private:
     Grid m_saved;
     int m_differing = 0;
     QString m_path;
+    QString m_name;
+    bool m_fromElsewhere = false;
     History m_history;
     bool m_recording = true;
     StepKind m_stepKind = StepKind::None;

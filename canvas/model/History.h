@@ -8,7 +8,7 @@
 namespace nfo {
 
 // What a step did, for the menu texts. Zero is kept for "not the first cell of a step".
-enum class StepKind : std::uint8_t { None = 0, Paint, Blank };
+enum class StepKind : std::uint8_t { None = 0, Paint, Blank, Typing, Delete, Import, Paste };
 
 // One recorded cell in four bytes: its row-major index, the code before and
 // after, and on the first cell of a step that step's kind. Steps need no
