@@ -13,8 +13,9 @@
 #include <algorithm>
 
 CanvasController::CanvasController(nfo::Document &document, ImageView *canvas, QObject *parent)
-    : QObject(parent), m_document(document), m_canvas(canvas), m_pen(document)
+    : QObject(parent), m_document(document), m_canvas(canvas), m_pen(document), m_text(document)
 {
+    m_showText = [this](nfo::Cell c) { m_canvas->update(showCell(c)); };
     connect(&document, &nfo::Document::cellsChanged, this, &CanvasController::showCells);
 }
 
@@ -75,6 +76,27 @@ void CanvasController::setJoining(bool on)
     m_joining = on;
 }
 
+void CanvasController::setTextMode(bool on)
+{
+    endStroke();
+    m_textMode = on;
+    if (!on)
+        m_text.removeCaret();
+    showCaret();
+}
+
+void CanvasController::showCaret()
+{
+    const auto caret = m_text.caret();
+    const nfo::CellSize cs = cellSize();
+    if (!caret) {
+        m_canvas->setCaret({});
+        return;
+    }
+    const nfo::PixelPoint at = nfo::CellOrigin(*caret, cs);
+    m_canvas->setCaret(QRect(at.x, at.y, cs.width, cs.height));
+}
+
 std::optional<nfo::LineWeights> CanvasController::joiningWeights() const
 {
     return m_joining ? nfo::LineWeightsOf(UMain::CurrentChar) : std::nullopt;
@@ -125,6 +147,11 @@ void CanvasController::press(MouseButton button, int X, int Y)
         return;
     const bool paints = button == MouseButton::mbLeft;
     const nfo::Cell cell = nfo::CellOfPoint(X, Y, cs);
+    if (m_textMode && paints) {
+        m_text.placeCaret(cell);
+        showCaret();
+        return;
+    }
     if (joiningWeights()) {
         m_canvas->update(joinTo(cell, paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
         return;
@@ -137,6 +164,8 @@ void CanvasController::press(MouseButton button, int X, int Y)
 void CanvasController::move(ShiftState shift, int X, int Y)
 {
     nfo::StepKind kind;
+    if (shift == ShiftState{ShiftState::ssLeft} && m_textMode)
+        return;
     if (shift == ShiftState{ShiftState::ssLeft})
         kind = nfo::StepKind::Paint;
     else if (shift == ShiftState{ShiftState::ssMiddle})
@@ -181,8 +210,9 @@ void CanvasController::showCells(const std::vector<int> &indices)
                std::max(box.lastCol, c)};
     }
     const auto area = std::size_t(box.lastRow - box.firstRow + 1) * std::size_t(box.lastCol - box.firstCol + 1);
-    // A change that fills its block is drawn row by row, in one pass.
-    if (indices.size() == area) {
+    // A change that fills much of its block is drawn row by row, in one pass:
+    // redrawing an unchanged cell is cheaper than adding it to a region.
+    if (indices.size() * 4 >= area) {
         m_canvas->update(nfo::RedrawCells(m_document.grid(), box, m_canvas->picture(), drawingAtlas(), cs));
         return;
     }

@@ -4,6 +4,7 @@
 #include "History.h"
 #include "JoiningPen.h"
 #include "ShiftState.h"
+#include "TextTool.h"
 
 #include <QObject>
 #include <QRect>
@@ -45,6 +46,16 @@ public:
     void setJoining(bool on);
     bool joining() const { return m_joining; }
 
+    // With the text tool, a left press puts the caret in its cell; the middle
+    // button still blanks.
+    void setTextMode(bool on);
+    bool textMode() const { return m_textMode; }
+    TextTool &text() { return m_text; }
+    // Draws each cell the text tool changes, at once.
+    const TextTool::Show &showText() const { return m_showText; }
+    // Moves the caret drawn over the canvas to the text tool's.
+    void showCaret();
+
 private:
     QRect paintAndStore(nfo::Cell cell, std::uint8_t code, nfo::StepKind kind);
     QRect showCell(nfo::Cell cell);
@@ -61,4 +72,7 @@ private:
     int m_strokeMargin = 1;
     bool m_joining = false;
     nfo::JoiningPen m_pen;
+    TextTool m_text;
+    TextTool::Show m_showText;
+    bool m_textMode = false;
 };

@@ -1,6 +1,7 @@
 #include "ImageView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 #include <QPainter>
@@ -39,6 +40,37 @@ void ImageView::paintEvent(QPaintEvent *event)
     const QRegion rest = QRegion(damaged) - QRegion(shown);
     for (const QRect &r : rest)
         painter.fillRect(r, palette().window());
+    if (m_caret.intersects(damaged)) {
+        // Inverted, so that it shows on any glyph.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_caret.adjusted(0, 0, -1, -1));
+        painter.fillRect(m_caret.left() + 1, m_caret.bottom() - 2, m_caret.width() - 2, 2, Qt::white);
+    }
+}
+
+void ImageView::setCaret(const QRect &cell)
+{
+    if (cell == m_caret)
+        return;
+    update(m_caret);
+    m_caret = cell;
+    update(m_caret);
+}
+
+bool ImageView::event(QEvent *event)
+{
+    // Keys are offered before QWidget's own handling, which takes Tab for the focus chain.
+    const auto type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && onKey) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (onKey(*key, type == QEvent::ShortcutOverride)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 namespace {

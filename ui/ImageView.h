@@ -31,6 +31,14 @@ public:
     // A move with no button held, and the pointer leaving the control.
     std::function<void(int, int)> onHover;
     std::function<void()> onLeave;
+    // A key while the control has the focus; returns whether it takes the key.
+    // Asked with `onlyAsking` before the window's shortcuts, so that a key it
+    // takes, such as a letter being typed, is not read as a shortcut.
+    std::function<bool(const QKeyEvent &, bool onlyAsking)> onKey;
+
+    // The caret's cell in control pixels, drawn over the bitmap and never into it; empty for none.
+    void setCaret(const QRect &cell);
+    QRect caret() const { return m_caret; }
 
     // Watches the window's mouse events, so that a middle drag begun on another
     // control reaches this one while the pointer is over it.
@@ -47,6 +55,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -56,6 +65,7 @@ private:
     void dropLostCapture(const QMouseEvent *event);
 
     QImage m_picture;
+    QRect m_caret;
     bool m_leftCaptured = false;
     // Qt hands a middle drag to the control it began on; these say whether
     // that control is this one, and whether such a drag has reached us.
