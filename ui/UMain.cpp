@@ -13,10 +13,12 @@
 #include "PaletteMenu.h"
 #include "TRyMenu.h"
 #include "TerminalFont.h"
+#include "TextCodec.h"
 #include "UFrame1.h"
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -27,9 +29,11 @@
 #include <QFontDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -166,6 +170,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createEditMenu();
     createStatusBar();
     createToolsMenu();
+    createTextTool();
 
     ImageView *img = Frame11->img;
     img->onMouseDown = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseDown(b, s, x, y); };
@@ -173,6 +178,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     img->onMouseUp = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseUp(b, s, x, y); };
     img->onHover = [this](int x, int y) { Frame11imgMouseHover(x, y); };
     img->onLeave = [this] { Frame11imgMouseLeave(); };
+    img->onKey = [this](const QKeyEvent &e, bool onlyAsking) { return canvasKey(e, onlyAsking); };
 
     move(135, 121);
     // The bars add to the designed client area, so the frame keeps its size.
@@ -303,6 +309,11 @@ void TForm1::createFileMenu()
     N1 = add("N1", tr("&Export picture..."), QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_E),
              [this] { N1Click(); });
     File1->addSeparator();
+    Import1 = add("Import1", tr("&Import text..."), QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_I),
+                  [this] { Import1Click(); });
+    ExportText1 = add("ExportText1", tr("Export &text..."), QKeySequence::UnknownKey,
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] { ExportText1Click(); });
+    File1->addSeparator();
     Exit1 = add("Exit1", tr("E&xit"), QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Exit1Click(); });
 }
 
@@ -319,6 +330,15 @@ void TForm1::createEditMenu()
     Redo1->setShortcuts(StandardKeys(QKeySequence::Redo, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                                           QKeySequence(Qt::CTRL | Qt::Key_Y)}));
     connect(Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
+    Edit1->addSeparator();
+    Copy1 = Edit1->addAction(tr("&Copy"));
+    Copy1->setObjectName("Copy1");
+    Copy1->setShortcuts(StandardKeys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}));
+    connect(Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
+    Paste1 = Edit1->addAction(tr("&Paste"));
+    Paste1->setObjectName("Paste1");
+    Paste1->setShortcuts(StandardKeys(QKeySequence::Paste, {QKeySequence(Qt::CTRL | Qt::Key_V)}));
+    connect(Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
     updateEditMenu();
 }
 
@@ -329,6 +349,10 @@ QString StepName(nfo::StepKind kind)
     switch (kind) {
     case nfo::StepKind::Paint: return TForm1::tr("paint");
     case nfo::StepKind::Blank: return TForm1::tr("blank");
+    case nfo::StepKind::Typing: return TForm1::tr("typing");
+    case nfo::StepKind::Delete: return TForm1::tr("delete");
+    case nfo::StepKind::Import: return TForm1::tr("import");
+    case nfo::StepKind::Paste: return TForm1::tr("paste");
     case nfo::StepKind::None: break;
     }
     return {};
@@ -371,6 +395,134 @@ void TForm1::createToolsMenu()
     JoinStatus->setObjectName("JoinStatus");
     JoinStatus->setVisible(false);
     StatusBar1->addPermanentWidget(JoinStatus);
+}
+
+void TForm1::createTextTool()
+{
+    Text1 = Tools1->addAction(tr("&Text"));
+    Text1->setObjectName("Text1");
+    Text1->setCheckable(true);
+    Text1->setShortcut(QKeySequence(Qt::Key_T));
+    Text1->setToolTip(tr("Text (T): click a cell and type; Escape leaves"));
+    QPixmap picture(ToolPictureSize);
+    picture.fill(Qt::transparent);
+    {
+        // A capital T beside a caret.
+        QPainter p(&picture);
+        p.fillRect(QRect(15, 5, 14, 2), Qt::black);
+        p.fillRect(QRect(21, 5, 2, 15), Qt::black);
+        p.fillRect(QRect(32, 18, 6, 2), Qt::black);
+    }
+    Text1->setIcon(QIcon(picture));
+    TextButton = new QToolButton(ToolBar1);
+    TextButton->setObjectName("TextButton");
+    TextButton->setDefaultAction(Text1);
+    TextButton->setIconSize(ToolPictureSize);
+    TextButton->setAutoRaise(true);
+    TextButton->setGeometry(JoinButton->geometry().right() + 1, 2, 57, 31);
+    connect(Text1, &QAction::toggled, this, [this](bool on) {
+        m_canvas->setTextMode(on);
+        ImageView *img = Frame11->img;
+        img->setFocusPolicy(on ? Qt::ClickFocus : Qt::NoFocus);
+        if (on)
+            img->setFocus(Qt::OtherFocusReason);
+        else
+            img->clearFocus();
+        showTextMode();
+    });
+
+    ModeStatus = new QLabel;
+    ModeStatus->setObjectName("ModeStatus");
+    ModeStatus->setVisible(false);
+    StatusBar1->addPermanentWidget(ModeStatus);
+    NoteStatus = new QLabel;
+    NoteStatus->setObjectName("NoteStatus");
+    StatusBar1->addWidget(NoteStatus, 1);
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(8000);
+    connect(m_noteTimer, &QTimer::timeout, NoteStatus, &QLabel::clear);
+}
+
+void TForm1::showTextMode()
+{
+    const bool on = m_canvas->textMode();
+    ModeStatus->setVisible(on);
+    ModeStatus->setText(m_canvas->text().insertMode() ? tr("Text: insert") : tr("Text: overwrite"));
+}
+
+void TForm1::showNote(const QString &note)
+{
+    NoteStatus->setText(note);
+    m_noteTimer->start();
+}
+
+namespace {
+
+std::optional<TextTool::Key> TextKeyOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: return TextTool::Key::Left;
+    case Qt::Key_Right: return TextTool::Key::Right;
+    case Qt::Key_Up: return TextTool::Key::Up;
+    case Qt::Key_Down: return TextTool::Key::Down;
+    case Qt::Key_Home: return TextTool::Key::Home;
+    case Qt::Key_End: return TextTool::Key::End;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return TextTool::Key::Enter;
+    case Qt::Key_Backspace: return TextTool::Key::Backspace;
+    case Qt::Key_Delete: return TextTool::Key::Delete;
+    case Qt::Key_Tab: return TextTool::Key::Tab;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool TForm1::canvasKey(const QKeyEvent &event, bool onlyAsking)
+{
+    if (!m_canvas->textMode())
+        return false;
+    // Shift and AltGr choose the character; Ctrl, Alt and Meta make a shortcut.
+    const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (modifiers != Qt::NoModifier)
+        return false;
+    if (event.key() == Qt::Key_Escape) {
+        if (!onlyAsking)
+            Text1->setChecked(false);
+        return true;
+    }
+    TextTool &text = m_canvas->text();
+    if (!text.caret())
+        return false;
+    if (event.key() == Qt::Key_Insert) {
+        if (!onlyAsking) {
+            text.toggleInsert();
+            showTextMode();
+        }
+        return true;
+    }
+    const auto key = TextKeyOf(event.key());
+    const QString typed = event.text();
+    if (!key && (typed.isEmpty() || !typed.front().isPrint()))
+        return false;
+    if (onlyAsking)
+        return true;
+    TextTool::Outcome outcome = TextTool::Outcome::Done;
+    if (key) {
+        outcome = text.key(*key, m_canvas->showText());
+    } else {
+        for (char32_t ch : typed.toUcs4()) {
+            outcome = text.type(ch, m_canvas->showText());
+            if (outcome == TextTool::Outcome::NotInCodePage)
+                showNote(tr("\"%1\" is not in code page 437; nothing was written.").arg(QString::fromUcs4(&ch, 1)));
+            else if (outcome == TextTool::Outcome::RowFull)
+                showNote(tr("The row is full: inserting would push a glyph off the picture. Nothing was written."));
+        }
+    }
+    m_canvas->showCaret();
+    scheduleStatus();
+    return true;
 }
 
 void TForm1::updateEditMenu()
@@ -705,6 +857,22 @@ constexpr FileDialogKind Sd1{"sd1", QT_TRANSLATE_NOOP("TForm1", "NFO-file (*.vkl
 constexpr FileDialogKind Od1{"od1", QT_TRANSLATE_NOOP("TForm1", "NFO-file(*.vkl);;Any file (*.*)"), "",
                              QFileDialog::AcceptOpen};
 constexpr FileDialogKind Spd1{"spd1", QT_TRANSLATE_NOOP("TForm1", "Bitmaps (*.bmp)"), "bmp", QFileDialog::AcceptSave};
+constexpr FileDialogKind Tid1{"tid1", QT_TRANSLATE_NOOP("TForm1", "Text files (*.nfo *.asc *.diz *.txt);;Any file (*.*)"),
+                              "", QFileDialog::AcceptOpen};
+// The filter chooses the encoding, in this order.
+constexpr FileDialogKind Ted1{"ted1",
+                              QT_TRANSLATE_NOOP("TForm1", "NFO, code page 437 (*.nfo *.asc *.diz);;Text, UTF-8 (*.txt)"),
+                              "nfo", QFileDialog::AcceptSave};
+constexpr nfo::TextEncoding Ted1Encodings[] = {nfo::TextEncoding::Cp437, nfo::TextEncoding::Utf8};
+constexpr const char *Ted1Suffixes[] = {"nfo", "txt"};
+// Text pictures are small; anything larger is not one.
+constexpr qint64 MaxTextFile = qint64(1) << 20;
+const QString CellsMimeType = QStringLiteral("application/x-nfopaint-cells");
+
+std::span<const std::uint8_t> Bytes(const QByteArray &b)
+{
+    return {reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size())};
+}
 
 } // namespace
 
@@ -741,6 +909,25 @@ QFileDialog *TForm1::od1()
 QFileDialog *TForm1::spd1()
 {
     return fileDialog(m_spd1, Spd1);
+}
+
+QFileDialog *TForm1::tid1()
+{
+    return fileDialog(m_tid1, Tid1);
+}
+
+QFileDialog *TForm1::ted1()
+{
+    if (!m_ted1) {
+        QFileDialog *d = fileDialog(m_ted1, Ted1);
+        // A name typed without an extension gets the chosen filter's, however it was chosen.
+        if (auto *combo = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            connect(combo, &QComboBox::currentIndexChanged, d, [d](int i) {
+                if (i >= 0 && i < int(std::size(Ted1Suffixes)))
+                    d->setDefaultSuffix(QString::fromLatin1(Ted1Suffixes[i]));
+            });
+    }
+    return m_ted1;
 }
 
 std::optional<QString> TForm1::runFileDialog(QFileDialog *dialog)
@@ -828,6 +1015,141 @@ void TForm1::N1Click()
         Application::ShowError(FileErrorText(*error, *path), this);
 }
 
+void TForm1::Import1Click()
+{
+    m_canvas->endStroke();
+    if (!maybeSave())
+        return;
+    if (auto path = runFileDialog(tid1()))
+        importText(*path);
+}
+
+namespace {
+
+// What an import left out or changed, one sentence each; empty when nothing.
+QStringList ImportChanges(const nfo::TextBlock &block)
+{
+    QStringList said;
+    if (block.lines > nfo::GridRows)
+        said << TForm1::tr("%1 lines; the picture holds %2. Lines %3 to %1 were not loaded.")
+                    .arg(block.lines)
+                    .arg(nfo::GridRows)
+                    .arg(nfo::GridRows + 1);
+    if (block.longLines > 0)
+        said << TForm1::tr("%1 of the loaded lines are longer than %2 columns; their %3 characters beyond column %2 "
+                           "were not loaded.")
+                    .arg(block.longLines)
+                    .arg(nfo::GridCols)
+                    .arg(block.charsCut);
+    if (block.unmapped > 0)
+        said << TForm1::tr("%1 characters are not in code page 437 and were loaded as \"?\".").arg(block.unmapped);
+    return said;
+}
+
+} // namespace
+
+bool TForm1::importText(const QString &path)
+{
+    QByteArray bytes;
+    if (auto error = nfo::ReadSmallFile(path, MaxTextFile, bytes)) {
+        Application::ShowError(FileErrorText(*error, path), this);
+        return false;
+    }
+    const nfo::TextBlock block = nfo::DecodeText(Bytes(bytes));
+    m_document->replaceFrom(block.cells, QFileInfo(path).fileName(), nfo::StepKind::Import);
+    RedrawGrid();
+    setCurrentFile();
+    if (const QStringList changes = ImportChanges(block); !changes.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, Application::Title(),
+                        tr("\"%1\" was imported with changes:").arg(path) + QLatin1Char('\n')
+                            + changes.join(QLatin1Char('\n')),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+    return true;
+}
+
+void TForm1::ExportText1Click()
+{
+    m_canvas->endStroke();
+    QFileDialog *dialog = ted1();
+    const auto path = runFileDialog(dialog);
+    if (!path)
+        return;
+    const qsizetype filter = std::max<qsizetype>(0, dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
+    exportText(*path, Ted1Encodings[std::min<qsizetype>(filter, std::size(Ted1Encodings) - 1)]);
+}
+
+bool TForm1::exportText(const QString &path, nfo::TextEncoding encoding)
+{
+    if (!mayReplace(path))
+        return false;
+    if (encoding == nfo::TextEncoding::Cp437) {
+        if (const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(Cells); unsafe.count > 0) {
+            QMessageBox box(QMessageBox::Question, Application::Title(),
+                            tr("%1 cells hold codes that a text file cannot hold as they are (0, 9, 10, 13, 26 or 27): "
+                               "a viewer would take them for tabs, line ends, an end of file or an escape. The first "
+                               "is at column %2, row %3.\nWrite them as spaces?")
+                                .arg(unsafe.count)
+                                .arg(unsafe.first.col)
+                                .arg(unsafe.first.row),
+                            QMessageBox::Cancel, this);
+            box.setTextFormat(Qt::PlainText);
+            QPushButton *spaces = box.addButton(tr("Write as &spaces"), QMessageBox::AcceptRole);
+            box.setDefaultButton(spaces);
+            box.exec();
+            if (box.clickedButton() != spaces)
+                return false;
+        }
+    }
+    const std::string text = nfo::EncodeText(Cells, encoding);
+    if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())))) {
+        Application::ShowError(FileErrorText(*error, path), this);
+        return false;
+    }
+    showNote(tr("Exported \"%1\".").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+void TForm1::Copy1Click()
+{
+    m_canvas->endStroke();
+    const nfo::CellBounds all{0, nfo::GridRows - 1, 0, nfo::GridCols - 1};
+    auto *data = new QMimeData;
+    const std::string text = nfo::EncodeText(Cells, all, nfo::TextEncoding::Utf8, "\n");
+    data->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    const std::string cells = nfo::EncodeCellBlock(Cells, all);
+    data->setData(CellsMimeType, QByteArray(cells.data(), qsizetype(cells.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    showNote(tr("Copied the picture."));
+}
+
+void TForm1::Paste1Click()
+{
+    m_canvas->endStroke();
+    TextTool &text = m_canvas->text();
+    if (!m_canvas->textMode() || !text.caret()) {
+        showNote(tr("To paste, choose the Text tool and click where the text goes."));
+        return;
+    }
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    nfo::TextBlock block;
+    if (!data->hasFormat(CellsMimeType) || !nfo::DecodeCellBlock(Bytes(data->data(CellsMimeType)), block)) {
+        if (!data->hasText()) {
+            showNote(tr("The clipboard holds no text."));
+            return;
+        }
+        block = nfo::DecodeText(Bytes(data->text().toUtf8()));
+    }
+    int clipped = 0;
+    text.paste(block, m_canvas->showText(), clipped);
+    showNote(clipped > 0 ? tr("Pasted; %1 characters did not fit and were left out.").arg(clipped) : tr("Pasted."));
+    scheduleStatus();
+}
+
 bool TForm1::isModified() const
 {
     return m_document->isModified();
@@ -842,7 +1164,8 @@ void TForm1::setCurrentFile()
 {
     const QString &path = m_document->path();
     setWindowFilePath(path);
-    setWindowTitle(path.isEmpty() ? tr("Untitled[*]") : QFileInfo(path).fileName() + QStringLiteral("[*]"));
+    const QString &name = m_document->name();
+    setWindowTitle(name.isEmpty() ? tr("Untitled[*]") : name + QStringLiteral("[*]"));
     setWindowModified(m_document->isModified());
 }
 

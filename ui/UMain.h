@@ -21,6 +21,7 @@ class QAction;
 class QFileDialog;
 class QFontDialog;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -32,6 +33,7 @@ class QTimer;
 namespace nfo {
 class Document;
 class GlyphAtlas;
+enum class TextEncoding : std::uint8_t;
 } // namespace nfo
 
 class TForm1 : public QMainWindow {
@@ -57,6 +59,14 @@ public:
     bool Save1Click();
     void Load1Click();
     void N1Click();
+    void Import1Click();
+    void ExportText1Click();
+    void Copy1Click();
+    void Paste1Click();
+    // Replaces the picture with a text file's, as one step; false when it could not be read.
+    bool importText(const QString &path);
+    // Writes the picture as text; false when the user cancelled or the write failed.
+    bool exportText(const QString &path, nfo::TextEncoding encoding);
     void Button2Click();
     void ToolButton3Click();
     void Exit1Click();
@@ -74,6 +84,8 @@ public:
     QFileDialog *od1();
     QFileDialog *sd1();
     QFileDialog *spd1();
+    QFileDialog *tid1();
+    QFileDialog *ted1();
     QFontDialog *fd1();
 
     QWidget *Panel2;
@@ -99,14 +111,22 @@ public:
     QAction *Save1;
     QAction *Saveas1;
     QAction *N1;
+    QAction *Import1;
+    QAction *ExportText1;
     QAction *Exit1;
     QMenu *Tools1;
     QAction *Join1;
     QToolButton *JoinButton;
     QLabel *JoinStatus;
+    QAction *Text1;
+    QToolButton *TextButton;
+    QLabel *ModeStatus;
+    QLabel *NoteStatus;
     QMenu *Edit1;
     QAction *Undo1;
     QAction *Redo1;
+    QAction *Copy1;
+    QAction *Paste1;
     QStatusBar *StatusBar1;
     QLabel *CellStatus;
     QLabel *CharStatus;
@@ -131,6 +151,10 @@ private:
     void createToolsMenu();
     void createStatusBar();
     void updateEditMenu();
+    void createTextTool();
+    bool canvasKey(const QKeyEvent &event, bool onlyAsking);
+    void showTextMode();
+    void showNote(const QString &note);
     void showCurrentChar();
     void scheduleStatus();
     void showPointerStatus();
@@ -159,6 +183,9 @@ private:
     QFileDialog *m_od1 = nullptr;
     QFileDialog *m_sd1 = nullptr;
     QFileDialog *m_spd1 = nullptr;
+    QFileDialog *m_tid1 = nullptr;
+    QFileDialog *m_ted1 = nullptr;
+    QTimer *m_noteTimer = nullptr;
     QFontDialog *m_fd1 = nullptr;
 };
 
