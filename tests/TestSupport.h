@@ -99,6 +99,17 @@ inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code,
     return CellShowsGlyph(canvas, col * UMain::CellWidth, row * UMain::CellHeight, atlas, code);
 }
 
+// Every cell of the canvas shows the glyph of its grid code.
+inline bool CanvasShowsGrid(TForm1 &form)
+{
+    const QImage &canvas = form.Frame11->img->picture();
+    for (int r = 0; r < nfo::GridRows; ++r)
+        for (int c = 0; c < nfo::GridCols; ++c)
+            if (!CellShows(canvas, r, c, UMain::Cells[r][c], *form.canvasAtlas()))
+                return false;
+    return true;
+}
+
 #define NFO_TEST_MAIN(TestClass)                                                                                       \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \

@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "FileHelpers.h"
 #include "TestSupport.h"
 
@@ -19,58 +20,6 @@
 
 using namespace UMain;
 
-namespace {
-
-// Answers the next file dialog with `name`, as a user typing it and pressing
-// Enter would; an empty name cancels.
-void AnswerFileDialog(const QString &name, QStringList *filters = nullptr)
-{
-    WhenModal([=](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog) {
-            w->close();
-            return;
-        }
-        if (filters)
-            *filters = dialog->nameFilters();
-        if (name.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(name);
-        QMetaObject::invokeMethod(dialog, "accept");
-    }, "QFileDialog");
-}
-
-struct BoxSeen {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool shown = false;
-    QWidget *parent = nullptr;
-    Qt::TextFormat format = Qt::AutoText;
-    QString shownText; // what its label puts on the screen
-};
-
-// Records the next message box and presses `button` on it.
-void AnswerBox(BoxSeen *seen, QMessageBox::StandardButton button = QMessageBox::Ok)
-{
-    WhenModal([=](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box) {
-            w->close();
-            return;
-        }
-        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        *seen = {box->windowTitle(), box->text(), box->icon(), true, box->parentWidget(), box->textFormat(),
-                 label && label->textFormat() == Qt::PlainText ? label->text() : QString()};
-        if (QAbstractButton *b = box->button(button))
-            b->click();
-        else
-            box->close();
-    }, "QMessageBox");
-}
-
-} // namespace
 
 class TestFileCommands : public QObject {
     Q_OBJECT

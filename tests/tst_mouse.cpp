@@ -14,17 +14,6 @@ namespace {
 
 using MouseStep = std::tuple<QEvent::Type, QPoint, Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers>;
 
-// Every cell of the canvas shows the glyph of its grid code.
-bool CanvasShowsGrid(TForm1 &form)
-{
-    const QImage &canvas = form.Frame11->img->picture();
-    for (int r = 0; r < nfo::GridRows; ++r)
-        for (int c = 0; c < nfo::GridCols; ++c)
-            if (!CellShows(canvas, r, c, Cells[r][c], *form.canvasAtlas()))
-                return false;
-    return true;
-}
-
 QList<int> StoredCells()
 {
     QList<int> stored;

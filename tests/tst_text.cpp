@@ -1,0 +1,442 @@
+#include "Cp437.h"
+#include "DialogAnswers.h"
+#include "Document.h"
+#include "FileHelpers.h"
+#include "TextCodec.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace UMain;
+
+namespace {
+
+// A row of the grid as Unicode text, trailing blanks left out.
+QString RowText(int row)
+{
+    QString line;
+    for (std::uint8_t code : Cells[std::size_t(row)])
+        line += QChar(nfo::Cp437ToUnicode(code));
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return line;
+}
+
+void SetRow(int row, const QString &text)
+{
+    for (int c = 0; c < text.size() && c < nfo::GridCols; ++c)
+        Cells[std::size_t(row)][std::size_t(c)] = nfo::Cp437FromUnicode(text[c].unicode()).value_or('?');
+}
+
+// Keys as a user presses them: "<Name>" is a named key, anything else is typed.
+void Press(QWidget *w, const QStringList &keys)
+{
+    static const QHash<QString, Qt::Key> named{
+        {"<Left>", Qt::Key_Left}, {"<Right>", Qt::Key_Right}, {"<Up>", Qt::Key_Up}, {"<Down>", Qt::Key_Down},
+        {"<Home>", Qt::Key_Home}, {"<End>", Qt::Key_End}, {"<Enter>", Qt::Key_Return}, {"<BS>", Qt::Key_Backspace},
+        {"<Del>", Qt::Key_Delete}, {"<Tab>", Qt::Key_Tab}, {"<Ins>", Qt::Key_Insert}, {"<Esc>", Qt::Key_Escape}};
+    for (const QString &k : keys) {
+        if (named.contains(k)) {
+            QTest::keyClick(w, named[k]);
+            continue;
+        }
+        for (QChar ch : k) {
+            const auto key = Qt::Key(ch.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, w, key, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, key, QString(ch), Qt::NoModifier);
+        }
+    }
+}
+
+} // namespace
+
+class TestText : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> dir;
+    ImageView *img = nullptr;
+
+    QString path(const QString &n) const { return dir->filePath(n); }
+    void click(nfo::Cell cell, Qt::MouseButton b = Qt::LeftButton)
+    {
+        const QPoint p(cell.col * CellWidth + 3, cell.row * CellHeight + 5);
+        SendMouse(img, QEvent::MouseButtonPress, p, b, b);
+        SendMouse(img, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+    // Chooses the Text tool and puts the caret in `cell`, as its key and a click do.
+    void typeAt(nfo::Cell cell)
+    {
+        QTest::keyClick(form.get(), Qt::Key_T);
+        QVERIFY(form->Text1->isChecked());
+        click(cell);
+        QCOMPARE(img->caret(), QRect(cell.col * CellWidth, cell.row * CellHeight, CellWidth, CellHeight));
+    }
+    // Sets the picture as if loaded, so that the edits start from it.
+    void startFrom(const std::function<void()> &fill)
+    {
+        fill();
+        const nfo::Grid start = Cells;
+        form->document().reset();
+        Cells = start;
+        form->RedrawGrid();
+    }
+
+private slots:
+    void init()
+    {
+        CurrentChar = 176;
+        dir = std::make_unique<QTemporaryDir>();
+        form = NewShownForm();
+        img = form->Frame11->img;
+        ShowWholeCanvas(*form);
+    }
+    void cleanup()
+    {
+        DropPendingAnswers();
+        form.reset();
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("rows"); // rows 2 and 3 afterwards
+        QTest::addColumn<int>("caretRow");
+        QTest::addColumn<int>("caretCol");
+        QTest::addColumn<QString>("note");
+        const QString full = QString(79, ' ') + "x";
+        QTest::newRow("overwrite") << 5 << "     XYZW" << QStringList{"abc"} << QStringList{"     abcW", ""} << 2 << 8
+                                   << "";
+        QTest::newRow("insert") << 5 << "     XYZ" << QStringList{"<Ins>", "ab"} << QStringList{"     abXYZ", ""} << 2
+                                << 7 << "";
+        QTest::newRow("insert that would push a glyph off")
+            << 5 << full << QStringList{"<Ins>", "a"} << QStringList{full, ""} << 2 << 5 << "row is full";
+        QTest::newRow("the last column keeps the caret") << 78 << "" << QStringList{"abc"}
+                                                         << QStringList{QString(78, ' ') + "ac", ""} << 2 << 79 << "";
+        QTest::newRow("backspace at column 0") << 0 << "Q" << QStringList{"<BS>"} << QStringList{"Q", ""} << 2 << 0
+                                               << "";
+        QTest::newRow("backspace") << 0 << "" << QStringList{"abc", "<BS>"} << QStringList{"ab", ""} << 2 << 2 << "";
+        QTest::newRow("delete") << 0 << "abc" << QStringList{"<Del>"} << QStringList{" bc", ""} << 2 << 0 << "";
+        QTest::newRow("enter returns to the clicked column")
+            << 5 << "" << QStringList{"ab", "<Enter>", "cd"} << QStringList{"     ab", "     cd"} << 3 << 7 << "";
+        QTest::newRow("tab") << 3 << "" << QStringList{"<Tab>", "x", "<Tab>", "y"}
+                             << QStringList{QString(8, ' ') + "x       y", ""} << 2 << 17 << "";
+        QTest::newRow("end and home") << 0 << "  hello" << QStringList{"<End>", "!", "<Home>", "*"}
+                                      << QStringList{"* hello!", ""} << 2 << 1 << "";
+        QTest::newRow("arrows") << 10 << "" << QStringList{"<Down>", "<Left>", "<Left>", "a", "<Up>", "<Right>", "b"}
+                                << QStringList{QString(10, ' ') + "b", QString(8, ' ') + "a"} << 2 << 11 << "";
+        QTest::newRow("any code page 437 character") << 0 << "" << QStringList{"─é░"} << QStringList{"─é░", ""} << 2
+                                                     << 3 << "";
+        QTest::newRow("shortcut letters are typed") << 0 << "" << QStringList{"TJ"} << QStringList{"TJ", ""} << 2 << 2
+                                                    << "";
+        QTest::newRow("a character code page 437 lacks") << 0 << "" << QStringList{"a€b"} << QStringList{"ab", ""} << 2
+                                                         << 2 << "not in code page 437";
+    }
+    void typing()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, before);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, rows);
+        QFETCH(int, caretRow);
+        QFETCH(int, caretCol);
+        QFETCH(QString, note);
+        startFrom([&] { SetRow(2, before); });
+        typeAt({2, col});
+        Press(img, keys);
+        QCOMPARE((QStringList{RowText(2), RowText(3)}), rows);
+        QCOMPARE(img->caret().topLeft(), QPoint(caretCol * CellWidth, caretRow * CellHeight));
+        QVERIFY(CanvasShowsGrid(*form));
+        QVERIFY(form->NoteStatus->text().contains(note));
+        QVERIFY(form->Text1->isChecked());
+        QVERIFY(!form->Join1->isChecked());
+        // The caret is drawn over the canvas, never into the picture.
+        QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells[caretRow][caretCol], *form->canvasAtlas()));
+    }
+
+    void insertModeIsShown()
+    {
+        typeAt({0, 0});
+        QCOMPARE(form->ModeStatus->text(), QString("Text: overwrite"));
+        QVERIFY(form->ModeStatus->isVisibleTo(form.get()));
+        Press(img, {"<Ins>"});
+        QCOMPARE(form->ModeStatus->text(), QString("Text: insert"));
+        Press(img, {"<Esc>"});
+        QVERIFY(!form->Text1->isChecked());
+        QVERIFY(!form->ModeStatus->isVisibleTo(form.get()));
+        QCOMPARE(img->caret(), QRect());
+        // Back to the pen: a left click paints again.
+        click({4, 4});
+        QCOMPARE(int(Cells[4][4]), 176);
+    }
+
+    void runsOfTypingAreOneStepEach()
+    {
+        typeAt({1, 0});
+        Press(img, {"abc"});
+        QCOMPARE(form->Undo1->text(), QString("&Undo typing"));
+        // Moving the caret ends the run; deleting is a run of its own.
+        Press(img, {"<Left>", "Z", "<BS>", "<BS>", "xy"});
+        QCOMPARE(RowText(1), QString("axy"));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(1), QString("a"));
+        QCOMPARE(form->Redo1->text(), QString("&Redo typing"));
+        QCOMPARE(form->Undo1->text(), QString("&Undo delete"));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(1), QString("abZ"));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(1), QString("abc"));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(1), QString());
+        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(CanvasShowsGrid(*form));
+        // Typing after an undo starts a new step rather than joining the old one.
+        Press(img, {"q"});
+        QCOMPARE(RowText(1), QString("   q"));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(1), QString());
+    }
+
+    void middleButtonStillBlanks()
+    {
+        startFrom([] { SetRow(0, "abc"); });
+        typeAt({0, 2});
+        click({0, 0}, Qt::MiddleButton);
+        QCOMPARE(RowText(0), QString(" bc"));
+        // The caret stays where the left click put it.
+        QCOMPARE(img->caret().topLeft(), QPoint(2 * CellWidth, 0));
+    }
+
+    void importReplacesThePicture()
+    {
+        startFrom([] { SetRow(40, "old art"); });
+        const QByteArray nfo = QByteArray("\xDA\xC4\xBF\r\n\xB3\x41\xB3\r\n") + "\x1A" + QByteArray("SAUCE00") +
+                               QByteArray(121, '\0');
+        QVERIFY(WriteAll(path("release.nfo"), nfo));
+        QVERIFY(form->importText(path("release.nfo")));
+        QCOMPARE(RowText(0), QString("┌─┐"));
+        QCOMPARE(RowText(1), QString("│A│"));
+        QCOMPARE(RowText(40), QString()); // cells no line reaches are blank
+        QVERIFY(CanvasShowsGrid(*form));
+        QCOMPARE(form->windowTitle(), QString("release.nfo[*]"));
+        QVERIFY(form->isWindowModified());
+        QCOMPARE(form->currentFile(), QString());
+        QCOMPARE(form->Undo1->text(), QString("&Undo import"));
+        // A plain save asks for a grid file's name and leaves the text file alone.
+        QStringList filters;
+        AnswerFileDialog(path("release"), &filters);
+        QVERIFY(form->Save1Click());
+        QCOMPARE(filters.front(), QString("NFO-file (*.vkl)"));
+        QCOMPARE(ReadAll(path("release.nfo")), nfo);
+        QCOMPARE(ReadAll(path("release.vkl")).left(3), QByteArray("\xDA\xC4\xBF"));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(40), QString("old art"));
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void importSaysWhatItLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("said");
+        QByteArray tall;
+        for (int i = 0; i < 143; ++i)
+            tall += "line\r\n";
+        QTest::newRow("too many lines") << tall
+                                        << QStringList{"143 lines; the picture holds 50. Lines 51 to 143 were not loaded."};
+        QTest::newRow("too wide") << QByteArray(100, 'w') + "\n" + QByteArray(85, 'w')
+                                  << QStringList{"2 of the loaded lines are longer than 80 columns; their 25 characters "
+                                                 "beyond column 80 were not loaded."};
+        QTest::newRow("unmapped") << QStringLiteral("a€😀\n").toUtf8()
+                                  << QStringList{"2 characters are not in code page 437 and were loaded as \"?\"."};
+        QTest::newRow("fits") << QByteArray("fine\r\n") << QStringList();
+    }
+    void importSaysWhatItLeftOut()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, said);
+        QVERIFY(WriteAll(path("t.nfo"), bytes));
+        BoxSeen seen;
+        AnswerBox(&seen);
+        QVERIFY(form->importText(path("t.nfo")));
+        DropPendingAnswers();
+        QCOMPARE(seen.shown, !said.isEmpty());
+        if (seen.shown) {
+            QCOMPARE(seen.text, QString("\"%1\" was imported with changes:\n").arg(path("t.nfo")) + said.join('\n'));
+            QCOMPARE(seen.format, Qt::PlainText);
+        }
+        QCOMPARE(ReadAll(path("t.nfo")), bytes);
+    }
+
+    void badTextFilesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("directory") << "folder.nfo" << "Is a directory";
+        QTest::newRow("fifo") << "pipe.nfo" << "Not a regular file";
+        QTest::newRow("device") << "/dev/zero" << "Not a regular file";
+        QTest::newRow("missing") << "missing.nfo" << "No such file or directory";
+        QTest::newRow("over 1 MB") << "big.nfo" << "It is 2.0 MB; files of more than 1 MB are not read";
+    }
+    void badTextFilesChangeNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QVERIFY(QDir(dir->path()).mkdir("folder.nfo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.nfo")).constData(), 0600), 0);
+        QVERIFY(WriteAll(path("big.nfo"), QByteArray()));
+        QVERIFY(QFile::resize(path("big.nfo"), 2 << 20));
+        startFrom([] { SetRow(0, "kept"); });
+        const QString target = name.startsWith('/') ? name : path(name);
+        BoxSeen seen;
+        AnswerBox(&seen);
+        QVERIFY(!form->importText(target));
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.text.contains('"' + target + '"') && seen.text.contains(reason), qPrintable(seen.text));
+        QCOMPARE(RowText(0), QString("kept"));
+        QVERIFY(!form->Undo1->isEnabled());
+        QCOMPARE(form->windowTitle(), QString("Untitled[*]"));
+    }
+
+    void exportWritesTheChosenEncoding_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("code page 437, the default") << "" << "out.nfo" << QByteArray("\xC9\xCD\xBB hi\r\n");
+        QTest::newRow("utf-8 by its filter, whatever the name") << "Text, UTF-8 (*.txt)" << "out.nfo"
+                                                                 << QString("╔═╗ hi\r\n").toUtf8();
+        QTest::newRow("the filter's extension") << "Text, UTF-8 (*.txt)" << "plain" << QString("╔═╗ hi\r\n").toUtf8();
+    }
+    void exportWritesTheChosenEncoding()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, expected);
+        startFrom([] { SetRow(0, "╔═╗ hi"); });
+        QStringList filters;
+        AnswerFileDialog(path(name), &filters, filter);
+        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(filters, (QStringList{"NFO, code page 437 (*.nfo *.asc *.diz)", "Text, UTF-8 (*.txt)"}));
+        const QString written = name == "plain" ? path("plain.txt") : path(name);
+        QCOMPARE(ReadAll(written), expected);
+        QVERIFY(form->NoteStatus->text().contains(QFileInfo(written).fileName()));
+    }
+
+    void exportAsksAboutControlCodes_data()
+    {
+        QTest::addColumn<bool>("spaces");
+        QTest::newRow("write them as spaces") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void exportAsksAboutControlCodes()
+    {
+        QFETCH(bool, spaces);
+        startFrom([] {
+            SetRow(3, "a");
+            Cells[3][4] = 9;
+            Cells[5][0] = 27;
+            Cells[5][1] = 'b';
+        });
+        AnswerFileDialog(path("ctl.nfo"));
+        BoxSeen seen;
+        AnswerBox(&seen, spaces ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        form->ExportText1Click();
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.text.startsWith("2 cells hold codes") && seen.text.contains("column 4, row 3"),
+                 qPrintable(seen.text));
+        QCOMPARE(QFile::exists(path("ctl.nfo")), spaces);
+        if (spaces)
+            QCOMPARE(ReadAll(path("ctl.nfo")), QByteArray("\r\n\r\n\r\na\r\n\r\n b\r\n"));
+    }
+
+    void failedExportKeepsTheOldFile()
+    {
+        if (!qEnvironmentVariableIsSet("NFOPAINT_FAIL_SYNC"))
+            QSKIP("needs the failing-sync fixture preloaded");
+        QVERIFY(WriteAll(path("old.nfo"), "old bytes"));
+        startFrom([] { SetRow(0, "new"); });
+        BoxSeen seen;
+        AnswerBox(&seen);
+        QVERIFY(!form->exportText(path("old.nfo"), nfo::TextEncoding::Cp437));
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, QString("Cannot write file \"%1\". %2.").arg(path("old.nfo"), strerror(EIO)));
+        QCOMPARE(ReadAll(path("old.nfo")), QByteArray("old bytes"));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.nfo"});
+    }
+
+    void copyPutsTextAndCodes()
+    {
+        startFrom([] {
+            SetRow(0, "┌─┐");
+            SetRow(2, "x");
+            Cells[2][2] = 1;
+        });
+        form->Copy1->trigger();
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), QString("┌─┐\n\nx ☺\n"));
+        const QByteArray cells = data->data("application/x-nfopaint-cells");
+        QCOMPARE(cells.size(), 2 + nfo::GridBytes);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(Cells.data()), nfo::GridBytes), cells.mid(2));
+    }
+
+    void pasteWritesABlockAtTheCaret_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("cells"); // the private type, when given
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QStringList>("rows"); // from the caret's row on
+        QTest::addColumn<int>("clipped");
+        QTest::newRow("text") << "ab\r\ncd" << QByteArray() << 1 << 2 << QStringList{"  ab", "  cd"} << 0;
+        QTest::newRow("the private codes win") << "zz" << QByteArray("\x02\x01\x01\x02", 4) << 1 << 0
+                                               << QStringList{"☺☻", ""} << 0;
+        QTest::newRow("clipped at the edges") << "abc\ndef\nghi" << QByteArray() << 48 << 78
+                                              << QStringList{QString(78, ' ') + "ab", QString(78, ' ') + "de"} << 5;
+        QTest::newRow("10 MB of text") << QString(10 << 20, 'x') << QByteArray() << 0 << 0
+                                       << QStringList{QString(80, 'x'), ""} << (10 << 20) - 80;
+    }
+    void pasteWritesABlockAtTheCaret()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, cells);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QStringList, rows);
+        QFETCH(int, clipped);
+        auto *data = new QMimeData;
+        data->setText(text);
+        if (!cells.isEmpty())
+            data->setData("application/x-nfopaint-cells", cells);
+        QGuiApplication::clipboard()->setMimeData(data);
+        typeAt({row, col});
+        QTest::keyClick(img, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE((QStringList{RowText(row), RowText(row + 1)}), rows);
+        QVERIFY(CanvasShowsGrid(*form));
+        QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
+        QVERIFY(form->NoteStatus->text().contains(clipped ? QString::number(clipped) : QString("Pasted.")));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(row), QString());
+    }
+
+    void pasteNeedsTheCaret()
+    {
+        auto *data = new QMimeData;
+        data->setText("ab");
+        QGuiApplication::clipboard()->setMimeData(data);
+        form->Paste1->trigger();
+        QCOMPARE(RowText(0), QString());
+        QVERIFY(form->NoteStatus->text().contains("Text tool"));
+    }
+};
+
+NFO_TEST_MAIN(TestText)
+#include "tst_text.moc"
