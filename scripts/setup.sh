@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libfreetype-dev fonts-terminus-otb
   libbenchmark-dev
   xvfb xdotool x11-apps x11-utils python3
+  clang libclang-rt-14-dev
   libx11-dev libxtst-dev
 )
 

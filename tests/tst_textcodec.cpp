@@ -105,6 +105,11 @@ private slots:
                                              << E(TextEncoding::Cp437) << QList<int>{2, 0, 0, 0};
         QTest::newRow("SAUCE with a wrong size") << cp + "\x1A" + Sauce(0, 7) << both << E(TextEncoding::Cp437)
                                                  << QList<int>{2, 0, 0, 0};
+        QTest::newRow("SAUCE without its 0x1A") << cp + Sauce(0, 1) << both << E(TextEncoding::Cp437)
+                                                << QList<int>{2, 0, 0, 0};
+        QTest::newRow("text that spells SAUCE00 stays text")
+            << "SAUCE00" + QByteArray(119, 'x') + "\r\n" << QStringList{"SAUCE00" + QString(73, 'x')}
+            << E(TextEncoding::Cp437) << QList<int>{1, 1, 46, 0};
         QTest::newRow("SAUCE after UTF-8") << utf8 + "\x1A" + Sauce(0, 99999) << both << E(TextEncoding::Utf8)
                                            << QList<int>{2, 0, 0, 0};
         QTest::newRow("0x1A without SAUCE") << cp + "\x1A" + "garbage\xFF\r\nmore" << both << E(TextEncoding::Cp437)

@@ -20,22 +20,40 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::string
     return at + tag.size() <= bytes.size() && std::memcmp(bytes.data() + at, tag.data(), tag.size()) == 0;
 }
 
+// A record with no 0x1A before it is taken only when its fixed fields hold
+// what a SAUCE writer puts there, so that text that merely contains "SAUCE00"
+// near its end stays text: no line end up to the data type, a date of eight
+// digits, and a known data type.
+bool PlausibleRecord(std::span<const std::uint8_t> record)
+{
+    constexpr std::size_t DateAt = 82, DataTypeAt = 94;
+    for (std::size_t i = 0; i <= DataTypeAt; ++i)
+        if (record[i] == '\r' || record[i] == '\n')
+            return false;
+    for (std::size_t i = DateAt; i < DateAt + 8; ++i)
+        if (record[i] < '0' || record[i] > '9')
+            return false;
+    return record[DataTypeAt] <= 8;
+}
+
 // The bytes before a SAUCE record: found only by its fixed place at the end.
 // Its size and line fields are never used; its comment count only where the
 // comment block really starts there.
 std::span<const std::uint8_t> WithoutSauce(std::span<const std::uint8_t> bytes, bool &found)
 {
-    found = bytes.size() >= SauceSize && StartsWith(bytes, bytes.size() - SauceSize, "SAUCE00");
-    if (!found)
+    found = false;
+    if (bytes.size() < SauceSize || !StartsWith(bytes, bytes.size() - SauceSize, "SAUCE00"))
         return bytes;
     std::size_t end = bytes.size() - SauceSize;
     const std::size_t comments = bytes[end + 104];
     const std::size_t block = 5 + comments * CommentLine;
     if (comments > 0 && end >= block && StartsWith(bytes, end - block, "COMNT"))
         end -= block;
-    if (end > 0 && bytes[end - 1] == EndOfText)
-        --end;
-    return bytes.first(end);
+    const bool marked = end > 0 && bytes[end - 1] == EndOfText;
+    if (!marked && !PlausibleRecord(bytes.last(SauceSize)))
+        return bytes;
+    found = true;
+    return bytes.first(marked ? end - 1 : end);
 }
 
 // The length of a valid UTF-8 sequence at `at`, or 0: no overlong forms, no
@@ -185,7 +203,8 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
     TextBlock out;
     cols = std::clamp(cols, 0, GridCols);
     rows = std::clamp(rows, 0, GridRows);
-    Reader reader(Body(bytes, out), out.encoding);
+    const auto body = Body(bytes, out);
+    Reader reader(body, out.encoding);
     const bool unicode = out.encoding != TextEncoding::Cp437;
     int row = 0, col = 0;
     bool lineHasText = false, cutThisLine = false;
