@@ -1,11 +1,13 @@
 // Prints the Terminus bitmap of every code page 437 palette glyph, read straight
 // from the font file, so the end-to-end suite has a reference that does not
-// come from the editor's own code.
+// come from the editor's own code. Further arguments "code:hex" ask for other
+// codes by their Unicode characters, which the caller takes from its own table.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 static const unsigned short Unicode[256 - 176] = {
     0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C,
@@ -26,8 +28,17 @@ int main(int argc, char **argv)
         if (face->available_sizes[i].height == strike)
             FT_Select_Size(face, i);
     const int asc = int(face->size->metrics.ascender >> 6);
-    for (int code = 176; code <= 223; ++code) {
-        FT_Load_Char(face, Unicode[code - 176], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+    std::vector<std::pair<int, unsigned long>> wanted;
+    for (int code = 176; code <= 223; ++code)
+        wanted.emplace_back(code, Unicode[code - 176]);
+    for (int i = 3; i < argc; ++i) {
+        char *colon = nullptr;
+        const int code = int(std::strtol(argv[i], &colon, 10));
+        if (colon && *colon == ':')
+            wanted.emplace_back(code, std::strtoul(colon + 1, nullptr, 16));
+    }
+    for (auto [code, unicode] : wanted) {
+        FT_Load_Char(face, unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
         const FT_GlyphSlot g = face->glyph;
         const int w = int(g->advance.x >> 6);
         std::printf("%d %d %d ", code, w, strike);

@@ -95,7 +95,10 @@ class Display:
 
 
 def load_reference(glyphref, font):
-    out = subprocess.run([glyphref, font, "18"], capture_output=True, text=True, check=True).stdout
+    # Text glyphs by Python's own code page 437 table, beside the palette's.
+    text = [f"{c}:{ord(bytes([c]).decode('cp437')):x}" for c in list(range(33, 127)) + list(range(128, 176))
+            + list(range(224, 256))]
+    out = subprocess.run([glyphref, font, "18", *text], capture_output=True, text=True, check=True).stdout
     ref = {}
     for line in out.splitlines():
         code, w, h, bits = line.split()
@@ -473,6 +476,58 @@ def joining_frame(d, ed, work):
     ed.close()
 
 
+NFO_LINE = "║{:50}║"
+NFO_LINES = ["╔" + "═" * 50 + "╗",
+             NFO_LINE.format("  ▄▄▄  ▄▄▄▄ ▄▄▄▄   ▄▄▄▄   ▄▄▄  ▄ ▄▄  ▄ ▄▄▄▄▄"),
+             NFO_LINE.format("  █  █ █▄▄  █  █   █▄▄▀  █▄▄█ █ █ █ █   █"),
+             NFO_LINE.format("  █  █ █    █▄▄█   █    █   █ █ █  ██   █"),
+             "╟" + "─" * 50 + "╢",
+             NFO_LINE.format(" Release ....: nfopaint 0.1"),
+             NFO_LINE.format(" Date .......: 2026-12-21      Size ...: 4000 B"),
+             NFO_LINE.format(" ░░▒▒▓▓██ Crédits: the team ██▓▓▒▒░░"),
+             "╚" + "═" * 50 + "╝"]
+
+
+def text_round_trip(d, ed, work):
+    """A real-looking NFO imported, a word typed with the Text tool, and the
+    picture exported as code page 437 text."""
+    save_through_dialog(ed, "ctrl+s", os.path.join(work, "text-probe.vkl"), "save")
+    nfo = os.path.join(work, "release.nfo")
+    body = "".join(line + "\r\n" for line in NFO_LINES).encode("cp437")
+    sauce = b"SAUCE00" + b"nfopaint release".ljust(35) + b" " * 40 + b"20261221" + (999999).to_bytes(4, "little")
+    sauce += bytes([1, 0]) + bytes(8) + bytes([0, 0]) + bytes(22)
+    with open(nfo, "wb") as f:
+        f.write(body + b"\x1a" + sauce)
+    n = open_by_shortcut(ed, "ctrl+i", "import dialog")
+    type_path(d, nfo)
+    wait_for(lambda: windows(d) <= n, "import dialog closed")
+    grid = [bytearray(b" " * 80) for _ in range(50)]
+    for r, line in enumerate(NFO_LINES):
+        grid[r][:len(line)] = line.encode("cp437")
+
+    def shows(rows, caret=None):
+        img = d.shot()
+        return all(ed.cell_shows(img, c, r, grid[r][c]) != ((r, c) == caret) for r in rows for c in range(60))
+    wait_for(lambda: shows(range(len(NFO_LINES) + 2)), "the imported NFO on the screen, cell by cell")
+    # The Text tool by its key; then a click puts the caret, and the letters,
+    # shortcut letters among them, are typed.
+    ed.key("t")
+    word, row, col = "Typed with the Text tool", 10, 4
+    d.xdo("mousemove", *ed.at(col * 10 + 4, row * 18 + 9), "click", "1")
+    d.xdo("type", "--delay", "20", word)
+    grid[row][col:col + len(word)] = word.encode("cp437")
+    # The caret stands after the word, drawn over the blank cell there.
+    caret = (row, col + len(word))
+    wait_for(lambda: shows(range(len(NFO_LINES) + 2), caret), "the typed word and the caret on the screen")
+    ed.key("Escape", focus=False)
+    wait_for(lambda: shows(range(len(NFO_LINES) + 2)), "the caret gone with the Text tool")
+    out = os.path.join(work, "exported.nfo")
+    data = save_through_dialog(ed, "ctrl+shift+e", out, "export text")
+    expected = b"".join(bytes(r).rstrip(b" ") + b"\r\n" for r in grid[:row + 1])
+    check(data == expected, f"the exported NFO: {data[-80:]!r}")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     work = tempfile.mkdtemp(prefix="nfopaint-e2e-")
     d = Display(work)
@@ -659,6 +714,9 @@ def run(binary, glyphref, font, slow_so):
 
         step("joining pen")
         joining_frame(d, new_editor(), work)
+
+        step("text")
+        text_round_trip(d, new_editor(), work)
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
