@@ -9,6 +9,7 @@
 #include "GridFile.h"
 #include "ImageView.h"
 #include "TerminalFont.h"
+#include "TextCodec.h"
 #include "UFrame1.h"
 #include "UMain.h"
 
@@ -55,6 +56,11 @@ QString TempPath(const char *name)
 {
     static QTemporaryDir dir;
     return dir.filePath(name);
+}
+
+void SaveGridBytes(const QString &path, const std::string &bytes)
+{
+    WriteFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 void BM_FrameMemcpy(benchmark::State &state)
@@ -321,6 +327,76 @@ void BM_ReadPlusRedraw(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReadPlusRedraw);
+
+// 4000 characters of text, no blanks: letters, shades, blocks and box lines.
+Grid TextGrid()
+{
+    std::mt19937 rng(7);
+    Grid g;
+    for (auto &row : g)
+        for (auto &c : row)
+            c = rng() % 2 ? std::uint8_t('A' + rng() % 26) : std::uint8_t(176 + rng() % 48);
+    return g;
+}
+
+// A text import as the window does it: read, decode, one step of the document, repaint.
+void BM_ImportText(benchmark::State &state)
+{
+    const auto encoding = TextEncoding(state.range(0));
+    const QString path = TempPath(encoding == TextEncoding::Utf8 ? "import.txt" : "import.nfo");
+    const std::string text = EncodeText(TextGrid(), encoding);
+    SaveGridBytes(path, text);
+    Grid g = NewGrid();
+    Document doc(g);
+    QImage canvas = NewCanvas(Cs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+        QByteArray bytes;
+        ReadSmallFile(path, 1 << 20, bytes);
+        const TextBlock block = DecodeText(
+            {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())});
+        doc.replaceFrom(block.cells, QStringLiteral("import"), StepKind::Import);
+        RedrawGrid(doc.grid(), canvas, Atlas(), Cs);
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_ImportText)->Arg(int(TextEncoding::Cp437))->Arg(int(TextEncoding::Utf8));
+
+// Its floor: the same bytes read, and the same picture drawn.
+void BM_ReadPlusRedrawText(benchmark::State &state)
+{
+    const auto encoding = TextEncoding(state.range(0));
+    const QString path = TempPath(encoding == TextEncoding::Utf8 ? "floor.txt" : "floor.nfo");
+    const std::string text = EncodeText(TextGrid(), encoding);
+    SaveGridBytes(path, text);
+    const QByteArray native = path.toLocal8Bit();
+    const Grid g = TextGrid();
+    std::vector<char> buffer(text.size());
+    QImage canvas = NewCanvas(Cs);
+    for (auto _ : state) {
+        const int fd = ::open(native.constData(), O_RDONLY);
+        benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+        ::close(fd);
+        RedrawGrid(g, canvas, Atlas(), Cs);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ReadPlusRedrawText)->Arg(int(TextEncoding::Cp437))->Arg(int(TextEncoding::Utf8));
+
+void BM_ExportText(benchmark::State &state)
+{
+    const Grid g = TextGrid();
+    const QString path = TempPath("export.nfo");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindUnsafeCells(g));
+        const std::string text = EncodeText(g, TextEncoding::Cp437);
+        benchmark::DoNotOptimize(WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size()))));
+    }
+}
+BENCHMARK(BM_ExportText);
 
 void BM_SaveGrid(benchmark::State &state)
 {

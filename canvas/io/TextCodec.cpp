@@ -88,47 +88,29 @@ std::size_t Utf8Length(std::span<const std::uint8_t> s, std::size_t at, char32_t
     return n;
 }
 
-// Valid UTF-8 with at least one character beyond ASCII.
-bool LooksUtf8(std::span<const std::uint8_t> s)
-{
-    bool multi = false;
-    char32_t cp;
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t n = Utf8Length(s, i, cp);
-        if (n == 0)
-            return false;
-        multi = true;
-        i += n;
-    }
-    return multi;
-}
-
 // Hands out the text's characters one by one: code page 437 bytes are codes
 // already; the others are Unicode, mapped later.
+template<TextEncoding E>
 class Reader {
 public:
-    Reader(std::span<const std::uint8_t> s, TextEncoding e) : m_s(s), m_e(e) {}
+    explicit Reader(std::span<const std::uint8_t> s) : m_s(s) {}
 
     // The next character; NoChar at the end, BadChar for a malformed sequence.
     char32_t next()
     {
         if (m_at >= m_s.size())
             return NoChar;
-        switch (m_e) {
-        case TextEncoding::Cp437:
+        if constexpr (E == TextEncoding::Cp437) {
             return m_s[m_at++];
-        case TextEncoding::Utf8: {
+        } else if constexpr (E == TextEncoding::Utf8) {
+            if (m_s[m_at] < 0x80)
+                return m_s[m_at++];
             char32_t cp;
             const std::size_t n = Utf8Length(m_s, m_at, cp);
             m_at += n ? n : 1;
+            m_multiByte |= n > 1;
             return n ? cp : BadChar;
-        }
-        case TextEncoding::Utf16LE:
-        case TextEncoding::Utf16BE: {
+        } else {
             const char32_t unit = unit16();
             if (unit == NoChar)
                 return BadChar;
@@ -142,9 +124,8 @@ public:
             }
             return unit >= 0xDC00 && unit <= 0xDFFF ? BadChar : unit;
         }
-        }
-        return NoChar;
     }
+    bool sawMultiByte() const { return m_multiByte; }
     // The next character without taking it.
     char32_t peek(int ahead = 0)
     {
@@ -165,18 +146,37 @@ private:
         }
         const std::uint8_t a = m_s[m_at], b = m_s[m_at + 1];
         m_at += 2;
-        return m_e == TextEncoding::Utf16LE ? char32_t(a | b << 8) : char32_t(b | a << 8);
+        return E == TextEncoding::Utf16LE ? char32_t(a | b << 8) : char32_t(b | a << 8);
     }
 
     std::span<const std::uint8_t> m_s;
-    TextEncoding m_e;
     std::size_t m_at = 0;
+    bool m_multiByte = false;
 };
 
-// The text's bytes and encoding, with any byte-order mark and SAUCE record
-// left out and the text ended at its first 0x1A byte.
-std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBlock &out)
+// Code page 437 by Unicode, by direct lookup: every character of an import is
+// mapped. The highest character of the table is U+266B.
+std::optional<std::uint8_t> CodeOf(char32_t u)
 {
+    static const auto table = [] {
+        std::array<std::int16_t, 0x2670> t;
+        t.fill(-1);
+        for (char32_t c = 0; c < t.size(); ++c)
+            if (auto code = Cp437FromUnicode(c))
+                t[c] = *code;
+        return t;
+    }();
+    if (u >= table.size() || table[u] < 0)
+        return std::nullopt;
+    return std::uint8_t(table[u]);
+}
+
+// The text's bytes and encoding, with any byte-order mark and SAUCE record
+// left out and the text ended at its first 0x1A byte. Without a mark, UTF-8
+// is only a guess, to be tried.
+std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBlock &out, bool &guess)
+{
+    guess = false;
     bytes = WithoutSauce(bytes, out.sauce);
     if (StartsWith(bytes, 0, "\xFF\xFE")) {
         out.encoding = TextEncoding::Utf16LE;
@@ -192,20 +192,23 @@ std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBloc
     // In these encodings the byte 0x1A is always the character itself.
     const auto eof = std::find(bytes.begin(), bytes.end(), std::uint8_t(EndOfText));
     bytes = bytes.first(std::size_t(eof - bytes.begin()));
-    out.encoding = bom || LooksUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp437;
+    out.encoding = TextEncoding::Utf8;
+    guess = !bom;
     return bytes;
 }
 
 } // namespace
 
-TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
+namespace {
+
+// Lays the characters out in cells, counting what does not fit. Trying, it
+// gives up at the first malformed sequence; `multiByte` tells whether there
+// was any character beyond ASCII.
+template<TextEncoding E, bool Trying = false>
+bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &out, bool *multiByte = nullptr)
 {
-    TextBlock out;
-    cols = std::clamp(cols, 0, GridCols);
-    rows = std::clamp(rows, 0, GridRows);
-    const auto body = Body(bytes, out);
-    Reader reader(body, out.encoding);
-    const bool unicode = out.encoding != TextEncoding::Cp437;
+    Reader<E> reader(body);
+    constexpr bool unicode = E != TextEncoding::Cp437;
     int row = 0, col = 0;
     bool lineHasText = false, cutThisLine = false;
     auto endLine = [&] {
@@ -219,6 +222,9 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
         lineHasText = cutThisLine = false;
     };
     for (char32_t c = reader.next(); c != NoChar; c = reader.next()) {
+        if constexpr (Trying)
+            if (c == BadChar)
+                return false;
         if (c == EndOfText && unicode)
             break;
         if (c == '\n') {
@@ -240,9 +246,9 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
             continue;
         }
         std::uint8_t code;
-        if (!unicode) {
+        if constexpr (!unicode) {
             code = std::uint8_t(c);
-        } else if (auto mapped = c == BadChar ? std::nullopt : Cp437FromUnicode(c)) {
+        } else if (auto mapped = CodeOf(c)) {
             code = *mapped;
         } else {
             code = '?';
@@ -264,6 +270,38 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
     }
     if (lineHasText)
         endLine();
+    if constexpr (E == TextEncoding::Utf8)
+        if (multiByte)
+            *multiByte = reader.sawMultiByte();
+    return true;
+}
+
+} // namespace
+
+TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
+{
+    TextBlock out;
+    cols = std::clamp(cols, 0, GridCols);
+    rows = std::clamp(rows, 0, GridRows);
+    bool guess;
+    const auto body = Body(bytes, out, guess);
+    if (guess) {
+        // Valid UTF-8 with a multi-byte sequence is UTF-8; plain ASCII lays
+        // out the same either way; anything else is code page 437.
+        TextBlock tried = out;
+        bool multiByte = false;
+        if (Layout<TextEncoding::Utf8, true>(body, cols, rows, tried, &multiByte)) {
+            tried.encoding = multiByte ? TextEncoding::Utf8 : TextEncoding::Cp437;
+            return tried;
+        }
+        out.encoding = TextEncoding::Cp437;
+    }
+    switch (out.encoding) {
+    case TextEncoding::Cp437: Layout<TextEncoding::Cp437>(body, cols, rows, out); break;
+    case TextEncoding::Utf8: Layout<TextEncoding::Utf8>(body, cols, rows, out); break;
+    case TextEncoding::Utf16LE: Layout<TextEncoding::Utf16LE>(body, cols, rows, out); break;
+    case TextEncoding::Utf16BE: Layout<TextEncoding::Utf16BE>(body, cols, rows, out); break;
+    }
     return out;
 }
 

@@ -162,13 +162,27 @@ void Document::replaceFrom(const Grid &grid, const QString &name, StepKind kind)
 {
     endStep();
     const bool was = isModified();
-    m_fromElsewhere = true;
-    for (int r = 0; r < GridRows; ++r)
-        for (int c = 0; c < GridCols; ++c)
-            set({r, c}, grid[std::size_t(r)][std::size_t(c)], kind);
-    endStep();
+    // In one pass over the cells: an import changes most of them.
+    const std::uint8_t *to = grid.front().data();
+    std::uint8_t *cells = m_grid.front().data();
+    const std::uint8_t *saved = m_saved.front().data();
+    int differing = 0;
+    for (int i = 0; i < GridBytes; ++i) {
+        if (cells[i] != to[i]) {
+            if (m_recording)
+                m_open.emplace_back(i, cells[i], to[i]);
+            cells[i] = to[i];
+        }
+        differing += cells[i] != saved[i];
+    }
+    m_differing = differing;
+    if (!m_open.empty())
+        m_history.push(m_open, kind);
+    m_open.clear();
     m_path.clear();
     m_name = name;
+    m_fromElsewhere = true;
+    emit historyChanged();
     if (!was)
         emit modifiedChanged(true);
 }

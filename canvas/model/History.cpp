@@ -8,8 +8,10 @@ void History::push(std::span<const CellChange> changes, StepKind kind)
         return;
     m_log.erase(m_log.begin() + std::ptrdiff_t(m_applied), m_log.end());
     m_log.push_back(changes.front().startingStep(kind));
-    for (const CellChange &c : changes.subspan(1))
-        m_log.push_back(c.startingStep(StepKind::None));
+    const std::size_t rest = m_log.size();
+    m_log.insert(m_log.end(), changes.begin() + 1, changes.end());
+    for (auto it = m_log.begin() + std::ptrdiff_t(rest); it != m_log.end(); ++it)
+        *it = it->startingStep(StepKind::None);
     // Whole steps leave from the front, so that no step is ever half undoable.
     while (bytes() > m_budget && !m_log.empty()) {
         do
