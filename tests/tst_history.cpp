@@ -214,6 +214,43 @@ private slots:
     }
 
     // The heap that 100,000 one-cell steps take, against their four bytes each.
+    void replacingFromAnotherFileIsOneStep()
+    {
+        Grid g = NewGrid();
+        g[1][1] = 219;
+        Document doc(g);
+        Stroke(doc, {Idx(0, 0)}, 176);
+        Grid text = NewGrid();
+        text[0][0] = 176;
+        text[2][5] = 'A';
+        QSignalSpy modified(&doc, &Document::modifiedChanged);
+        doc.replaceFrom(text, "a.nfo", StepKind::Import);
+        QVERIFY(g == text);
+        QCOMPARE(doc.undoKind(), StepKind::Import);
+        QCOMPARE(doc.name(), QString("a.nfo"));
+        QVERIFY(doc.path().isEmpty());
+        QVERIFY(doc.isModified());
+        QCOMPARE(modified.count(), 0); // it was modified already
+        QSignalSpy changed(&doc, &Document::cellsChanged);
+        doc.undo();
+        // Only the cells that differed: (0, 0) held 176 on both sides.
+        auto undone = changed.front().front().value<std::vector<int>>();
+        std::sort(undone.begin(), undone.end());
+        QCOMPARE(undone, (std::vector<int>{Idx(1, 1), Idx(2, 5)}));
+        QCOMPARE(int(g[1][1]), 219);
+        QCOMPARE(int(g[0][0]), 176);
+        // Even taking the same picture leaves it a picture with no file, to be saved.
+        Document same(g);
+        const Grid before = g;
+        same.replaceFrom(before, "b.nfo", StepKind::Import);
+        QVERIFY(same.isModified());
+        QVERIFY(!same.canUndo());
+        QTemporaryDir dir;
+        QVERIFY(!same.save(dir.filePath("saved.vkl")));
+        QVERIFY(!same.isModified());
+        QCOMPARE(same.name(), QString("saved.vkl"));
+    }
+
     void oneCellStepsCostTheirCells()
     {
         Grid g = NewGrid();
