@@ -360,36 +360,43 @@ QString StepName(nfo::StepKind kind)
 
 } // namespace
 
+QToolButton *TForm1::addTool(QAction *&action, const char *name, const QString &text, Qt::Key key,
+                             const QString &tip, const char *buttonName, int left, std::initializer_list<QRect> picture)
+{
+    action = Tools1->addAction(text);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    action->setShortcut(QKeySequence(key));
+    action->setToolTip(tip);
+    QPixmap pm(ToolPictureSize);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        for (const QRect &r : picture)
+            p.fillRect(r, Qt::black);
+    }
+    action->setIcon(QIcon(pm));
+    auto *button = new QToolButton(ToolBar1);
+    button->setObjectName(buttonName);
+    button->setDefaultAction(action);
+    button->setIconSize(ToolPictureSize);
+    button->setAutoRaise(true);
+    button->setGeometry(left, 2, 57, 31);
+    return button;
+}
+
 void TForm1::createToolsMenu()
 {
     Tools1 = menuBar()->addMenu(tr("&Tools"));
     Tools1->setObjectName("Tools1");
-    Join1 = Tools1->addAction(tr("&Join lines"));
-    Join1->setObjectName("Join1");
-    Join1->setCheckable(true);
-    Join1->setShortcut(QKeySequence(Qt::Key_J));
-    Join1->setToolTip(tr("Join lines (J): box lines join the lines they meet"));
+    // Its button, right of the label: a junction of a single and a double line.
+    JoinButton = addTool(Join1, "Join1", tr("&Join lines"), Qt::Key_J,
+                         tr("Join lines (J): box lines join the lines they meet"), "JoinButton",
+                         Label1->geometry().right() + 8, {{25, 2, 1, 21}, {8, 10, 34, 1}, {8, 14, 34, 1}});
     connect(Join1, &QAction::toggled, this, [this](bool on) {
         m_canvas->setJoining(on);
         JoinStatus->setVisible(on);
     });
-
-    // Its button, right of the label: a junction of a single and a double line.
-    QPixmap picture(ToolPictureSize);
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.fillRect(QRect(25, 2, 1, 21), Qt::black);
-        p.fillRect(QRect(8, 10, 34, 1), Qt::black);
-        p.fillRect(QRect(8, 14, 34, 1), Qt::black);
-    }
-    Join1->setIcon(QIcon(picture));
-    JoinButton = new QToolButton(ToolBar1);
-    JoinButton->setObjectName("JoinButton");
-    JoinButton->setDefaultAction(Join1);
-    JoinButton->setIconSize(ToolPictureSize);
-    JoinButton->setAutoRaise(true);
-    JoinButton->setGeometry(Label1->geometry().right() + 8, 2, 57, 31);
 
     JoinStatus = new QLabel(tr("Join"));
     JoinStatus->setObjectName("JoinStatus");
@@ -399,27 +406,9 @@ void TForm1::createToolsMenu()
 
 void TForm1::createTextTool()
 {
-    Text1 = Tools1->addAction(tr("&Text"));
-    Text1->setObjectName("Text1");
-    Text1->setCheckable(true);
-    Text1->setShortcut(QKeySequence(Qt::Key_T));
-    Text1->setToolTip(tr("Text (T): click a cell and type; Escape leaves"));
-    QPixmap picture(ToolPictureSize);
-    picture.fill(Qt::transparent);
-    {
-        // A capital T beside a caret.
-        QPainter p(&picture);
-        p.fillRect(QRect(15, 5, 14, 2), Qt::black);
-        p.fillRect(QRect(21, 5, 2, 15), Qt::black);
-        p.fillRect(QRect(32, 18, 6, 2), Qt::black);
-    }
-    Text1->setIcon(QIcon(picture));
-    TextButton = new QToolButton(ToolBar1);
-    TextButton->setObjectName("TextButton");
-    TextButton->setDefaultAction(Text1);
-    TextButton->setIconSize(ToolPictureSize);
-    TextButton->setAutoRaise(true);
-    TextButton->setGeometry(JoinButton->geometry().right() + 1, 2, 57, 31);
+    // A capital T beside a caret.
+    TextButton = addTool(Text1, "Text1", tr("&Text"), Qt::Key_T, tr("Text (T): click a cell and type; Escape leaves"),
+                         "TextButton", JoinButton->geometry().right() + 1, {{15, 5, 14, 2}, {21, 5, 2, 15}, {32, 18, 6, 2}});
     connect(Text1, &QAction::toggled, this, [this](bool on) {
         m_canvas->setTextMode(on);
         ImageView *img = Frame11->img;

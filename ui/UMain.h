@@ -6,6 +6,7 @@
 #include "ShiftState.h"
 
 #include <QFont>
+#include <QRect>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -152,6 +153,10 @@ private:
     void createStatusBar();
     void updateEditMenu();
     void createTextTool();
+    // A checkable Tools action with its key, and its button on the toolbar at
+    // `left`, whose picture is the black rectangles given.
+    QToolButton *addTool(QAction *&action, const char *name, const QString &text, Qt::Key key, const QString &tip,
+                         const char *buttonName, int left, std::initializer_list<QRect> picture);
     bool canvasKey(const QKeyEvent &event, bool onlyAsking);
     void showTextMode();
     void showNote(const QString &note);
