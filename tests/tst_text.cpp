@@ -41,7 +41,7 @@ void Press(QWidget *w, const QStringList &keys)
     static const QHash<QString, Qt::Key> named{
         {"<Left>", Qt::Key_Left}, {"<Right>", Qt::Key_Right}, {"<Up>", Qt::Key_Up}, {"<Down>", Qt::Key_Down},
         {"<Home>", Qt::Key_Home}, {"<End>", Qt::Key_End}, {"<Enter>", Qt::Key_Return}, {"<BS>", Qt::Key_Backspace},
-        {"<Del>", Qt::Key_Delete}, {"<Tab>", Qt::Key_Tab}, {"<Ins>", Qt::Key_Insert}, {"<Esc>", Qt::Key_Escape}};
+        {"<Del>", Qt::Key_Delete}, {"<Tab>", Qt::Key_Tab}, {"<BackTab>", Qt::Key_Backtab}, {"<Ins>", Qt::Key_Insert}, {"<Esc>", Qt::Key_Escape}};
     for (const QString &k : keys) {
         if (named.contains(k)) {
             QTest::keyClick(w, named[k]);
@@ -129,6 +129,9 @@ private slots:
             << 5 << "" << QStringList{"ab", "<Enter>", "cd"} << QStringList{"     ab", "     cd"} << 3 << 7 << "";
         QTest::newRow("tab") << 3 << "" << QStringList{"<Tab>", "x", "<Tab>", "y"}
                              << QStringList{QString(8, ' ') + "x       y", ""} << 2 << 17 << "";
+        QTest::newRow("shift+tab goes back a stop and keeps the keyboard")
+            << 17 << "" << QStringList{"<BackTab>", "a", "<BackTab>", "<BackTab>", "b"}
+            << QStringList{QString(8, ' ') + "b       a", ""} << 2 << 9 << "";
         QTest::newRow("end and home") << 0 << "  hello" << QStringList{"<End>", "!", "<Home>", "*"}
                                       << QStringList{"* hello!", ""} << 2 << 1 << "";
         QTest::newRow("arrows") << 10 << "" << QStringList{"<Down>", "<Left>", "<Left>", "a", "<Up>", "<Right>", "b"}
@@ -158,6 +161,7 @@ private slots:
         QVERIFY(form->NoteStatus->text().contains(note));
         QVERIFY(form->Text1->isChecked());
         QVERIFY(!form->Join1->isChecked());
+        QCOMPARE(QApplication::focusWidget(), img);
         // The caret is drawn over the canvas, never into the picture.
         QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells[caretRow][caretCol], *form->canvasAtlas()));
     }

@@ -462,6 +462,7 @@ std::optional<TextTool::Key> TextKeyOf(int key)
     case Qt::Key_Backspace: return TextTool::Key::Backspace;
     case Qt::Key_Delete: return TextTool::Key::Delete;
     case Qt::Key_Tab: return TextTool::Key::Tab;
+    case Qt::Key_Backtab: return TextTool::Key::Backtab;
     default: return std::nullopt;
     }
 }
@@ -1024,13 +1025,20 @@ QStringList ImportChanges(const nfo::TextBlock &block)
                     .arg(block.lines)
                     .arg(nfo::GridRows)
                     .arg(nfo::GridRows + 1);
-    if (block.longLines > 0)
+    if (block.longLines == 1)
+        said << TForm1::tr("1 of the loaded lines is longer than %1 columns; its %2 characters beyond column %1 "
+                           "were not loaded.")
+                    .arg(nfo::GridCols)
+                    .arg(block.charsCut);
+    else if (block.longLines > 1)
         said << TForm1::tr("%1 of the loaded lines are longer than %2 columns; their %3 characters beyond column %2 "
                            "were not loaded.")
                     .arg(block.longLines)
                     .arg(nfo::GridCols)
                     .arg(block.charsCut);
-    if (block.unmapped > 0)
+    if (block.unmapped == 1)
+        said << TForm1::tr("1 character is not in code page 437 and was loaded as \"?\".");
+    else if (block.unmapped > 1)
         said << TForm1::tr("%1 characters are not in code page 437 and were loaded as \"?\".").arg(block.unmapped);
     return said;
 }
@@ -1077,12 +1085,12 @@ bool TForm1::exportText(const QString &path, nfo::TextEncoding encoding)
     if (encoding == nfo::TextEncoding::Cp437) {
         if (const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(Cells); unsafe.count > 0) {
             QMessageBox box(QMessageBox::Question, Application::Title(),
-                            tr("%1 cells hold codes that a text file cannot hold as they are (0, 9, 10, 13, 26 or 27): "
-                               "a viewer would take them for tabs, line ends, an end of file or an escape. The first "
-                               "is at column %2, row %3.\nWrite them as spaces?")
-                                .arg(unsafe.count)
-                                .arg(unsafe.first.col)
-                                .arg(unsafe.first.row),
+                            (unsafe.count == 1 ? tr("1 cell holds a code") : tr("%1 cells hold codes").arg(unsafe.count))
+                                + tr(" that a text file cannot hold as it is (0, 9, 10, 13, 26 or 27): a viewer would "
+                                     "take it for a tab, a line end, an end of file or an escape. The first is at "
+                                     "column %1, row %2.\nWrite them as spaces?")
+                                      .arg(unsafe.first.col)
+                                      .arg(unsafe.first.row),
                             QMessageBox::Cancel, this);
             box.setTextFormat(Qt::PlainText);
             QPushButton *spaces = box.addButton(tr("Write as &spaces"), QMessageBox::AcceptRole);

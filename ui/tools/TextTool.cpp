@@ -95,6 +95,7 @@ TextTool::Outcome TextTool::key(Key key, const Show &show)
     }
     case Key::Enter: at = {std::min(at.row + 1, nfo::GridRows - 1), m_returnCol}; break;
     case Key::Tab: at.col = std::min((at.col / 8 + 1) * 8, nfo::GridCols - 1); break;
+    case Key::Backtab: at.col = std::max((at.col - 1) / 8 * 8, 0); break;
     case Key::Backspace:
         if (at.col > 0) {
             continueRun(StepKind::Delete);

@@ -17,7 +17,7 @@ struct TextBlock;
 // typing, or of deleting, is one step; moving the caret any other way ends it.
 class TextTool {
 public:
-    enum class Key { Left, Right, Up, Down, Home, End, Enter, Backspace, Delete, Tab };
+    enum class Key { Left, Right, Up, Down, Home, End, Enter, Backspace, Delete, Tab, Backtab };
     enum class Outcome { Done, NotInCodePage, RowFull, NoCaret };
     using Show = std::function<void(nfo::Cell)>;
 
