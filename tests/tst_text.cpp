@@ -175,7 +175,8 @@ private slots:
         QCOMPARE(form->ModeStatus->text(), QString("Text: insert"));
         Press(img, {"<Esc>"});
         QVERIFY(!form->Text1->isChecked());
-        QVERIFY(!form->ModeStatus->isVisibleTo(form.get()));
+        QVERIFY(form->Pen1->isChecked());
+        QCOMPARE(form->ModeStatus->text(), QString("Pen"));
         QCOMPARE(img->caret(), QRect());
         // Back to the pen: a left click paints again.
         click({4, 4});
@@ -436,9 +437,10 @@ private slots:
         auto *data = new QMimeData;
         data->setText("ab");
         QGuiApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(form.get(), Qt::Key_T);
         form->Paste1->trigger();
         QCOMPARE(RowText(0), QString());
-        QVERIFY(form->NoteStatus->text().contains("Text tool"));
+        QVERIFY(form->NoteStatus->text().contains("Click where the text goes"));
     }
 };
 

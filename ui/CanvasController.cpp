@@ -8,6 +8,7 @@
 #include "UMain.h"
 
 #include <QFont>
+#include <QPainter>
 #include <QRegion>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ CanvasController::CanvasController(nfo::Document &document, ImageView *canvas, Q
     : QObject(parent), m_document(document), m_canvas(canvas), m_pen(document), m_text(document)
 {
     m_showText = [this](nfo::Cell c) { m_canvas->update(showCell(c)); };
+    canvas->paintOverlay = [this](QPainter &painter, const QRegion &region) { paintOverlay(painter, region); };
     connect(&document, &nfo::Document::cellsChanged, this, &CanvasController::showCells);
 }
 
@@ -27,6 +29,7 @@ nfo::CellSize CanvasController::cellSize() const
 void CanvasController::setAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas)
 {
     m_atlas = std::move(atlas);
+    m_glyphs = {};
     // How many cells beyond the grid a stroke must still draw: a glyph wider
     // than the cell reaches back onto the canvas.
     int widest = 0;
@@ -63,11 +66,22 @@ QRect CanvasController::paintAndStore(nfo::Cell cell, std::uint8_t code, nfo::St
     return changed;
 }
 
-void CanvasController::endStroke()
+void CanvasController::endPenStroke()
 {
     m_strokeCell.reset();
     m_pen.stop();
     m_document.endStep();
+}
+
+void CanvasController::endStroke()
+{
+    endPenStroke();
+    if (m_shape) {
+        m_shape.reset();
+        setPreview({});
+    }
+    m_selectFrom.reset();
+    layDown();
 }
 
 void CanvasController::setJoining(bool on)
@@ -76,12 +90,14 @@ void CanvasController::setJoining(bool on)
     m_joining = on;
 }
 
-void CanvasController::setTextMode(bool on)
+void CanvasController::setTool(Tool tool)
 {
     endStroke();
-    m_textMode = on;
-    if (!on)
+    if (tool != Tool::Text)
         m_text.removeCaret();
+    if (tool != Tool::Select)
+        setSelection(std::nullopt);
+    m_tool = tool;
     showCaret();
 }
 
@@ -138,20 +154,9 @@ QRect CanvasController::joinTo(nfo::Cell to, nfo::StepKind kind)
     return changed;
 }
 
-void CanvasController::press(MouseButton button, int X, int Y)
+void CanvasController::penPress(MouseButton button, nfo::Cell cell)
 {
-    // Any press ends the stroke before it: a second button breaks it off.
-    endStroke();
-    const nfo::CellSize cs = cellSize();
-    if (cs.width <= 0 || cs.height <= 0 || button == MouseButton::mbRight)
-        return;
     const bool paints = button == MouseButton::mbLeft;
-    const nfo::Cell cell = nfo::CellOfPoint(X, Y, cs);
-    if (m_textMode && paints) {
-        m_text.placeCaret(cell);
-        showCaret();
-        return;
-    }
     if (joiningWeights()) {
         m_canvas->update(joinTo(cell, paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
         return;
@@ -161,24 +166,18 @@ void CanvasController::press(MouseButton button, int X, int Y)
     m_strokeCell = cell;
 }
 
-void CanvasController::move(ShiftState shift, int X, int Y)
+void CanvasController::penMove(ShiftState shift, nfo::Cell to)
 {
     nfo::StepKind kind;
-    if (shift == ShiftState{ShiftState::ssLeft} && m_textMode)
-        return;
     if (shift == ShiftState{ShiftState::ssLeft})
         kind = nfo::StepKind::Paint;
     else if (shift == ShiftState{ShiftState::ssMiddle})
         kind = nfo::StepKind::Blank;
     else {
         // A modifier or a second button breaks the stroke off; it starts anew.
-        endStroke();
+        endPenStroke();
         return;
     }
-    const nfo::CellSize cs = cellSize();
-    if (cs.width <= 0 || cs.height <= 0)
-        return;
-    const nfo::Cell to = nfo::CellOfPoint(X, Y, cs);
     if (joiningWeights()) {
         m_canvas->update(joinTo(to, kind));
         return;
@@ -193,9 +192,415 @@ void CanvasController::move(ShiftState shift, int X, int Y)
     m_canvas->update(changed);
 }
 
-void CanvasController::release()
+namespace {
+
+nfo::Cell InsideGrid(nfo::Cell c)
+{
+    return {std::clamp(c.row, 0, nfo::GridRows - 1), std::clamp(c.col, 0, nfo::GridCols - 1)};
+}
+
+bool Contains(nfo::CellBounds b, nfo::Cell c)
+{
+    return c.row >= b.firstRow && c.row <= b.lastRow && c.col >= b.firstCol && c.col <= b.lastCol;
+}
+
+nfo::CellBounds BlockAt(const Block &block, nfo::Cell at)
+{
+    return {at.row, at.row + block.rows - 1, at.col, at.col + block.cols - 1};
+}
+
+nfo::StepKind ShapeKind(CanvasController::Tool tool)
+{
+    switch (tool) {
+    case CanvasController::Tool::Line: return nfo::StepKind::Line;
+    case CanvasController::Tool::Rectangle: return nfo::StepKind::Rectangle;
+    default: return nfo::StepKind::Frame;
+    }
+}
+
+} // namespace
+
+void CanvasController::press(MouseButton button, ShiftState shift, int X, int Y)
+{
+    // Any press ends the pen's stroke before it: a second button breaks it off.
+    endPenStroke();
+    const nfo::CellSize cs = cellSize();
+    if (cs.width <= 0 || cs.height <= 0 || button == MouseButton::mbRight)
+        return;
+    const bool left = button == MouseButton::mbLeft;
+    const nfo::Cell cell = nfo::CellOfPoint(X, Y, cs);
+    switch (m_tool) {
+    case Tool::Pen: penPress(button, cell); return;
+    case Tool::Text:
+        if (!left) {
+            penPress(button, cell);
+            return;
+        }
+        m_text.placeCaret(cell);
+        showCaret();
+        return;
+    case Tool::Line:
+    case Tool::Rectangle:
+    case Tool::Frame:
+        if (m_shape) {
+            // A second button cancels the shape.
+            m_shape.reset();
+            setPreview({});
+            return;
+        }
+        m_shape = ShapeDrag{InsideGrid(cell), InsideGrid(cell), left ? UMain::CurrentChar : nfo::BlankChar,
+                            (shift.value & ShiftState::ssShift) != 0};
+        setPreview(shapeCells());
+        return;
+    case Tool::Fill: {
+        if (!nfo::InGrid(cell))
+            return;
+        const std::uint8_t code = left ? UMain::CurrentChar : nfo::BlankChar;
+        shapes::CellCodes cells;
+        for (nfo::Cell c : shapes::FillRegion(m_document.grid(), cell, (shift.value & ShiftState::ssShift) != 0))
+            cells.push_back({c, code});
+        commit(cells, nfo::StepKind::Fill);
+        return;
+    }
+    case Tool::Select:
+        if (left)
+            selectPress(cell, (shift.value & ShiftState::ssCtrl) != 0);
+        else
+            penPress(button, cell);
+        return;
+    }
+}
+
+void CanvasController::move(ShiftState shift, int X, int Y)
+{
+    const nfo::CellSize cs = cellSize();
+    if (cs.width <= 0 || cs.height <= 0)
+        return;
+    const nfo::Cell to = nfo::CellOfPoint(X, Y, cs);
+    const bool leftOnly = (shift.value & (ShiftState::ssLeft | ShiftState::ssMiddle | ShiftState::ssRight))
+                          == ShiftState::ssLeft;
+    switch (m_tool) {
+    case Tool::Pen: penMove(shift, to); return;
+    case Tool::Text:
+    case Tool::Select:
+        if (!(shift.value & ShiftState::ssLeft)) {
+            penMove(shift, to);
+            return;
+        }
+        if (m_tool == Tool::Text)
+            return;
+        if (m_selectFrom && InsideGrid(to) != *m_selectFrom) {
+            setSelection(shapes::Span(*m_selectFrom, to));
+        } else if (m_grab && m_floating && leftOnly) {
+            const nfo::Cell at{to.row - m_grab->offset.row, to.col - m_grab->offset.col};
+            if (at != m_floating->at) {
+                const QRegion before = overlayRegion();
+                m_floating->at = at;
+                m_canvas->update(before + overlayRegion());
+            }
+        }
+        return;
+    case Tool::Line:
+    case Tool::Rectangle:
+    case Tool::Frame:
+        if (!m_shape)
+            return;
+        m_shape->to = InsideGrid(to);
+        m_shape->filled = (shift.value & ShiftState::ssShift) != 0;
+        setPreview(shapeCells());
+        return;
+    case Tool::Fill: return;
+    }
+}
+
+void CanvasController::release(ShiftState)
+{
+    endPenStroke();
+    if (m_shape) {
+        const shapes::CellCodes cells = shapeCells();
+        m_shape.reset();
+        setPreview({});
+        commit(cells, ShapeKind(m_tool));
+    }
+    m_selectFrom.reset();
+    if (m_grab) {
+        const bool drops = m_grab->dropOnRelease;
+        m_grab.reset();
+        if (drops)
+            layDown();
+    }
+}
+
+void CanvasController::selectPress(nfo::Cell cell, bool ctrl)
+{
+    if (m_floating) {
+        if (Contains(BlockAt(m_floating->block, m_floating->at), cell)) {
+            m_grab = Grab{{cell.row - m_floating->at.row, cell.col - m_floating->at.col}, false};
+            return;
+        }
+        // A click outside lays it down, and starts afresh.
+        layDown();
+    }
+    if (m_selection && Contains(*m_selection, cell)) {
+        const nfo::CellBounds s = *m_selection;
+        const QRegion before = overlayRegion();
+        m_floating = Floating{Block::Lift(m_document.grid(), s), {s.firstRow, s.firstCol},
+                              ctrl ? std::nullopt : std::optional(s),
+                              ctrl ? nfo::StepKind::Duplicate : nfo::StepKind::Move};
+        m_selection.reset();
+        m_canvas->update(before + overlayRegion());
+        m_grab = Grab{{cell.row - s.firstRow, cell.col - s.firstCol}, true};
+        return;
+    }
+    setSelection(std::nullopt);
+    m_selectFrom = InsideGrid(cell);
+}
+
+shapes::CellCodes CanvasController::shapeCells() const
+{
+    if (!m_shape)
+        return {};
+    switch (m_tool) {
+    case Tool::Line: return shapes::Line(m_shape->from, m_shape->to, m_shape->code);
+    case Tool::Rectangle: return shapes::Rectangle(m_shape->from, m_shape->to, m_shape->code, m_shape->filled);
+    default: return shapes::Frame(m_shape->from, m_shape->to, m_shape->code);
+    }
+}
+
+// Repaints only the cells whose preview changed: moving a drag back leaves no trace.
+void CanvasController::setPreview(shapes::CellCodes cells)
+{
+    const nfo::CellSize cs = cellSize();
+    auto index = [](nfo::Cell c) { return std::size_t(c.row * nfo::GridCols + c.col); };
+    auto repaint = [&](nfo::Cell c) {
+        const nfo::PixelPoint at = nfo::CellOrigin(c, cs);
+        m_canvas->update(at.x, at.y, cs.width, cs.height);
+    };
+    std::vector<std::uint16_t> next(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        next[i] = std::uint16_t(cells[i].code + 1);
+    // Old cells that the new preview leaves or shows differently.
+    for (const shapes::CellCode &old : m_preview)
+        m_previewAt[index(old.cell)] |= 0x8000;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::uint16_t &slot = m_previewAt[index(cells[i].cell)];
+        if ((slot & 0x7FFF) != next[i])
+            repaint(cells[i].cell);
+        slot = next[i];
+    }
+    for (const shapes::CellCode &old : m_preview) {
+        std::uint16_t &slot = m_previewAt[index(old.cell)];
+        if (slot & 0x8000) {
+            // Not in the new preview.
+            repaint(old.cell);
+            slot = 0;
+        }
+    }
+    m_preview = std::move(cells);
+}
+
+void CanvasController::commit(const shapes::CellCodes &cells, nfo::StepKind kind)
+{
+    m_document.endStep();
+    std::vector<int> changed;
+    for (const shapes::CellCode &c : cells)
+        if (m_document.set(c.cell, c.code, kind))
+            changed.push_back(c.cell.row * nfo::GridCols + c.cell.col);
+    m_document.endStep();
+    showCells(changed);
+}
+
+void CanvasController::layDown()
+{
+    if (!m_floating)
+        return;
+    const QRegion before = overlayRegion();
+    const Floating f = std::move(*m_floating);
+    m_floating.reset();
+    m_grab.reset();
+    m_canvas->update(before);
+    shapes::CellCodes cells;
+    if (f.origin)
+        for (int r = f.origin->firstRow; r <= f.origin->lastRow; ++r)
+            for (int c = f.origin->firstCol; c <= f.origin->lastCol; ++c)
+                cells.push_back({{r, c}, nfo::BlankChar});
+    int clipped = f.clippedBefore;
+    for (int r = 0; r < f.block.rows; ++r)
+        for (int c = 0; c < f.block.cols; ++c) {
+            const std::int16_t code = f.block.at(r, c);
+            const nfo::Cell to{f.at.row + r, f.at.col + c};
+            if (code == Block::Clear)
+                continue;
+            if (nfo::InGrid(to))
+                cells.push_back({to, std::uint8_t(code)});
+            else
+                ++clipped;
+        }
+    commit(cells, f.kind);
+    const nfo::CellBounds placed = BlockAt(f.block, f.at);
+    if (placed.lastRow >= 0 && placed.lastCol >= 0 && placed.firstRow < nfo::GridRows && placed.firstCol < nfo::GridCols)
+        setSelection(shapes::Span({placed.firstRow, placed.firstCol}, {placed.lastRow, placed.lastCol}));
+    emit dropped(clipped);
+}
+
+bool CanvasController::cancel()
+{
+    if (m_shape) {
+        m_shape.reset();
+        setPreview({});
+        return true;
+    }
+    if (m_floating) {
+        const QRegion before = overlayRegion();
+        m_floating.reset();
+        m_grab.reset();
+        m_canvas->update(before);
+        return true;
+    }
+    if (m_selection) {
+        setSelection(std::nullopt);
+        return true;
+    }
+    return false;
+}
+
+bool CanvasController::drop()
+{
+    if (!m_floating)
+        return false;
+    layDown();
+    return true;
+}
+
+void CanvasController::setSelection(std::optional<nfo::CellBounds> selection)
+{
+    const QRegion before = overlayRegion();
+    m_selection = selection;
+    m_canvas->update(before + overlayRegion());
+}
+
+std::optional<nfo::CellBounds> CanvasController::selection() const
+{
+    if (m_floating)
+        return BlockAt(m_floating->block, m_floating->at);
+    return m_selection;
+}
+
+nfo::CellBounds CanvasController::selectionOrAll() const
+{
+    return m_selection.value_or(nfo::CellBounds{0, nfo::GridRows - 1, 0, nfo::GridCols - 1});
+}
+
+void CanvasController::blank(nfo::CellBounds bounds, nfo::StepKind kind)
 {
     endStroke();
+    commit(shapes::Rectangle({bounds.firstRow, bounds.firstCol}, {bounds.lastRow, bounds.lastCol}, nfo::BlankChar,
+                             true),
+           kind);
+}
+
+int CanvasController::paste(Block block, nfo::Cell at, int alreadyClipped)
+{
+    endStroke();
+    if (block.empty())
+        return alreadyClipped;
+    const QRegion before = overlayRegion();
+    m_selection.reset();
+    int beyond = 0;
+    for (int r = 0; r < block.rows; ++r)
+        for (int c = 0; c < block.cols; ++c)
+            beyond += block.at(r, c) != Block::Clear && !nfo::InGrid({at.row + r, at.col + c});
+    m_floating = Floating{std::move(block), at, std::nullopt, nfo::StepKind::Paste, alreadyClipped};
+    m_canvas->update(before + overlayRegion());
+    return alreadyClipped + beyond;
+}
+
+void CanvasController::flip(nfo::Axis axis)
+{
+    if (m_floating) {
+        m_floating->block = m_floating->block.flipped(axis);
+        m_canvas->update(overlayRegion());
+        return;
+    }
+    const nfo::CellBounds b = selectionOrAll();
+    endStroke();
+    const Block flipped = Block::Lift(m_document.grid(), b).flipped(axis);
+    shapes::CellCodes cells;
+    for (int r = 0; r < flipped.rows; ++r)
+        for (int c = 0; c < flipped.cols; ++c)
+            cells.push_back({{b.firstRow + r, b.firstCol + c}, std::uint8_t(flipped.at(r, c))});
+    commit(cells, nfo::StepKind::Flip);
+}
+
+nfo::Cell CanvasController::firstVisibleCell() const
+{
+    const QRect seen = m_canvas->visibleRegion().boundingRect();
+    return InsideGrid(nfo::CellOfPoint(seen.left(), seen.top(), cellSize()));
+}
+
+QRect CanvasController::cellRect(nfo::CellBounds b) const
+{
+    const nfo::CellSize cs = cellSize();
+    const nfo::PixelPoint at = nfo::CellOrigin({b.firstRow, b.firstCol}, cs);
+    return QRect(at.x, at.y, (b.lastCol - b.firstCol + 1) * cs.width, (b.lastRow - b.firstRow + 1) * cs.height);
+}
+
+// What the selection and a floating block cover, outline included.
+QRegion CanvasController::overlayRegion() const
+{
+    QRegion r;
+    if (auto s = selection())
+        r += cellRect(*s);
+    if (m_floating && m_floating->origin)
+        r += cellRect(*m_floating->origin);
+    return r;
+}
+
+const QImage &CanvasController::glyphImage(std::uint8_t code)
+{
+    QImage &image = m_glyphs[code];
+    if (image.isNull()) {
+        const nfo::CellSize cs = cellSize();
+        image = QImage(std::max(1, cs.width), std::max(1, cs.height), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        drawingAtlas().blit(image, 0, 0, code);
+    }
+    return image;
+}
+
+void CanvasController::paintOverlay(QPainter &painter, const QRegion &region)
+{
+    const nfo::CellSize cs = cellSize();
+    const QRect damaged = region.boundingRect();
+    auto put = [&](nfo::Cell c, std::uint8_t code) {
+        const nfo::PixelPoint at = nfo::CellOrigin(c, cs);
+        if (nfo::InGrid(c) && damaged.intersects(QRect(at.x, at.y, cs.width, cs.height)))
+            painter.drawImage(at.x, at.y, glyphImage(code));
+    };
+    for (const shapes::CellCode &c : m_preview)
+        put(c.cell, c.code);
+    if (m_floating) {
+        const Floating &f = *m_floating;
+        const nfo::CellBounds placed = BlockAt(f.block, f.at);
+        if (f.origin)
+            for (int r = f.origin->firstRow; r <= f.origin->lastRow; ++r)
+                for (int c = f.origin->firstCol; c <= f.origin->lastCol; ++c)
+                    if (!Contains(placed, {r, c}) || f.block.at(r - f.at.row, c - f.at.col) == Block::Clear)
+                        put({r, c}, nfo::BlankChar);
+        for (int r = 0; r < f.block.rows; ++r)
+            for (int c = 0; c < f.block.cols; ++c)
+                if (f.block.at(r, c) != Block::Clear)
+                    put({f.at.row + r, f.at.col + c}, std::uint8_t(f.block.at(r, c)));
+    }
+    if (auto s = selection()) {
+        // Inverted, so that it shows on any glyph, and never part of the picture.
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cellRect(*s).adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
 }
 
 void CanvasController::showCells(const std::vector<int> &indices)

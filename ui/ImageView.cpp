@@ -40,6 +40,8 @@ void ImageView::paintEvent(QPaintEvent *event)
     const QRegion rest = QRegion(damaged) - QRegion(shown);
     for (const QRect &r : rest)
         painter.fillRect(r, palette().window());
+    if (paintOverlay)
+        paintOverlay(painter, event->region());
     if (m_caret.intersects(damaged)) {
         // Inverted, so that it shows on any glyph.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -3,7 +3,9 @@
 #include "ShiftState.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -35,6 +37,9 @@ public:
     // Asked with `onlyAsking` before the window's shortcuts, so that a key it
     // takes, such as a letter being typed, is not read as a shortcut.
     std::function<bool(const QKeyEvent &, bool onlyAsking)> onKey;
+
+    // Draws what lies over the bitmap, such as a tool's preview, in the part being repainted.
+    std::function<void(QPainter &, const QRegion &)> paintOverlay;
 
     // The caret's cell in control pixels, drawn over the bitmap and never into it; empty for none.
     void setCaret(const QRect &cell);

@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "Application.h"
+#include "Block.h"
 #include "BmpWriter.h"
 #include "CanvasController.h"
 #include "Cp437.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -170,7 +172,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createEditMenu();
     createStatusBar();
     createToolsMenu();
-    createTextTool();
 
     ImageView *img = Frame11->img;
     img->onMouseDown = [this](MouseButton b, ShiftState s, int x, int y) { Frame11imgMouseDown(b, s, x, y); };
@@ -331,6 +332,10 @@ void TForm1::createEditMenu()
                                                           QKeySequence(Qt::CTRL | Qt::Key_Y)}));
     connect(Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
     Edit1->addSeparator();
+    Cut1 = Edit1->addAction(tr("Cu&t"));
+    Cut1->setObjectName("Cut1");
+    Cut1->setShortcuts(StandardKeys(QKeySequence::Cut, {QKeySequence(Qt::CTRL | Qt::Key_X)}));
+    connect(Cut1, &QAction::triggered, this, &TForm1::Cut1Click);
     Copy1 = Edit1->addAction(tr("&Copy"));
     Copy1->setObjectName("Copy1");
     Copy1->setShortcuts(StandardKeys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}));
@@ -339,6 +344,19 @@ void TForm1::createEditMenu()
     Paste1->setObjectName("Paste1");
     Paste1->setShortcuts(StandardKeys(QKeySequence::Paste, {QKeySequence(Qt::CTRL | Qt::Key_V)}));
     connect(Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
+    Delete1 = Edit1->addAction(tr("&Delete"));
+    Delete1->setObjectName("Delete1");
+    Delete1->setShortcuts(StandardKeys(QKeySequence::Delete, {QKeySequence(Qt::Key_Delete)}));
+    connect(Delete1, &QAction::triggered, this, &TForm1::Delete1Click);
+    Edit1->addSeparator();
+    FlipH1 = Edit1->addAction(tr("Flip &horizontally"));
+    FlipH1->setObjectName("FlipH1");
+    FlipH1->setShortcut(QKeySequence(Qt::Key_X));
+    connect(FlipH1, &QAction::triggered, this, [this] { m_canvas->flip(nfo::Axis::Horizontal); });
+    FlipV1 = Edit1->addAction(tr("Flip &vertically"));
+    FlipV1->setObjectName("FlipV1");
+    FlipV1->setShortcut(QKeySequence(Qt::Key_Y));
+    connect(FlipV1, &QAction::triggered, this, [this] { m_canvas->flip(nfo::Axis::Vertical); });
     updateEditMenu();
 }
 
@@ -353,6 +371,14 @@ QString StepName(nfo::StepKind kind)
     case nfo::StepKind::Delete: return TForm1::tr("delete");
     case nfo::StepKind::Import: return TForm1::tr("import");
     case nfo::StepKind::Paste: return TForm1::tr("paste");
+    case nfo::StepKind::Line: return TForm1::tr("line");
+    case nfo::StepKind::Rectangle: return TForm1::tr("rectangle");
+    case nfo::StepKind::Frame: return TForm1::tr("frame");
+    case nfo::StepKind::Fill: return TForm1::tr("fill");
+    case nfo::StepKind::Cut: return TForm1::tr("cut");
+    case nfo::StepKind::Move: return TForm1::tr("move");
+    case nfo::StepKind::Duplicate: return TForm1::tr("copy");
+    case nfo::StepKind::Flip: return TForm1::tr("flip");
     case nfo::StepKind::None: break;
     }
     return {};
@@ -360,15 +386,53 @@ QString StepName(nfo::StepKind kind)
 
 } // namespace
 
-QToolButton *TForm1::addTool(QAction *&action, const char *name, const QString &text, Qt::Key key,
-                             const QString &tip, const char *buttonName, int left, std::initializer_list<QRect> picture)
+namespace {
+
+// The tools: their actions' names, texts, keys and tips, and their buttons'
+// pictures as black rectangles in 24 x 24 pixels.
+struct ToolItem {
+    CanvasController::Tool tool;
+    const char *name, *text;
+    Qt::Key key;
+    const char *tip, *button;
+    std::initializer_list<QRect> picture;
+};
+
+const ToolItem ToolItems[] = {
+    {CanvasController::Tool::Pen, "Pen1", QT_TRANSLATE_NOOP("TForm1", "&Pen"), Qt::Key_P,
+     QT_TRANSLATE_NOOP("TForm1", "Pen (P): paint cell by cell"), "PenButton",
+     {{4, 16, 4, 4}, {8, 12, 4, 4}, {12, 8, 4, 4}, {16, 4, 4, 4}}},
+    {CanvasController::Tool::Line, "Line1", QT_TRANSLATE_NOOP("TForm1", "&Line"), Qt::Key_L,
+     QT_TRANSLATE_NOOP("TForm1", "Line (L): drag from one cell to another"), "LineButton",
+     {{3, 19, 3, 2}, {6, 16, 3, 2}, {9, 13, 3, 2}, {12, 10, 3, 2}, {15, 7, 3, 2}, {18, 4, 3, 2}}},
+    {CanvasController::Tool::Rectangle, "Rectangle1", QT_TRANSLATE_NOOP("TForm1", "&Rectangle"), Qt::Key_R,
+     QT_TRANSLATE_NOOP("TForm1", "Rectangle (R): drag from corner to corner; Shift fills it"), "RectangleButton",
+     {{3, 5, 18, 2}, {3, 17, 18, 2}, {3, 5, 2, 14}, {19, 5, 2, 14}}},
+    {CanvasController::Tool::Frame, "Frame1", QT_TRANSLATE_NOOP("TForm1", "&Box frame"), Qt::Key_B,
+     QT_TRANSLATE_NOOP("TForm1", "Box frame (B): a frame in the current glyph's lines"), "FrameButton",
+     {{2, 3, 20, 1}, {4, 5, 16, 1}, {2, 20, 20, 1}, {4, 18, 16, 1}, {2, 3, 1, 18}, {4, 5, 1, 14}, {21, 3, 1, 18},
+      {19, 5, 1, 14}}},
+    {CanvasController::Tool::Fill, "Fill1", QT_TRANSLATE_NOOP("TForm1", "&Fill"), Qt::Key_F,
+     QT_TRANSLATE_NOOP("TForm1", "Fill (F): fill the cells alike around a cell; Shift takes diagonals too"),
+     "FillButton", {{4, 9, 13, 11}, {6, 5, 9, 2}, {18, 12, 2, 6}}},
+    {CanvasController::Tool::Select, "Select1", QT_TRANSLATE_NOOP("TForm1", "&Select"), Qt::Key_S,
+     QT_TRANSLATE_NOOP("TForm1", "Select (S): drag a block; drag it to move it, with Ctrl to copy it"),
+     "SelectButton",
+     {{3, 4, 4, 1}, {9, 4, 5, 1}, {16, 4, 4, 1}, {3, 19, 4, 1}, {9, 19, 5, 1}, {16, 19, 4, 1}, {3, 4, 1, 4},
+      {3, 10, 1, 4}, {3, 16, 1, 4}, {19, 4, 1, 4}, {19, 10, 1, 4}, {19, 16, 1, 4}}},
+    {CanvasController::Tool::Text, "Text1", QT_TRANSLATE_NOOP("TForm1", "&Text"), Qt::Key_T,
+     QT_TRANSLATE_NOOP("TForm1", "Text (T): click a cell and type; Escape goes back to the pen"), "TextButton",
+     {{5, 4, 14, 2}, {11, 4, 2, 15}, {16, 19, 5, 1}}},
+};
+
+constexpr QSize ToolIconSize(24, 24);
+constexpr int ToolButtonWidth = 30;
+
+} // namespace
+
+QToolButton *TForm1::addTool(QAction *action, const char *buttonName, int left, std::initializer_list<QRect> picture)
 {
-    action = Tools1->addAction(text);
-    action->setObjectName(name);
-    action->setCheckable(true);
-    action->setShortcut(QKeySequence(key));
-    action->setToolTip(tip);
-    QPixmap pm(ToolPictureSize);
+    QPixmap pm(ToolIconSize);
     pm.fill(Qt::transparent);
     {
         QPainter p(&pm);
@@ -379,9 +443,9 @@ QToolButton *TForm1::addTool(QAction *&action, const char *name, const QString &
     auto *button = new QToolButton(ToolBar1);
     button->setObjectName(buttonName);
     button->setDefaultAction(action);
-    button->setIconSize(ToolPictureSize);
+    button->setIconSize(ToolIconSize);
     button->setAutoRaise(true);
-    button->setGeometry(left, 2, 57, 31);
+    button->setGeometry(left, 2, ToolButtonWidth, 31);
     return button;
 }
 
@@ -389,10 +453,34 @@ void TForm1::createToolsMenu()
 {
     Tools1 = menuBar()->addMenu(tr("&Tools"));
     Tools1->setObjectName("Tools1");
-    // Its button, right of the label: a junction of a single and a double line.
-    JoinButton = addTool(Join1, "Join1", tr("&Join lines"), Qt::Key_J,
-                         tr("Join lines (J): box lines join the lines they meet"), "JoinButton",
-                         Label1->geometry().right() + 8, {{25, 2, 1, 21}, {8, 10, 34, 1}, {8, 14, 34, 1}});
+    ToolGroup = new QActionGroup(this);
+    ToolGroup->setExclusive(true);
+    int left = Label1->geometry().right() + 6;
+    for (const ToolItem &item : ToolItems) {
+        QAction *a = Tools1->addAction(tr(item.text));
+        a->setObjectName(item.name);
+        a->setCheckable(true);
+        a->setShortcut(QKeySequence(item.key));
+        a->setToolTip(tr(item.tip));
+        a->setData(int(item.tool));
+        ToolGroup->addAction(a);
+        addTool(a, item.button, left, item.picture);
+        left += ToolButtonWidth;
+    }
+    Pen1 = findChild<QAction *>("Pen1");
+    Text1 = findChild<QAction *>("Text1");
+    Pen1->setChecked(true);
+    connect(ToolGroup, &QActionGroup::triggered, this,
+            [this](QAction *a) { useTool(CanvasController::Tool(a->data().toInt())); });
+
+    Tools1->addSeparator();
+    Join1 = Tools1->addAction(tr("&Join lines"));
+    Join1->setObjectName("Join1");
+    Join1->setCheckable(true);
+    Join1->setShortcut(QKeySequence(Qt::Key_J));
+    Join1->setToolTip(tr("Join lines (J): box lines join the lines they meet"));
+    // A junction of a single and a double line.
+    JoinButton = addTool(Join1, "JoinButton", left + 6, {{12, 2, 1, 20}, {2, 9, 20, 1}, {2, 13, 20, 1}});
     connect(Join1, &QAction::toggled, this, [this](bool on) {
         m_canvas->setJoining(on);
         JoinStatus->setVisible(on);
@@ -402,27 +490,8 @@ void TForm1::createToolsMenu()
     JoinStatus->setObjectName("JoinStatus");
     JoinStatus->setVisible(false);
     StatusBar1->addPermanentWidget(JoinStatus);
-}
-
-void TForm1::createTextTool()
-{
-    // A capital T beside a caret.
-    TextButton = addTool(Text1, "Text1", tr("&Text"), Qt::Key_T, tr("Text (T): click a cell and type; Escape leaves"),
-                         "TextButton", JoinButton->geometry().right() + 1, {{15, 5, 14, 2}, {21, 5, 2, 15}, {32, 18, 6, 2}});
-    connect(Text1, &QAction::toggled, this, [this](bool on) {
-        m_canvas->setTextMode(on);
-        ImageView *img = Frame11->img;
-        img->setFocusPolicy(on ? Qt::ClickFocus : Qt::NoFocus);
-        if (on)
-            img->setFocus(Qt::OtherFocusReason);
-        else
-            img->clearFocus();
-        showTextMode();
-    });
-
     ModeStatus = new QLabel;
     ModeStatus->setObjectName("ModeStatus");
-    ModeStatus->setVisible(false);
     StatusBar1->addPermanentWidget(ModeStatus);
     NoteStatus = new QLabel;
     NoteStatus->setObjectName("NoteStatus");
@@ -431,13 +500,47 @@ void TForm1::createTextTool()
     m_noteTimer->setSingleShot(true);
     m_noteTimer->setInterval(8000);
     connect(m_noteTimer, &QTimer::timeout, NoteStatus, &QLabel::clear);
+    connect(m_canvas, &CanvasController::dropped, this, [this](int clipped) {
+        if (clipped > 0)
+            showNote(tr("%1 cells lay beyond the edge of the picture and were left out.").arg(clipped));
+    });
+
+    // Escape and Enter for the drags and the floating block; the Text tool takes them first.
+    auto *cancel = new QAction(this);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(cancel, &QAction::triggered, this, [this] { m_canvas->cancel(); });
+    auto *drop = new QAction(this);
+    drop->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    connect(drop, &QAction::triggered, this, [this] { m_canvas->drop(); });
+    addActions({cancel, drop});
+    showTextMode();
+}
+
+void TForm1::useTool(CanvasController::Tool tool)
+{
+    m_canvas->setTool(tool);
+    for (QAction *a : ToolGroup->actions())
+        if (CanvasController::Tool(a->data().toInt()) == tool)
+            a->setChecked(true);
+    const bool text = tool == CanvasController::Tool::Text;
+    ImageView *img = Frame11->img;
+    img->setFocusPolicy(text ? Qt::ClickFocus : Qt::NoFocus);
+    if (text)
+        img->setFocus(Qt::OtherFocusReason);
+    else
+        img->clearFocus();
+    showTextMode();
 }
 
 void TForm1::showTextMode()
 {
-    const bool on = m_canvas->textMode();
-    ModeStatus->setVisible(on);
-    ModeStatus->setText(m_canvas->text().insertMode() ? tr("Text: insert") : tr("Text: overwrite"));
+    if (m_canvas->textMode()) {
+        ModeStatus->setText(m_canvas->text().insertMode() ? tr("Text: insert") : tr("Text: overwrite"));
+        return;
+    }
+    for (const ToolItem &item : ToolItems)
+        if (item.tool == m_canvas->tool())
+            ModeStatus->setText(QString(tr(item.text)).remove(QLatin1Char('&')));
 }
 
 void TForm1::showNote(const QString &note)
@@ -479,7 +582,7 @@ bool TForm1::canvasKey(const QKeyEvent &event, bool onlyAsking)
         return false;
     if (event.key() == Qt::Key_Escape) {
         if (!onlyAsking)
-            Text1->setChecked(false);
+            useTool(CanvasController::Tool::Pen);
         return true;
     }
     TextTool &text = m_canvas->text();
@@ -717,9 +820,9 @@ const nfo::GlyphAtlas *TForm1::canvasAtlas() const
     return m_canvas->atlas();
 }
 
-void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState, int X, int Y)
+void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState Shift, int X, int Y)
 {
-    m_canvas->press(Button, X, Y);
+    m_canvas->press(Button, Shift, X, Y);
     Frame11imgMouseHover(X, Y);
 }
 
@@ -729,9 +832,9 @@ void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
     Frame11imgMouseHover(X, Y);
 }
 
-void TForm1::Frame11imgMouseUp(MouseButton, ShiftState, int, int)
+void TForm1::Frame11imgMouseUp(MouseButton, ShiftState Shift, int, int)
 {
-    m_canvas->release();
+    m_canvas->release(Shift);
 }
 
 void TForm1::pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender)
@@ -1112,22 +1215,36 @@ bool TForm1::exportText(const QString &path, nfo::TextEncoding encoding)
 void TForm1::Copy1Click()
 {
     m_canvas->endStroke();
-    const nfo::CellBounds all{0, nfo::GridRows - 1, 0, nfo::GridCols - 1};
+    const bool all = !m_canvas->selection();
+    const nfo::CellBounds block = m_canvas->selectionOrAll();
     auto *data = new QMimeData;
-    const std::string text = nfo::EncodeText(Cells, all, nfo::TextEncoding::Utf8, "\n");
+    const std::string text = nfo::EncodeText(Cells, block, nfo::TextEncoding::Utf8, "\n");
     data->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    const std::string cells = nfo::EncodeCellBlock(Cells, all);
+    const std::string cells = nfo::EncodeCellBlock(Cells, block);
     data->setData(CellsMimeType, QByteArray(cells.data(), qsizetype(cells.size())));
     QGuiApplication::clipboard()->setMimeData(data);
-    showNote(tr("Copied the picture."));
+    showNote(all ? tr("Copied the picture.") : tr("Copied the selection."));
+}
+
+void TForm1::Cut1Click()
+{
+    Copy1Click();
+    m_canvas->blank(m_canvas->selectionOrAll(), nfo::StepKind::Cut);
+}
+
+void TForm1::Delete1Click()
+{
+    if (m_canvas->hasFloating())
+        m_canvas->cancel();
+    else if (auto s = m_canvas->selection())
+        m_canvas->blank(*s, nfo::StepKind::Delete);
 }
 
 void TForm1::Paste1Click()
 {
-    m_canvas->endStroke();
     TextTool &text = m_canvas->text();
-    if (!m_canvas->textMode() || !text.caret()) {
-        showNote(tr("To paste, choose the Text tool and click where the text goes."));
+    if (m_canvas->textMode() && !text.caret()) {
+        showNote(tr("Click where the text goes first."));
         return;
     }
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -1141,6 +1258,16 @@ void TForm1::Paste1Click()
         }
         block = nfo::DecodeText(Bytes(data->text().toUtf8()));
     }
+    if (!m_canvas->textMode()) {
+        // Floating, where the selection starts or else at the top left of the view.
+        const auto s = m_canvas->selection();
+        const nfo::Cell at = s ? nfo::Cell{s->firstRow, s->firstCol} : m_canvas->firstVisibleCell();
+        const int clipped = m_canvas->paste(Block::FromText(block), at, block.charsCut + block.charsBelow);
+        showNote(clipped > 0 ? tr("Pasted, floating; %1 cells lie beyond the edge of the picture.").arg(clipped)
+                             : tr("Pasted, floating: drag it, then Enter or a click outside lays it down."));
+        return;
+    }
+    m_canvas->endStroke();
     int clipped = 0;
     text.paste(block, m_canvas->showText(), clipped);
     showNote(clipped > 0 ? tr("Pasted; %1 characters did not fit and were left out.").arg(clipped) : tr("Pasted."));

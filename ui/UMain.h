@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CanvasController.h"
 #include "CellGeometry.h"
 #include "Grid.h"
 #include "History.h"
@@ -14,11 +15,11 @@
 #include <optional>
 #include <tuple>
 
-class CanvasController;
 struct FileDialogKind;
 class ImageView;
 class PaletteMenu;
 class QAction;
+class QActionGroup;
 class QFileDialog;
 class QFontDialog;
 class QFrame;
@@ -64,6 +65,8 @@ public:
     void ExportText1Click();
     void Copy1Click();
     void Paste1Click();
+    void Cut1Click();
+    void Delete1Click();
     // Replaces the picture with a text file's, as one step; false when it could not be read.
     bool importText(const QString &path);
     // Writes the picture as text; false when the user cancelled or the write failed.
@@ -119,15 +122,20 @@ public:
     QAction *Join1;
     QToolButton *JoinButton;
     QLabel *JoinStatus;
+    QActionGroup *ToolGroup;
+    QAction *Pen1;
     QAction *Text1;
-    QToolButton *TextButton;
     QLabel *ModeStatus;
     QLabel *NoteStatus;
     QMenu *Edit1;
     QAction *Undo1;
     QAction *Redo1;
+    QAction *Cut1;
     QAction *Copy1;
     QAction *Paste1;
+    QAction *Delete1;
+    QAction *FlipH1;
+    QAction *FlipV1;
     QStatusBar *StatusBar1;
     QLabel *CellStatus;
     QLabel *CharStatus;
@@ -152,11 +160,9 @@ private:
     void createToolsMenu();
     void createStatusBar();
     void updateEditMenu();
-    void createTextTool();
-    // A checkable Tools action with its key, and its button on the toolbar at
-    // `left`, whose picture is the black rectangles given.
-    QToolButton *addTool(QAction *&action, const char *name, const QString &text, Qt::Key key, const QString &tip,
-                         const char *buttonName, int left, std::initializer_list<QRect> picture);
+    // A tool action's button on the toolbar at `left`, whose picture is the black rectangles given.
+    QToolButton *addTool(QAction *action, const char *buttonName, int left, std::initializer_list<QRect> picture);
+    void useTool(CanvasController::Tool tool);
     bool canvasKey(const QKeyEvent &event, bool onlyAsking);
     void showTextMode();
     void showNote(const QString &note);

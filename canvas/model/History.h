@@ -8,7 +8,10 @@
 namespace nfo {
 
 // What a step did, for the menu texts. Zero is kept for "not the first cell of a step".
-enum class StepKind : std::uint8_t { None = 0, Paint, Blank, Typing, Delete, Import, Paste };
+enum class StepKind : std::uint8_t {
+    None = 0, Paint, Blank, Typing, Delete, Import, Paste, Line, Rectangle, Frame, Fill, Cut, Move, Duplicate, Flip
+};
+static_assert(int(StepKind::Flip) < 16, "a kind takes four bits");
 
 // One recorded cell in four bytes: its row-major index, the code before and
 // after, and on the first cell of a step that step's kind. Steps need no

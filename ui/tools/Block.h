@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CellGeometry.h"
+#include "Grid.h"
+#include "Mirror.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nfo {
+struct TextBlock;
+}
+
+// A rectangle of cells taken from the picture or the clipboard. A cell may be
+// clear: pasted text leaves the cells past each line's end as they are.
+struct Block {
+    static constexpr std::int16_t Clear = -1;
+    int cols = 0, rows = 0;
+    std::vector<std::int16_t> codes; // row by row
+
+    bool empty() const { return cols <= 0 || rows <= 0; }
+    std::int16_t at(int r, int c) const { return codes[std::size_t(r * cols + c)]; }
+
+    static Block Lift(const nfo::Grid &grid, nfo::CellBounds bounds);
+    static Block FromText(const nfo::TextBlock &text);
+    // The cells mirrored in place, each glyph mirrored too.
+    Block flipped(nfo::Axis axis) const;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CellGeometry.h"
+#include "Grid.h"
+
+#include <cstdint>
+#include <vector>
+
+// The cells that the drawing tools write, worked out from cells alone.
+namespace shapes {
+
+struct CellCode {
+    nfo::Cell cell;
+    std::uint8_t code;
+    friend bool operator==(const CellCode &, const CellCode &) = default;
+};
+using CellCodes = std::vector<CellCode>;
+
+// The corners as a block, whichever way round they were given, cut to the grid.
+nfo::CellBounds Span(nfo::Cell a, nfo::Cell b);
+
+// The gapless line between two cells: the cells a fast pen drag paints.
+CellCodes Line(nfo::Cell a, nfo::Cell b, std::uint8_t code);
+CellCodes Rectangle(nfo::Cell a, nfo::Cell b, std::uint8_t code, bool filled);
+// The outline in the frame glyphs of the line weight of `code`: single for a
+// box glyph with single arms only, double for one with a double arm, and the
+// glyph itself for any other. One cell high or wide, it is a straight line.
+CellCodes Frame(nfo::Cell a, nfo::Cell b, std::uint8_t code);
+// The region of cells that hold the same code as `start`, 4- or 8-connected.
+std::vector<nfo::Cell> FillRegion(const nfo::Grid &grid, nfo::Cell start, bool eightWay);
+
+} // namespace shapes
