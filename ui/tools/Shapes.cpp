@@ -20,7 +20,10 @@ nfo::CellBounds Span(Cell a, Cell b)
 
 CellCodes Line(Cell a, Cell b, std::uint8_t code)
 {
+    // The walker leaves out the cell it starts from.
     CellCodes out;
+    if (nfo::InGrid(a) && a != b)
+        out.push_back({a, code});
     nfo::ForEachCellOnLine(a, b, {0, nfo::GridRows - 1, 0, nfo::GridCols - 1},
                            [&](Cell c) { out.push_back({c, code}); });
     return out;

@@ -1,0 +1,521 @@
+#include "BoxArms.h"
+#include "Cp437.h"
+#include "Document.h"
+#include "Mirror.h"
+#include "TestSupport.h"
+
+#include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QScreen>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <random>
+
+using namespace UMain;
+
+namespace {
+
+QString RowText(int row)
+{
+    QString line;
+    for (std::uint8_t code : Cells[std::size_t(row)])
+        line += QChar(nfo::Cp437ToUnicode(code));
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return line;
+}
+
+QStringList Rows(int first, int count)
+{
+    QStringList rows;
+    for (int r = first; r < first + count; ++r)
+        rows << RowText(r);
+    return rows;
+}
+
+void SetRow(int row, const QString &text)
+{
+    for (int c = 0; c < text.size() && c < nfo::GridCols; ++c)
+        Cells[std::size_t(row)][std::size_t(c)] = nfo::Cp437FromUnicode(text[c].unicode()).value_or('?');
+}
+
+QPoint At(nfo::Cell c)
+{
+    return {c.col * CellWidth + 4, c.row * CellHeight + 8};
+}
+
+const QHash<QString, Qt::Key> ToolKeys{{"pen", Qt::Key_P},  {"line", Qt::Key_L}, {"rect", Qt::Key_R},
+                                       {"frame", Qt::Key_B}, {"fill", Qt::Key_F}, {"select", Qt::Key_S},
+                                       {"text", Qt::Key_T}};
+
+std::uint8_t Code(const QString &glyph)
+{
+    return nfo::Cp437FromUnicode(glyph.front().unicode()).value_or('?');
+}
+
+} // namespace
+
+class TestTools : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+    ImageView *img = nullptr;
+
+    void choose(const QString &tool) { QTest::keyClick(form.get(), ToolKeys[tool]); }
+    // A drag from one cell to another, through the cells between given.
+    void drag(nfo::Cell from, nfo::Cell to, Qt::MouseButton b = Qt::LeftButton,
+              Qt::KeyboardModifiers mods = Qt::NoModifier, QList<nfo::Cell> via = {})
+    {
+        SendMouse(img, QEvent::MouseButtonPress, At(from), b, b, mods);
+        for (nfo::Cell c : via)
+            SendMouse(img, QEvent::MouseMove, At(c), Qt::NoButton, b, mods);
+        SendMouse(img, QEvent::MouseMove, At(to), Qt::NoButton, b, mods);
+        SendMouse(img, QEvent::MouseButtonRelease, At(to), b, Qt::NoButton, mods);
+    }
+    void startFrom(const std::function<void()> &fill)
+    {
+        fill();
+        const nfo::Grid start = Cells;
+        form->document().reset();
+        Cells = start;
+        form->RedrawGrid();
+    }
+    // Whether a cell shows the glyph inside the outline that a selection draws on its edge.
+    bool InsideShows(const QImage &image, nfo::Cell cell, std::uint8_t code)
+    {
+        const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
+        for (int y = 1; y < CellHeight - 1; ++y)
+            for (int x = 1; x < CellWidth - 1; ++x) {
+                const QRgb want = atlas.inkAt(code, x, y) ? 0xFF000000 : 0xFFFFFFFF;
+                if (image.pixel(cell.col * CellWidth + x, cell.row * CellHeight + y) != want)
+                    return false;
+            }
+        return true;
+    }
+    // What the screen shows of the control, once every repaint asked for is done:
+    // a repaint that was not asked for leaves what was there before.
+    QImage shown()
+    {
+        QCoreApplication::processEvents();
+        const QPoint at = img->mapTo(form.get(), QPoint(0, 0));
+        const QImage window = form->screen()->grabWindow(form->winId()).toImage();
+        return window.copy(QRect(at, img->size())).convertToFormat(QImage::Format_RGB32);
+    }
+
+private slots:
+    void init()
+    {
+        CurrentChar = 176;
+        form = NewShownForm();
+        img = form->Frame11->img;
+        ShowWholeCanvas(*form);
+    }
+    void cleanup()
+    {
+        DropPendingAnswers();
+        form.reset();
+    }
+
+    void toolsAreOneGroup()
+    {
+        QCOMPARE(form->ModeStatus->text(), QString("Pen"));
+        QVERIFY(form->Pen1->isChecked());
+        for (const QString &tool : {"line", "rect", "frame", "fill", "select", "text", "pen"}) {
+            choose(tool);
+            int checked = 0;
+            for (QAction *a : form->ToolGroup->actions())
+                checked += a->isChecked();
+            QCOMPARE(checked, 1);
+        }
+        QCOMPARE(form->ToolGroup->actions().size(), 7);
+        // Every button sits right of the label, inside the toolbar, with its key in the tip.
+        for (QAction *a : form->ToolGroup->actions()) {
+            auto *button = form->ToolBar1->findChild<QToolButton *>(QString(a->objectName()).replace("1", "Button"));
+            QVERIFY2(button, qPrintable(a->objectName()));
+            QVERIFY(button->x() > form->Label1->geometry().right());
+            QVERIFY(button->geometry().right() < form->ToolBar1->width());
+            QVERIFY(a->toolTip().contains("(" + a->shortcut().toString() + ")"));
+        }
+        choose("frame");
+        QCOMPARE(form->ModeStatus->text(), QString("Box frame"));
+    }
+
+    void shapes_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<QPoint>("from"); // column, row
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QStringList>("rows"); // rows 1 to 5
+        const int L = Qt::LeftButton, M = Qt::MiddleButton;
+        QTest::newRow("line across") << "line" << "█" << QPoint(2, 2) << QPoint(6, 2) << L << false
+                                     << QStringList{"", "  █████", "", "", ""};
+        QTest::newRow("line down") << "line" << "█" << QPoint(1, 1) << QPoint(1, 4) << L << false
+                                   << QStringList{" █", " █", " █", " █", ""};
+        QTest::newRow("line diagonal, back to front") << "line" << "▒" << QPoint(4, 4) << QPoint(1, 1) << L << false
+                                                      << QStringList{" ▒", "  ▒", "   ▒", "    ▒", ""};
+        QTest::newRow("rectangle") << "rect" << "▓" << QPoint(4, 3) << QPoint(1, 1) << L << false
+                                   << QStringList{" ▓▓▓▓", " ▓  ▓", " ▓▓▓▓", "", ""};
+        QTest::newRow("rectangle filled with Shift") << "rect" << "▓" << QPoint(1, 1) << QPoint(3, 2) << L << true
+                                                      << QStringList{" ▓▓▓", " ▓▓▓", "", "", ""};
+        QTest::newRow("rectangle one cell") << "rect" << "▓" << QPoint(2, 2) << QPoint(2, 2) << L << false
+                                            << QStringList{"", "  ▓", "", "", ""};
+        QTest::newRow("frame single") << "frame" << "─" << QPoint(1, 1) << QPoint(5, 3) << L << false
+                                      << QStringList{" ┌───┐", " │   │", " └───┘", "", ""};
+        QTest::newRow("frame double") << "frame" << "╬" << QPoint(1, 1) << QPoint(4, 3) << L << false
+                                      << QStringList{" ╔══╗", " ║  ║", " ╚══╝", "", ""};
+        QTest::newRow("frame mixed counts as double") << "frame" << "╪" << QPoint(1, 1) << QPoint(3, 2) << L << false
+                                                      << QStringList{" ╔═╗", " ╚═╝", "", "", ""};
+        QTest::newRow("frame in a shade") << "frame" << "░" << QPoint(1, 1) << QPoint(3, 3) << L << false
+                                          << QStringList{" ░░░", " ░ ░", " ░░░", "", ""};
+        QTest::newRow("frame one row high is a line") << "frame" << "┼" << QPoint(1, 2) << QPoint(4, 2) << L << false
+                                                      << QStringList{"", " ────", "", "", ""};
+        QTest::newRow("frame one column wide is a line") << "frame" << "═" << QPoint(2, 1) << QPoint(2, 3) << L
+                                                         << false << QStringList{"  ║", "  ║", "  ║", "", ""};
+        QTest::newRow("middle button draws blanks") << "rect" << "█" << QPoint(0, 1) << QPoint(6, 5) << M << false
+                                                    << QStringList{"", " █████", " █████", " █████", ""};
+    }
+    void shapes()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, glyph);
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(int, button);
+        QFETCH(bool, shift);
+        QFETCH(QStringList, rows);
+        const bool blanks = button == Qt::MiddleButton;
+        startFrom([&] {
+            if (blanks)
+                for (int r = 1; r <= 5; ++r)
+                    SetRow(r, "x█████x");
+        });
+        CurrentChar = Code(glyph);
+        choose(tool);
+        drag({from.y(), from.x()}, {to.y(), to.x()}, Qt::MouseButton(button),
+             shift ? Qt::ShiftModifier : Qt::NoModifier, {{from.y() + 3, from.x() + 3}});
+        QCOMPARE(Rows(1, 5), rows);
+        QVERIFY(CanvasShowsGrid(*form));
+        // One step, whatever the shape.
+        form->Undo1->trigger();
+        QVERIFY(!form->Undo1->isEnabled());
+        QCOMPARE(Rows(1, 5), blanks ? QStringList(5, "x█████x") : QStringList(5, ""));
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void fills_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("eightWay");
+        QTest::addColumn<QStringList>("after"); // the first five cells of rows 0 to 3
+        QTest::addColumn<QString>("far");       // what a cell far off holds after
+        QTest::newRow("4-connected stops at a diagonal gap")
+            << QPoint(0, 0) << false << QStringList{"░█   ", "█ █  ", " █ █ ", "  █  "} << " ";
+        QTest::newRow("8-connected goes through it")
+            << QPoint(0, 0) << true << QStringList{"░█░░░", "█░█░░", "░█░█░", "░░█░░"} << "░";
+        QTest::newRow("the walls themselves, 8-connected")
+            << QPoint(1, 0) << true << QStringList{" ░   ", "░ ░  ", " ░ ░ ", "  ░  "} << " ";
+    }
+    void fills()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, eightWay);
+        QFETCH(QStringList, after);
+        QFETCH(QString, far);
+        const QStringList walls{" █   ", "█ █  ", " █ █ ", "  █  "};
+        auto corner = [] {
+            QStringList rows;
+            for (int r = 0; r < 4; ++r)
+                rows << RowText(r).leftJustified(5).left(5);
+            return rows;
+        };
+        startFrom([&] {
+            for (int r = 0; r < walls.size(); ++r)
+                SetRow(r, walls[r]);
+        });
+        choose("fill");
+        const nfo::Cell cell{at.y(), at.x()};
+        SendMouse(img, QEvent::MouseButtonPress, At(cell), Qt::LeftButton, Qt::LeftButton,
+                  eightWay ? Qt::ShiftModifier : Qt::NoModifier);
+        SendMouse(img, QEvent::MouseButtonRelease, At(cell), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(corner(), after);
+        QCOMPARE(QString(QChar(nfo::Cp437ToUnicode(Cells[30][40]))), far);
+        QVERIFY(CanvasShowsGrid(*form));
+        form->Undo1->trigger();
+        QCOMPARE(corner(), walls);
+        QVERIFY(!form->Undo1->isEnabled());
+    }
+
+    void fillAtTheEdgeFillsTheGridAndAFillOfNothingIsNoStep()
+    {
+        choose("fill");
+        CurrentChar = 219;
+        SendMouse(img, QEvent::MouseButtonPress, At({nfo::GridRows - 1, nfo::GridCols - 1}), Qt::LeftButton,
+                  Qt::LeftButton);
+        for (const auto &row : Cells)
+            for (auto code : row)
+                QCOMPARE(int(code), 219);
+        QVERIFY(CanvasShowsGrid(*form));
+        form->Undo1->trigger();
+        QVERIFY(!form->Undo1->isEnabled());
+        // Blanks over blanks change nothing, and leave no step.
+        SendMouse(img, QEvent::MouseButtonPress, At({3, 3}), Qt::MiddleButton, Qt::MiddleButton);
+        QVERIFY(!form->Undo1->isEnabled());
+    }
+
+    void previewLeavesNoTrace()
+    {
+        startFrom([] { SetRow(3, "abcdefgh"); });
+        choose("rect");
+        CurrentChar = 219;
+        const QImage picture = img->picture().copy();
+        SendMouse(img, QEvent::MouseButtonPress, At({1, 1}), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseMove, At({5, 6}), Qt::NoButton, Qt::LeftButton);
+        QImage during = shown();
+        QVERIFY(CellShowsGlyph(during, 6 * CellWidth, 3 * CellHeight, *form->canvasAtlas(), 219));
+        SendMouse(img, QEvent::MouseMove, At({2, 2}), Qt::NoButton, Qt::LeftButton);
+        during = shown();
+        // Where the preview has left, the picture shows again.
+        QVERIFY(CellShowsGlyph(during, 6 * CellWidth, 3 * CellHeight, *form->canvasAtlas(), 'g'));
+        QVERIFY(CellShowsGlyph(during, 2 * CellWidth, 2 * CellHeight, *form->canvasAtlas(), 219));
+        QCOMPARE(img->picture(), picture); // nothing drawn into the picture
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        SendMouse(img, QEvent::MouseButtonRelease, At({2, 2}), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(shown(), picture);
+        QCOMPARE(RowText(3), QString("abcdefgh"));
+        QVERIFY(!form->Undo1->isEnabled());
+    }
+
+    void switchingToolsCancelsADrag()
+    {
+        choose("line");
+        CurrentChar = 219;
+        SendMouse(img, QEvent::MouseButtonPress, At({1, 1}), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseMove, At({1, 9}), Qt::NoButton, Qt::LeftButton);
+        choose("rect");
+        SendMouse(img, QEvent::MouseMove, At({4, 9}), Qt::NoButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, At({4, 9}), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(Rows(0, 6).join(""), QString());
+        QVERIFY(!form->Undo1->isEnabled());
+        QCOMPARE(shown(), img->picture());
+    }
+
+    void selectionCopiesAndCuts()
+    {
+        startFrom([] {
+            SetRow(1, "ab┌┐");
+            SetRow(2, "cd└┘");
+        });
+        choose("select");
+        drag({1, 2}, {2, 3});
+        QCOMPARE(form->Copy1->isEnabled(), true);
+        // The outline is drawn over the canvas, not into the picture.
+        QVERIFY(CanvasShowsGrid(*form));
+        QVERIFY(shown() != img->picture());
+        form->Copy1->trigger();
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->text(), QString("┌┐\n└┘\n"));
+        QCOMPARE(data->data("application/x-nfopaint-cells"), QByteArray("\x02\x02\xDA\xBF\xC0\xD9"));
+        form->Cut1->trigger();
+        QCOMPARE(Rows(1, 2), (QStringList{"ab", "cd"}));
+        QCOMPARE(form->Undo1->text(), QString("&Undo cut"));
+        form->Undo1->trigger();
+        QCOMPARE(Rows(1, 2), (QStringList{"ab┌┐", "cd└┘"}));
+        form->Redo1->trigger();
+        QCOMPARE(Rows(1, 2), (QStringList{"ab", "cd"}));
+        QVERIFY(CanvasShowsGrid(*form));
+        // Escape clears the selection; Copy then takes the whole picture.
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QCOMPARE(shown(), img->picture());
+        form->Copy1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("application/x-nfopaint-cells").size(),
+                 2 + nfo::GridBytes);
+    }
+
+    void moveAndCopyByDragging_data()
+    {
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("move leaves blanks") << false;
+        QTest::newRow("Ctrl copies") << true;
+    }
+    void moveAndCopyByDragging()
+    {
+        QFETCH(bool, ctrl);
+        startFrom([] {
+            SetRow(1, " xy");
+            SetRow(2, " zw");
+        });
+        choose("select");
+        drag({1, 1}, {2, 2});
+        drag({1, 1}, {3, 4}, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, {{2, 3}});
+        const QStringList expected = ctrl ? QStringList{" xy", " zw", "    xy", "    zw", ""}
+                                          : QStringList{"", "", "    xy", "    zw", ""};
+        QCOMPARE(Rows(1, 5), expected);
+        QVERIFY(CanvasShowsGrid(*form));
+        QCOMPARE(form->Undo1->text(), ctrl ? QString("&Undo copy") : QString("&Undo move"));
+        form->Undo1->trigger();
+        QCOMPARE(Rows(1, 5), (QStringList{" xy", " zw", "", "", ""}));
+        form->Redo1->trigger();
+        QCOMPARE(Rows(1, 5), expected);
+        // The moved block stays selected: Delete blanks it.
+        form->Delete1->trigger();
+        QCOMPARE(Rows(3, 2), (QStringList{"", ""}));
+        QCOMPARE(form->Undo1->text(), QString("&Undo delete"));
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void pasteFloatsUntilDropped()
+    {
+        auto *data = new QMimeData;
+        data->setData("application/x-nfopaint-cells", QByteArray("\x03\x02" "abcdef"));
+        data->setText("ignored");
+        QGuiApplication::clipboard()->setMimeData(data);
+        choose("select");
+        drag({48, 78}, {49, 79});
+        form->Paste1->trigger();
+        // Floating at the selection's corner: nothing is in the picture yet.
+        QCOMPARE(Rows(48, 2), (QStringList{"", ""}));
+        QVERIFY(InsideShows(shown(), {48, 78}, 'a'));
+        QVERIFY2(form->NoteStatus->text().contains("2 cells lie beyond"), qPrintable(form->NoteStatus->text()));
+        // Dragged one cell up and laid down with Enter: its right column stays beyond the edge.
+        drag({48, 79}, {47, 79});
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QCOMPARE(Rows(47, 3), (QStringList{QString(78, ' ') + "ab", QString(78, ' ') + "de", ""}));
+        QVERIFY(form->NoteStatus->text().contains("2 cells lay beyond"));
+        QVERIFY(CanvasShowsGrid(*form));
+        QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
+        form->Undo1->trigger();
+        QCOMPARE(Rows(47, 3), (QStringList{"", "", ""}));
+        // Escape throws a floating block away; a click outside lays it down.
+        form->Paste1->trigger();
+        QVERIFY(shown() != img->picture());
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QCOMPARE(shown(), img->picture());
+        QVERIFY(!form->Undo1->text().contains("paste"));
+        form->Paste1->trigger();
+        SendMouse(img, QEvent::MouseButtonPress, At({2, 2}), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, At({2, 2}), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void pasteOfHugeOrBinaryClipboards_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("10 MB of text") << QByteArray(10 << 20, 'x');
+        QByteArray binary(1 << 20, '\0');
+        std::mt19937 rng(3);
+        for (char &b : binary)
+            b = char(rng());
+        QTest::newRow("binary") << binary;
+    }
+    void pasteOfHugeOrBinaryClipboards()
+    {
+        QFETCH(QByteArray, bytes);
+        auto *data = new QMimeData;
+        data->setData("text/plain", bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        form->Paste1->trigger();
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QVERIFY(CanvasShowsGrid(*form));
+        // Never more than the grid holds.
+        QVERIFY(form->Undo1->isEnabled());
+    }
+
+    void flips_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("selection, horizontally") << true << int(nfo::Axis::Horizontal)
+                                                 << QStringList{" x▐╡", " ▄┘┐", "q"};
+        QTest::newRow("selection, vertically") << true << int(nfo::Axis::Vertical) << QStringList{" └┌▀", " ╞▌x", "q"};
+        QTest::newRow("whole picture, horizontally")
+            << false << int(nfo::Axis::Horizontal)
+            << QStringList{QString(76, ' ') + "x▐╡", QString(76, ' ') + "▄┘┐", QString(79, ' ') + "q"};
+    }
+    void flips()
+    {
+        QFETCH(bool, selected);
+        QFETCH(int, axis);
+        QFETCH(QStringList, rows);
+        startFrom([] {
+            SetRow(0, " ╞▌x");
+            SetRow(1, " ┌└▄");
+            SetRow(2, "q");
+        });
+        choose("select");
+        if (selected)
+            drag({0, 1}, {1, 3});
+        (axis == int(nfo::Axis::Horizontal) ? form->FlipH1 : form->FlipV1)->trigger();
+        QCOMPARE(Rows(0, 3), rows);
+        QVERIFY(CanvasShowsGrid(*form));
+        QCOMPARE(form->Undo1->text(), QString("&Undo flip"));
+        form->Undo1->trigger();
+        QCOMPARE(Rows(0, 3), (QStringList{" ╞▌x", " ┌└▄", "q"}));
+    }
+
+    void mirrorTables()
+    {
+        for (int code = 0; code < 256; ++code)
+            for (nfo::Axis axis : {nfo::Axis::Horizontal, nfo::Axis::Vertical})
+                QCOMPARE(int(nfo::Mirrored(nfo::Mirrored(std::uint8_t(code), axis), axis)), code);
+        for (const nfo::BoxGlyph &g : nfo::BoxGlyphs) {
+            const nfo::Arms h = *nfo::ArmsOf(nfo::MirrorH[g.code]), v = *nfo::ArmsOf(nfo::MirrorV[g.code]);
+            QCOMPARE(h, (nfo::Arms{g.arms.up, g.arms.down, g.arms.right, g.arms.left}));
+            QCOMPARE(v, (nfo::Arms{g.arms.down, g.arms.up, g.arms.left, g.arms.right}));
+        }
+        // Shades and full blocks stay as they are; the halves swap.
+        for (int code : {176, 177, 178, 219, int('A')})
+            QCOMPARE(int(nfo::MirrorH[code]), code);
+        QCOMPARE(int(nfo::MirrorH[221]), 222);
+        QCOMPARE(int(nfo::MirrorV[220]), 223);
+        QCOMPARE(int(nfo::MirrorH[220]), 220);
+    }
+
+    // Random presses, drags, keys and tool switches: afterwards the canvas
+    // shows the grid, and nothing floats over it.
+    void storm()
+    {
+        std::mt19937 rng(11);
+        const QList<Qt::Key> keys{Qt::Key_P, Qt::Key_L, Qt::Key_R, Qt::Key_B, Qt::Key_F, Qt::Key_S,
+                                  Qt::Key_Escape, Qt::Key_Return, Qt::Key_Delete, Qt::Key_X, Qt::Key_Y};
+        auto cell = [&] { return nfo::Cell{int(rng() % 52) - 1, int(rng() % 82) - 1}; };
+        const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
+        const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier,
+                                              Qt::ControlModifier};
+        auto *data = new QMimeData;
+        data->setText("storm\n┌┐\n└┘");
+        QGuiApplication::clipboard()->setMimeData(data);
+        for (int i = 0; i < 3000; ++i) {
+            const int kind = int(rng() % 10);
+            if (kind < 5) {
+                const nfo::Cell a = cell(), b = cell();
+                drag(a, b, buttons[rng() % 4], mods[rng() % 4], {cell()});
+            } else if (kind < 8) {
+                QTest::keyClick(form.get(), keys[int(rng() % keys.size())]);
+            } else if (kind == 8) {
+                (rng() % 2 ? form->Undo1 : form->Redo1)->trigger();
+            } else {
+                (rng() % 3 == 0 ? form->Cut1 : rng() % 2 ? form->Copy1 : form->Paste1)->trigger();
+            }
+            CurrentChar = std::uint8_t(176 + rng() % 48);
+            // Paint now and then, so that what a repaint misses stays on the screen.
+            if (i % 5 == 0)
+                QCoreApplication::processEvents();
+        }
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QTest::keyClick(form.get(), Qt::Key_P);
+        QVERIFY(CanvasShowsGrid(*form));
+        QCOMPARE(shown(), img->picture());
+    }
+};
+
+NFO_TEST_MAIN(TestTools)
+#include "tst_tools.moc"
