@@ -276,6 +276,77 @@ void BM_JoiningStroke(benchmark::State &state)
 }
 BENCHMARK(BM_JoiningStroke)->Arg(0)->Arg(1);
 
+QAction *Action(Editor &e, const char *name)
+{
+    return e.form->findChild<QAction *>(name);
+}
+
+// A fill of the whole uniform grid, in two codes in turn, with its repaint.
+void BM_FillWholeGrid(benchmark::State &state)
+{
+    Editor e;
+    Action(e, "Fill1")->trigger();
+    int i = 0;
+    for (auto _ : state) {
+        UMain::CurrentChar = i++ % 2 ? 219 : 176;
+        e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
+        e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
+    }
+}
+BENCHMARK(BM_FillWholeGrid);
+
+// A flip of the whole picture, with its repaint.
+void BM_FlipWholeGrid(benchmark::State &state)
+{
+    Editor e;
+    const Grid g = MixedGrid();
+    for (int r = 0; r < GridRows; ++r)
+        for (int c = 0; c < GridCols; ++c)
+            e.form->document().set({r, c}, g[r][c], StepKind::Paint);
+    e.form->document().endStep();
+    QAction *flip = Action(e, "FlipH1");
+    for (auto _ : state)
+        flip->trigger();
+}
+BENCHMARK(BM_FlipWholeGrid);
+
+// A 40 x 20 rectangle dragged back and forth by one cell: the preview's own
+// work (0), and with the repaint of what it changed (1).
+void BM_PreviewMove(benchmark::State &state)
+{
+    Editor e;
+    Action(e, "Rectangle1")->trigger();
+    UMain::CurrentChar = 219;
+    QWidget *window = e.form->window();
+    e.canvas.send(QEvent::MouseButtonPress, {55, 95}, Qt::LeftButton, Qt::LeftButton);
+    const QPoint corners[] = {{445, 437}, {455, 437}};
+    e.canvas.send(QEvent::MouseMove, corners[0], Qt::NoButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        e.canvas.send(QEvent::MouseMove, corners[++i % 2], Qt::NoButton, Qt::LeftButton);
+        if (state.range(0))
+            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    }
+    // The right column moves: the cells of the old and the new one change.
+    state.counters["changed_cells"] = 2 * 20;
+}
+BENCHMARK(BM_PreviewMove)->Arg(0)->Arg(1);
+
+// What Qt spends repainting two columns of cells of the canvas, and flushing them.
+void BM_RepaintTwoColumns(benchmark::State &state)
+{
+    Editor e;
+    QWidget *window = e.form->window();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        e.canvas.widget->update(QRect(440, 90, 10, 360));
+        e.canvas.widget->update(QRect(450, 90, 10, 360));
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    }
+}
+BENCHMARK(BM_RepaintTwoColumns);
+
 void BM_StrokeDispatch(benchmark::State &state)
 {
     IdleWidget idle;

@@ -17,7 +17,9 @@ CanvasController::CanvasController(nfo::Document &document, ImageView *canvas, Q
     : QObject(parent), m_document(document), m_canvas(canvas), m_pen(document), m_text(document)
 {
     m_showText = [this](nfo::Cell c) { m_canvas->update(showCell(c)); };
-    canvas->paintOverlay = [this](QPainter &painter, const QRegion &region) { paintOverlay(painter, region); };
+    canvas->overlayCells = [this] { return !m_preview.empty() || m_floating.has_value(); };
+    canvas->composeOverlay = [this](QImage &part, QPoint origin) { composeOverlay(part, origin); };
+    canvas->paintOverlay = [this](QPainter &painter) { paintOverlay(painter); };
     connect(&document, &nfo::Document::cellsChanged, this, &CanvasController::showCells);
 }
 
@@ -29,7 +31,6 @@ nfo::CellSize CanvasController::cellSize() const
 void CanvasController::setAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas)
 {
     m_atlas = std::move(atlas);
-    m_glyphs = {};
     // How many cells beyond the grid a stroke must still draw: a glyph wider
     // than the cell reaches back onto the canvas.
     int widest = 0;
@@ -372,21 +373,30 @@ void CanvasController::setPreview(shapes::CellCodes cells)
 {
     const nfo::CellSize cs = cellSize();
     auto index = [](nfo::Cell c) { return std::size_t(c.row * nfo::GridCols + c.col); };
+    // Runs of neighbouring cells go in one request: a request costs more than a cell.
+    QRect run;
     auto repaint = [&](nfo::Cell c) {
         const nfo::PixelPoint at = nfo::CellOrigin(c, cs);
-        m_canvas->update(at.x, at.y, cs.width, cs.height);
+        const QRect cell(at.x, at.y, cs.width, cs.height);
+        const bool below = cell.left() == run.left() && cell.width() == run.width() && cell.top() == run.bottom() + 1;
+        const bool beside = cell.top() == run.top() && cell.height() == run.height() && cell.left() == run.right() + 1;
+        if (below || beside) {
+            run |= cell;
+            return;
+        }
+        if (!run.isEmpty())
+            m_canvas->update(run);
+        run = cell;
     };
-    std::vector<std::uint16_t> next(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        next[i] = std::uint16_t(cells[i].code + 1);
-    // Old cells that the new preview leaves or shows differently.
+    // Old cells are marked; a new cell shown as before keeps its slot.
     for (const shapes::CellCode &old : m_preview)
         m_previewAt[index(old.cell)] |= 0x8000;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        std::uint16_t &slot = m_previewAt[index(cells[i].cell)];
-        if ((slot & 0x7FFF) != next[i])
-            repaint(cells[i].cell);
-        slot = next[i];
+    for (const shapes::CellCode &cell : cells) {
+        std::uint16_t &slot = m_previewAt[index(cell.cell)];
+        const std::uint16_t next = std::uint16_t(cell.code + 1);
+        if ((slot & 0x7FFF) != next)
+            repaint(cell.cell);
+        slot = next;
     }
     for (const shapes::CellCode &old : m_preview) {
         std::uint16_t &slot = m_previewAt[index(old.cell)];
@@ -397,6 +407,8 @@ void CanvasController::setPreview(shapes::CellCodes cells)
         }
     }
     m_preview = std::move(cells);
+    if (!run.isEmpty())
+        m_canvas->update(run);
 }
 
 void CanvasController::commit(const shapes::CellCodes &cells, nfo::StepKind kind)
@@ -556,42 +568,44 @@ QRegion CanvasController::overlayRegion() const
     return r;
 }
 
-const QImage &CanvasController::glyphImage(std::uint8_t code)
+// What the overlay shows in a cell, if anything: the preview, else a floating
+// block, else the blank a move leaves behind.
+std::optional<std::uint8_t> CanvasController::overlayAt(nfo::Cell c) const
 {
-    QImage &image = m_glyphs[code];
-    if (image.isNull()) {
-        const nfo::CellSize cs = cellSize();
-        image = QImage(std::max(1, cs.width), std::max(1, cs.height), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        drawingAtlas().blit(image, 0, 0, code);
+    if (const std::uint16_t p = m_previewAt[std::size_t(c.row * nfo::GridCols + c.col)] & 0x7FFF)
+        return std::uint8_t(p - 1);
+    if (!m_floating)
+        return std::nullopt;
+    const Floating &f = *m_floating;
+    if (Contains(BlockAt(f.block, f.at), c)) {
+        const std::int16_t code = f.block.at(c.row - f.at.row, c.col - f.at.col);
+        if (code != Block::Clear)
+            return std::uint8_t(code);
     }
-    return image;
+    if (f.origin && Contains(*f.origin, c))
+        return nfo::BlankChar;
+    return std::nullopt;
 }
 
-void CanvasController::paintOverlay(QPainter &painter, const QRegion &region)
+void CanvasController::composeOverlay(QImage &part, QPoint origin)
 {
     const nfo::CellSize cs = cellSize();
-    const QRect damaged = region.boundingRect();
-    auto put = [&](nfo::Cell c, std::uint8_t code) {
-        const nfo::PixelPoint at = nfo::CellOrigin(c, cs);
-        if (nfo::InGrid(c) && damaged.intersects(QRect(at.x, at.y, cs.width, cs.height)))
-            painter.drawImage(at.x, at.y, glyphImage(code));
-    };
-    for (const shapes::CellCode &c : m_preview)
-        put(c.cell, c.code);
-    if (m_floating) {
-        const Floating &f = *m_floating;
-        const nfo::CellBounds placed = BlockAt(f.block, f.at);
-        if (f.origin)
-            for (int r = f.origin->firstRow; r <= f.origin->lastRow; ++r)
-                for (int c = f.origin->firstCol; c <= f.origin->lastCol; ++c)
-                    if (!Contains(placed, {r, c}) || f.block.at(r - f.at.row, c - f.at.col) == Block::Clear)
-                        put({r, c}, nfo::BlankChar);
-        for (int r = 0; r < f.block.rows; ++r)
-            for (int c = 0; c < f.block.cols; ++c)
-                if (f.block.at(r, c) != Block::Clear)
-                    put({f.at.row + r, f.at.col + c}, std::uint8_t(f.block.at(r, c)));
-    }
+    if (cs.width <= 0 || cs.height <= 0)
+        return;
+    const nfo::CellBounds cells = shapes::Span(nfo::CellOfPoint(origin.x(), origin.y(), cs),
+                                               nfo::CellOfPoint(origin.x() + part.width() - 1,
+                                                                origin.y() + part.height() - 1, cs));
+    const nfo::GlyphAtlas &atlas = drawingAtlas();
+    for (int row = cells.firstRow; row <= cells.lastRow; ++row)
+        for (int col = cells.firstCol; col <= cells.lastCol; ++col)
+            if (const auto code = overlayAt({row, col})) {
+                const nfo::PixelPoint at = nfo::CellOrigin({row, col}, cs);
+                atlas.blit(part, at.x - origin.x(), at.y - origin.y(), *code);
+            }
+}
+
+void CanvasController::paintOverlay(QPainter &painter)
+{
     if (auto s = selection()) {
         // Inverted, so that it shows on any glyph, and never part of the picture.
         painter.save();

@@ -126,8 +126,9 @@ private:
     void setSelection(std::optional<nfo::CellBounds> selection);
     QRect cellRect(nfo::CellBounds bounds) const;
     QRegion overlayRegion() const;
-    void paintOverlay(QPainter &painter, const QRegion &region);
-    const QImage &glyphImage(std::uint8_t code);
+    std::optional<std::uint8_t> overlayAt(nfo::Cell c) const;
+    void composeOverlay(QImage &part, QPoint origin);
+    void paintOverlay(QPainter &painter);
 
     nfo::Document &m_document;
     ImageView *m_canvas;
@@ -148,5 +149,4 @@ private:
     std::optional<nfo::Cell> m_selectFrom;
     std::optional<Floating> m_floating;
     std::optional<Grab> m_grab;
-    std::array<QImage, 256> m_glyphs;
 };

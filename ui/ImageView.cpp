@@ -33,15 +33,26 @@ void ImageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect damaged = event->rect();
-    const QRect shown = damaged & m_picture.rect();
-    if (!shown.isEmpty())
-        painter.drawImage(shown, m_picture, shown);
+    // Rect by rect: the cells a preview changed lie far apart around their bounds.
+    const bool over = overlayCells && composeOverlay && overlayCells();
+    for (const QRect &r : event->region()) {
+        const QRect shown = r & m_picture.rect();
+        if (shown.isEmpty())
+            continue;
+        if (!over) {
+            painter.drawImage(shown, m_picture, shown);
+            continue;
+        }
+        m_part = m_picture.copy(shown);
+        composeOverlay(m_part, shown.topLeft());
+        painter.drawImage(shown.topLeft(), m_part);
+    }
     // Where the control has grown past its bitmap, the panel's face shows.
-    const QRegion rest = QRegion(damaged) - QRegion(shown);
+    const QRegion rest = event->region() - QRegion(m_picture.rect());
     for (const QRect &r : rest)
         painter.fillRect(r, palette().window());
     if (paintOverlay)
-        paintOverlay(painter, event->region());
+        paintOverlay(painter);
     if (m_caret.intersects(damaged)) {
         // Inverted, so that it shows on any glyph.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

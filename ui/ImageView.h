@@ -38,8 +38,13 @@ public:
     // takes, such as a letter being typed, is not read as a shortcut.
     std::function<bool(const QKeyEvent &, bool onlyAsking)> onKey;
 
-    // Draws what lies over the bitmap, such as a tool's preview, in the part being repainted.
-    std::function<void(QPainter &, const QRegion &)> paintOverlay;
+    // What lies over the bitmap, never in it: cells such as a tool's preview,
+    // put into a copy of a part of the bitmap whose top-left is `origin`, and
+    // lines such as a selection's outline. `overlayCells` says whether there
+    // are any such cells, so that a plain repaint copies nothing.
+    std::function<bool()> overlayCells;
+    std::function<void(QImage &part, QPoint origin)> composeOverlay;
+    std::function<void(QPainter &)> paintOverlay;
 
     // The caret's cell in control pixels, drawn over the bitmap and never into it; empty for none.
     void setCaret(const QRect &cell);
@@ -70,6 +75,7 @@ private:
     void dropLostCapture(const QMouseEvent *event);
 
     QImage m_picture;
+    QImage m_part;
     QRect m_caret;
     bool m_leftCaptured = false;
     // Qt hands a middle drag to the control it began on; these say whether

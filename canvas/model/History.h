@@ -63,12 +63,14 @@ public:
             visit(*--it);
         while (it->kind() == StepKind::None);
         m_applied = std::size_t(it - m_log.begin());
+        findLastStart();
     }
     template<typename Visit>
     void redo(Visit visit)
     {
         if (!canRedo())
             return;
+        m_lastStart = m_applied;
         auto it = m_log.begin() + std::ptrdiff_t(m_applied);
         do
             visit(*it++);
@@ -80,8 +82,12 @@ public:
     std::size_t budget() const { return m_budget; }
 
 private:
+    void findLastStart();
+
     std::deque<CellChange> m_log;
     std::size_t m_applied = 0;
+    // Where the last applied step starts, when there is one: its kind is there.
+    std::size_t m_lastStart = 0;
     std::size_t m_budget;
 };
 

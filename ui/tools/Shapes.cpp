@@ -66,14 +66,13 @@ CellCodes Outline(nfo::CellBounds s, const FrameGlyphs &g)
     out.push_back({{s.firstRow, s.lastCol}, g.topRight});
     out.push_back({{s.lastRow, s.firstCol}, g.bottomLeft});
     out.push_back({{s.lastRow, s.lastCol}, g.bottomRight});
-    for (int c = s.firstCol + 1; c < s.lastCol; ++c) {
-        out.push_back({{s.firstRow, c}, g.horizontal});
-        out.push_back({{s.lastRow, c}, g.horizontal});
-    }
-    for (int r = s.firstRow + 1; r < s.lastRow; ++r) {
-        out.push_back({{r, s.firstCol}, g.vertical});
-        out.push_back({{r, s.lastCol}, g.vertical});
-    }
+    // Side by side, each side in order: neighbours follow one another.
+    for (int row : {s.firstRow, s.lastRow})
+        for (int c = s.firstCol + 1; c < s.lastCol; ++c)
+            out.push_back({{row, c}, g.horizontal});
+    for (int col : {s.firstCol, s.lastCol})
+        for (int r = s.firstRow + 1; r < s.lastRow; ++r)
+            out.push_back({{r, col}, g.vertical});
     return out;
 }
 
@@ -98,31 +97,50 @@ CellCodes Frame(Cell a, Cell b, std::uint8_t code)
 
 std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
 {
-    std::vector<Cell> region;
     if (!nfo::InGrid(start))
-        return region;
-    const std::uint8_t code = grid[std::size_t(start.row)][std::size_t(start.col)];
+        return {};
+    // Breadth first over row-major indices: a fill may take all 4000 cells.
+    constexpr int W = nfo::GridCols, H = nfo::GridRows;
+    const std::uint8_t *g = grid.front().data();
     std::array<bool, nfo::GridBytes> seen{};
-    std::vector<Cell> todo{start};
-    seen[std::size_t(start.row * nfo::GridCols + start.col)] = true;
-    while (!todo.empty()) {
-        const Cell c = todo.back();
-        todo.pop_back();
-        region.push_back(c);
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                if ((dr == 0 && dc == 0) || (!eightWay && dr != 0 && dc != 0))
-                    continue;
-                const Cell n{c.row + dr, c.col + dc};
-                if (!nfo::InGrid(n))
-                    continue;
-                const std::size_t i = std::size_t(n.row * nfo::GridCols + n.col);
-                if (seen[i] || grid[std::size_t(n.row)][std::size_t(n.col)] != code)
-                    continue;
-                seen[i] = true;
-                todo.push_back(n);
-            }
+    std::vector<std::uint16_t> found;
+    found.reserve(nfo::GridBytes);
+    const int first = start.row * W + start.col;
+    const std::uint8_t code = g[first];
+    seen[std::size_t(first)] = true;
+    found.push_back(std::uint16_t(first));
+    auto visit = [&](int j) {
+        if (!seen[std::size_t(j)] && g[j] == code) {
+            seen[std::size_t(j)] = true;
+            found.push_back(std::uint16_t(j));
+        }
+    };
+    for (std::size_t next = 0; next < found.size(); ++next) {
+        const int i = found[next], r = i / W, c = i % W;
+        const bool up = r > 0, down = r < H - 1, left = c > 0, right = c < W - 1;
+        if (left)
+            visit(i - 1);
+        if (right)
+            visit(i + 1);
+        if (up)
+            visit(i - W);
+        if (down)
+            visit(i + W);
+        if (eightWay) {
+            if (up && left)
+                visit(i - W - 1);
+            if (up && right)
+                visit(i - W + 1);
+            if (down && left)
+                visit(i + W - 1);
+            if (down && right)
+                visit(i + W + 1);
+        }
     }
+    std::vector<Cell> region;
+    region.reserve(found.size());
+    for (std::uint16_t i : found)
+        region.push_back({i / W, i % W});
     return region;
 }
 
