@@ -389,7 +389,8 @@ QString StepName(nfo::StepKind kind)
 namespace {
 
 // The tools: their actions' names, texts, keys and tips, and their buttons'
-// pictures as black rectangles in 24 x 24 pixels.
+// pictures as black rectangles in 20 x 20 pixels: eight buttons fit between
+// the label and the window's edge.
 struct ToolItem {
     CanvasController::Tool tool;
     const char *name, *text;
@@ -401,32 +402,32 @@ struct ToolItem {
 const ToolItem ToolItems[] = {
     {CanvasController::Tool::Pen, "Pen1", QT_TRANSLATE_NOOP("TForm1", "&Pen"), Qt::Key_P,
      QT_TRANSLATE_NOOP("TForm1", "Pen (P): paint cell by cell"), "PenButton",
-     {{4, 16, 4, 4}, {8, 12, 4, 4}, {12, 8, 4, 4}, {16, 4, 4, 4}}},
+     {{3, 13, 3, 3}, {7, 10, 3, 3}, {10, 7, 3, 3}, {13, 3, 3, 3}}},
     {CanvasController::Tool::Line, "Line1", QT_TRANSLATE_NOOP("TForm1", "&Line"), Qt::Key_L,
      QT_TRANSLATE_NOOP("TForm1", "Line (L): drag from one cell to another"), "LineButton",
-     {{3, 19, 3, 2}, {6, 16, 3, 2}, {9, 13, 3, 2}, {12, 10, 3, 2}, {15, 7, 3, 2}, {18, 4, 3, 2}}},
+     {{2, 16, 2, 2}, {5, 13, 2, 2}, {8, 11, 2, 2}, {10, 8, 2, 2}, {12, 6, 2, 2}, {15, 3, 2, 2}}},
     {CanvasController::Tool::Rectangle, "Rectangle1", QT_TRANSLATE_NOOP("TForm1", "&Rectangle"), Qt::Key_R,
      QT_TRANSLATE_NOOP("TForm1", "Rectangle (R): drag from corner to corner; Shift fills it"), "RectangleButton",
-     {{3, 5, 18, 2}, {3, 17, 18, 2}, {3, 5, 2, 14}, {19, 5, 2, 14}}},
+     {{2, 4, 15, 2}, {2, 14, 15, 2}, {2, 4, 2, 12}, {16, 4, 2, 12}}},
     {CanvasController::Tool::Frame, "Frame1", QT_TRANSLATE_NOOP("TForm1", "&Box frame"), Qt::Key_B,
      QT_TRANSLATE_NOOP("TForm1", "Box frame (B): a frame in the current glyph's lines"), "FrameButton",
-     {{2, 3, 20, 1}, {4, 5, 16, 1}, {2, 20, 20, 1}, {4, 18, 16, 1}, {2, 3, 1, 18}, {4, 5, 1, 14}, {21, 3, 1, 18},
-      {19, 5, 1, 14}}},
+     {{2, 2, 17, 1}, {3, 4, 13, 1}, {2, 17, 17, 1}, {3, 15, 13, 1}, {2, 2, 1, 15}, {3, 4, 1, 12}, {18, 2, 1, 15},
+      {16, 4, 1, 12}}},
     {CanvasController::Tool::Fill, "Fill1", QT_TRANSLATE_NOOP("TForm1", "&Fill"), Qt::Key_F,
      QT_TRANSLATE_NOOP("TForm1", "Fill (F): fill the cells alike around a cell; Shift takes diagonals too"),
-     "FillButton", {{4, 9, 13, 11}, {6, 5, 9, 2}, {18, 12, 2, 6}}},
+     "FillButton", {{3, 8, 11, 9}, {5, 4, 8, 2}, {15, 10, 2, 5}}},
     {CanvasController::Tool::Select, "Select1", QT_TRANSLATE_NOOP("TForm1", "&Select"), Qt::Key_S,
      QT_TRANSLATE_NOOP("TForm1", "Select (S): drag a block; drag it to move it, with Ctrl to copy it"),
      "SelectButton",
-     {{3, 4, 4, 1}, {9, 4, 5, 1}, {16, 4, 4, 1}, {3, 19, 4, 1}, {9, 19, 5, 1}, {16, 19, 4, 1}, {3, 4, 1, 4},
-      {3, 10, 1, 4}, {3, 16, 1, 4}, {19, 4, 1, 4}, {19, 10, 1, 4}, {19, 16, 1, 4}}},
+     {{2, 3, 3, 1}, {8, 3, 4, 1}, {13, 3, 3, 1}, {2, 16, 3, 1}, {8, 16, 4, 1}, {13, 16, 3, 1}, {2, 3, 1, 3},
+      {2, 8, 1, 3}, {2, 13, 1, 3}, {16, 3, 1, 3}, {16, 8, 1, 3}, {16, 13, 1, 3}}},
     {CanvasController::Tool::Text, "Text1", QT_TRANSLATE_NOOP("TForm1", "&Text"), Qt::Key_T,
      QT_TRANSLATE_NOOP("TForm1", "Text (T): click a cell and type; Escape goes back to the pen"), "TextButton",
-     {{5, 4, 14, 2}, {11, 4, 2, 15}, {16, 19, 5, 1}}},
+     {{4, 3, 12, 2}, {9, 3, 2, 12}, {13, 16, 4, 1}}},
 };
 
-constexpr QSize ToolIconSize(24, 24);
-constexpr int ToolButtonWidth = 30;
+constexpr QSize ToolIconSize(20, 20);
+constexpr int ToolButtonWidth = 25;
 
 } // namespace
 
@@ -455,7 +456,7 @@ void TForm1::createToolsMenu()
     Tools1->setObjectName("Tools1");
     ToolGroup = new QActionGroup(this);
     ToolGroup->setExclusive(true);
-    int left = Label1->geometry().right() + 6;
+    int left = Label1->geometry().right() + 4;
     for (const ToolItem &item : ToolItems) {
         QAction *a = Tools1->addAction(tr(item.text));
         a->setObjectName(item.name);
@@ -480,7 +481,7 @@ void TForm1::createToolsMenu()
     Join1->setShortcut(QKeySequence(Qt::Key_J));
     Join1->setToolTip(tr("Join lines (J): box lines join the lines they meet"));
     // A junction of a single and a double line.
-    JoinButton = addTool(Join1, "JoinButton", left + 6, {{12, 2, 1, 20}, {2, 9, 20, 1}, {2, 13, 20, 1}});
+    JoinButton = addTool(Join1, "JoinButton", left + 2, {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}});
     connect(Join1, &QAction::toggled, this, [this](bool on) {
         m_canvas->setJoining(on);
         JoinStatus->setVisible(on);

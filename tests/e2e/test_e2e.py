@@ -528,6 +528,87 @@ def text_round_trip(d, ed, work):
     ed.close()
 
 
+def drawing_tools(d, ed, work):
+    """The tools in the real window: a box frame, a half block, a fill, then the
+    block selected, copied, pasted, dragged away, laid down and flipped."""
+    save_through_dialog(ed, "ctrl+s", os.path.join(work, "tools-probe.vkl"), "save")
+    grid = bytearray(b" " * 4000)
+    probe = ((ed.shade_probe[1] - ed.origin[1]) // 18, (ed.shade_probe[0] - ed.origin[0]) // 10)
+    grid[probe[0] * 80 + probe[1]] = 176
+
+    def at(r, c):
+        return ed.at(c * 10 + 5, r * 18 + 9)
+
+    def shows(cells):
+        img = d.shot()
+        return all(ed.cell_shows(img, c, r, grid[r * 80 + c]) for r, c in cells)
+
+    def block(top, left, rows, cols):
+        return [(r, c) for r in range(top, top + rows) for c in range(left, left + cols)]
+
+    # ─ from the single-line palette, and the box frame tool by its key.
+    ed.open_palette(1)
+    for _ in range(8):
+        d.xdo("key", "Down")
+    d.xdo("key", "Return")
+    wait_for(lambda: not ed.popup(d.shot()), "pm2 closed by the pick")
+    ed.key("b")
+    d.xdo("mousemove", *at(5, 5), "mousedown", "1", "mousemove", *at(7, 9), "mousemove", *at(9, 15), "mouseup", "1")
+    for c in range(5, 16):
+        grid[5 * 80 + c] = grid[9 * 80 + c] = 196
+    for r in range(5, 10):
+        grid[r * 80 + 5] = grid[r * 80 + 15] = 179
+    grid[5 * 80 + 5], grid[5 * 80 + 15], grid[9 * 80 + 5], grid[9 * 80 + 15] = 218, 191, 192, 217
+    frame = block(5, 5, 5, 11)
+    wait_for(lambda: shows(frame), "the box frame")
+    # A left half block with the pen, then the rest of the inside filled with the light shade.
+    ed.key("p")
+    ed.key("ctrl+6")
+    d.xdo("mousemove", *at(6, 6), "click", "1")
+    grid[6 * 80 + 6] = 221
+    wait_for(lambda: shows([(6, 6)]), "the half block")
+    ed.key("f")
+    ed.key("ctrl+1")
+    d.xdo("mousemove", *at(7, 10), "click", "1")
+    for r, c in block(6, 6, 3, 9):
+        if grid[r * 80 + c] == 32:
+            grid[r * 80 + c] = 176
+    wait_for(lambda: shows(frame), "the filled inside")
+    # Selected and copied; Escape clears the selection, and the paste floats at the top left.
+    ed.key("s")
+    d.xdo("mousemove", *at(5, 5), "mousedown", "1", "mousemove", *at(7, 10), "mousemove", *at(9, 15), "mouseup", "1")
+    ed.key("ctrl+c")
+    ed.key("Escape")
+    ed.key("ctrl+v")
+    copy = [grid[r * 80 + c] for r, c in frame]
+    # Inside the outline drawn on its edge.
+    wait_for(lambda: all(ed.cell_shows(s, c, r, copy[r * 11 + c]) for s in [d.shot()] for r, c in block(1, 1, 3, 9)),
+             "the floating paste at the top left")
+    d.xdo("mousemove", *at(1, 1), "mousedown", "1", "mousemove", *at(12, 22), "mousemove", *at(21, 41),
+          "mouseup", "1")
+    ed.key("Return")
+    pasted = block(20, 40, 5, 11)
+    for i, (r, c) in enumerate(pasted):
+        grid[r * 80 + c] = copy[i]
+    # It stays selected: its outline lies on its edge cells.
+    wait_for(lambda: shows(block(21, 41, 3, 9) + frame + [probe]), "the copy laid down, and the top left as it was")
+    # X flips the selection, glyphs mirrored; Escape then clears the selection.
+    ed.key("x")
+    rows = [bytes(grid[r * 80 + 40:r * 80 + 51]) for r in range(20, 25)]
+    mirror = {221: 222, 222: 221, 218: 191, 191: 218, 192: 217, 217: 192}  # ▌▐ ┌┐ └┘
+    for k, row in enumerate(rows):
+        for c in range(11):
+            grid[(20 + k) * 80 + 40 + c] = mirror.get(row[10 - c], row[10 - c])
+    wait_for(lambda: shows(block(21, 41, 3, 9)), "the flipped copy, its half block on the other side")
+    ed.key("Escape")
+    wait_for(lambda: shows(pasted), "the flipped copy without the selection's outline")
+    check(grid[21 * 80 + 49] == 222, "the half block mirrored")
+    data = save_through_dialog(ed, "ctrl+shift+s", os.path.join(work, "tools.vkl"), "save the tools' work")
+    diff = [i for i in range(4000) if data[i] != grid[i]]
+    check(not diff, f"the saved cells: first differences at {[(i // 80, i % 80) for i in diff[:5]]}")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     work = tempfile.mkdtemp(prefix="nfopaint-e2e-")
     d = Display(work)
@@ -718,6 +799,9 @@ def run(binary, glyphref, font, slow_so):
         step("text")
         text_round_trip(d, new_editor(), work)
 
+        step("drawing tools")
+        drawing_tools(d, new_editor(), work)
+
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
 
@@ -762,8 +846,12 @@ def run(binary, glyphref, font, slow_so):
                 x2, y2 = ed.at(rng.randrange(0, vw - 10), rng.randrange(0, vh - 10))
                 commands += [["mousemove", x, y], ["mousedown", button], ["mousemove", (x + x2) // 2, (y + y2) // 2],
                              ["mousemove", x2, y2], ["mouseup", button]]
-            else:
+            elif kind < 0.95:
                 commands += [["mousemove", *rng.choice(arrows)], ["mousedown", 1], ["mouseup", 1], ["key", "Escape"]]
+            else:
+                # The tools, and what acts on a selection or the history.
+                commands += [["key", rng.choice(["p", "l", "r", "b", "f", "s", "Escape", "Return", "Delete", "x", "y",
+                                                 "ctrl+z", "ctrl+y", "ctrl+c", "ctrl+x", "ctrl+v"])]]
         step("storm: sending")
         for i in range(0, len(commands), 200):
             batch = []
@@ -773,6 +861,10 @@ def run(binary, glyphref, font, slow_so):
         check(ed.alive(), "editor survived the storm")
         # An Escape may have come before its palette opened; close any still open.
         wait_for(lambda: not ed.popup(d.shot()) or d.xdo("key", "Escape"), "no palette open after the storm")
+        # A floating block is thrown away and the selection cleared, so that nothing lies over the cells.
+        ed.key("Escape")
+        ed.key("Escape", focus=False)
+        ed.key("p", focus=False)
         step("storm: saving")
         data = save_through_dialog(ed, "ctrl+s", os.path.join(work, "storm.vkl"), "save after the storm")
         img = d.shot()
