@@ -1,5 +1,6 @@
 #include "Cp437.h"
 #include "DialogAnswers.h"
+#include "GridText.h"
 #include "Document.h"
 #include "FileHelpers.h"
 #include "TextCodec.h"
@@ -17,23 +18,6 @@
 using namespace UMain;
 
 namespace {
-
-// A row of the grid as Unicode text, trailing blanks left out.
-QString RowText(int row)
-{
-    QString line;
-    for (std::uint8_t code : Cells[std::size_t(row)])
-        line += QChar(nfo::Cp437ToUnicode(code));
-    while (line.endsWith(QLatin1Char(' ')))
-        line.chop(1);
-    return line;
-}
-
-void SetRow(int row, const QString &text)
-{
-    for (int c = 0; c < text.size() && c < nfo::GridCols; ++c)
-        Cells[std::size_t(row)][std::size_t(c)] = nfo::Cp437FromUnicode(text[c].unicode()).value_or('?');
-}
 
 // Keys as a user presses them: "<Name>" is a named key, anything else is typed.
 void Press(QWidget *w, const QStringList &keys)
@@ -78,15 +62,7 @@ class TestText : public QObject {
         click(cell);
         QCOMPARE(img->caret(), QRect(cell.col * CellWidth, cell.row * CellHeight, CellWidth, CellHeight));
     }
-    // Sets the picture as if loaded, so that the edits start from it.
-    void startFrom(const std::function<void()> &fill)
-    {
-        fill();
-        const nfo::Grid start = Cells;
-        form->document().reset();
-        Cells = start;
-        form->RedrawGrid();
-    }
+    void startFrom(const std::function<void()> &fill) { StartFrom(*form, fill); }
 
 private slots:
     void init()

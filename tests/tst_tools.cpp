@@ -2,6 +2,7 @@
 #include "Cp437.h"
 #include "Document.h"
 #include "Mirror.h"
+#include "GridText.h"
 #include "TestSupport.h"
 
 #include <QActionGroup>
@@ -18,30 +19,6 @@
 using namespace UMain;
 
 namespace {
-
-QString RowText(int row)
-{
-    QString line;
-    for (std::uint8_t code : Cells[std::size_t(row)])
-        line += QChar(nfo::Cp437ToUnicode(code));
-    while (line.endsWith(QLatin1Char(' ')))
-        line.chop(1);
-    return line;
-}
-
-QStringList Rows(int first, int count)
-{
-    QStringList rows;
-    for (int r = first; r < first + count; ++r)
-        rows << RowText(r);
-    return rows;
-}
-
-void SetRow(int row, const QString &text)
-{
-    for (int c = 0; c < text.size() && c < nfo::GridCols; ++c)
-        Cells[std::size_t(row)][std::size_t(c)] = nfo::Cp437FromUnicode(text[c].unicode()).value_or('?');
-}
 
 QPoint At(nfo::Cell c)
 {
@@ -75,14 +52,7 @@ class TestTools : public QObject {
         SendMouse(img, QEvent::MouseMove, At(to), Qt::NoButton, b, mods);
         SendMouse(img, QEvent::MouseButtonRelease, At(to), b, Qt::NoButton, mods);
     }
-    void startFrom(const std::function<void()> &fill)
-    {
-        fill();
-        const nfo::Grid start = Cells;
-        form->document().reset();
-        Cells = start;
-        form->RedrawGrid();
-    }
+    void startFrom(const std::function<void()> &fill) { StartFrom(*form, fill); }
     // Whether a cell shows the glyph inside the outline that a selection draws on its edge.
     bool InsideShows(const QImage &image, nfo::Cell cell, std::uint8_t code)
     {
