@@ -247,7 +247,7 @@ private slots:
         QStringList filters;
         AnswerFileDialog(path("shot"), &filters);
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
-        QCOMPARE(filters, QStringList{"Bitmaps (*.bmp)"});
+        QCOMPARE(filters, (QStringList{"Bitmaps (*.bmp)", "PNG image (*.png)"}));
         const QByteArray bytes = ReadAll(path("shot.bmp"));
         QCOMPARE(bytes.size(), 2880054);
         QCOMPARE(bytes.left(2), QByteArray("BM"));

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Block.h"
 #include "BmpWriter.h"
+#include "PngWriter.h"
 #include "CanvasController.h"
 #include "Cp437.h"
 #include "Document.h"
@@ -21,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QActionGroup>
 #include <QClipboard>
+#include <QCommandLineParser>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -950,7 +952,9 @@ constexpr FileDialogKind Sd1{"sd1", QT_TRANSLATE_NOOP("TForm1", "NFO-file (*.vkl
 // reports; the extension is added there, only when the name as typed does not exist.
 constexpr FileDialogKind Od1{"od1", QT_TRANSLATE_NOOP("TForm1", "NFO-file(*.vkl);;Any file (*.*)"), "",
                              QFileDialog::AcceptOpen};
-constexpr FileDialogKind Spd1{"spd1", QT_TRANSLATE_NOOP("TForm1", "Bitmaps (*.bmp)"), "bmp", QFileDialog::AcceptSave};
+constexpr FileDialogKind Spd1{"spd1", QT_TRANSLATE_NOOP("TForm1", "Bitmaps (*.bmp);;PNG image (*.png)"), "bmp",
+                              QFileDialog::AcceptSave};
+constexpr const char *Spd1Suffixes[] = {"bmp", "png"};
 constexpr FileDialogKind Tid1{"tid1", QT_TRANSLATE_NOOP("TForm1", "Text files (*.nfo *.asc *.diz *.txt);;Any file (*.*)"),
                               "", QFileDialog::AcceptOpen};
 // The filter chooses the encoding, in this order.
@@ -962,6 +966,9 @@ constexpr const char *Ted1Suffixes[] = {"nfo", "txt"};
 // Text pictures are small; anything larger is not one.
 constexpr qint64 MaxTextFile = qint64(1) << 20;
 const QString CellsMimeType = QStringLiteral("application/x-nfopaint-cells");
+// Files that are opened as text; any other is a grid file.
+const QStringList TextSuffixes{QStringLiteral("nfo"), QStringLiteral("asc"), QStringLiteral("diz"),
+                               QStringLiteral("txt")};
 
 std::span<const std::uint8_t> Bytes(const QByteArray &b)
 {
@@ -1000,9 +1007,25 @@ QFileDialog *TForm1::od1()
     return fileDialog(m_od1, Od1);
 }
 
+namespace {
+
+// A name typed without an extension gets the chosen filter's, however the filter was chosen.
+void FollowFilterSuffixes(QFileDialog *dialog, std::span<const char *const> suffixes)
+{
+    if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, [dialog, suffixes](int i) {
+            if (i >= 0 && std::size_t(i) < suffixes.size())
+                dialog->setDefaultSuffix(QString::fromLatin1(suffixes[std::size_t(i)]));
+        });
+}
+
+} // namespace
+
 QFileDialog *TForm1::spd1()
 {
-    return fileDialog(m_spd1, Spd1);
+    if (!m_spd1)
+        FollowFilterSuffixes(fileDialog(m_spd1, Spd1), Spd1Suffixes);
+    return m_spd1;
 }
 
 QFileDialog *TForm1::tid1()
@@ -1012,15 +1035,8 @@ QFileDialog *TForm1::tid1()
 
 QFileDialog *TForm1::ted1()
 {
-    if (!m_ted1) {
-        QFileDialog *d = fileDialog(m_ted1, Ted1);
-        // A name typed without an extension gets the chosen filter's, however it was chosen.
-        if (auto *combo = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
-            connect(combo, &QComboBox::currentIndexChanged, d, [d](int i) {
-                if (i >= 0 && i < int(std::size(Ted1Suffixes)))
-                    d->setDefaultSuffix(QString::fromLatin1(Ted1Suffixes[i]));
-            });
-    }
+    if (!m_ted1)
+        FollowFilterSuffixes(fileDialog(m_ted1, Ted1), Ted1Suffixes);
     return m_ted1;
 }
 
@@ -1102,10 +1118,21 @@ void TForm1::Load1Click()
 
 void TForm1::N1Click()
 {
-    const auto path = runFileDialog(spd1());
-    if (!path || !Frame11->img->hasPicture() || !mayReplace(*path))
+    QFileDialog *dialog = spd1();
+    auto path = runFileDialog(dialog);
+    if (!path || !Frame11->img->hasPicture())
         return;
-    if (auto error = nfo::SaveBmp(*path, Frame11->img->picture()))
+    // A typed .png or .bmp decides; any other name takes the chosen filter's format and extension.
+    const QString suffix = QFileInfo(*path).suffix().toLower();
+    bool png = suffix == QLatin1String("png");
+    if (!png && suffix != QLatin1String("bmp")) {
+        png = dialog->nameFilters().indexOf(dialog->selectedNameFilter()) == 1;
+        *path += png ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    }
+    if (!mayReplace(*path))
+        return;
+    const QImage &picture = Frame11->img->picture();
+    if (auto error = png ? nfo::SavePng(*path, picture) : nfo::SaveBmp(*path, picture))
         Application::ShowError(FileErrorText(*error, *path), this);
 }
 
@@ -1394,12 +1421,53 @@ void TForm1::ToolButton3Click()
 
 // ---- Program entry ---------------------------------------------------------
 
+bool TForm1::openFile(const QString &path)
+{
+    m_canvas->endStroke();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (TextSuffixes.contains(suffix))
+        return importText(path);
+    if (auto error = m_document->load(path)) {
+        Application::ShowError(FileErrorText(*error, path), this);
+        RedrawGrid();
+        return false;
+    }
+    setCurrentFile();
+    RedrawGrid();
+    return true;
+}
+
 int UMain::Run(int &argc, char **argv, QObject *startupFilter)
 {
     Application app(argc, argv);
+    app.setApplicationVersion(QStringLiteral(NFOPAINT_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(TForm1::tr("An editor for text-mode character art: 80 x 50 cells of code page 437."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 TForm1::tr("A grid file to load, or a text file (.nfo, .asc, .diz, .txt) to import."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(app);
     if (startupFilter)
         app.installEventFilter(startupFilter);
     std::unique_ptr<TForm1> form(CreateForm());
     form->show();
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
+        const QString &path = files.front();
+        // A name that this system's encoding cannot hold would be opened, and
+        // later saved, under another name.
+        bool representable = false;
+        for (int i = 1; i < argc; ++i)
+            if (QFile::decodeName(argv[i]) == path)
+                representable = representable || QFile::encodeName(path) == QByteArray(argv[i]);
+        if (!representable)
+            Application::ShowError(
+                TForm1::tr("Cannot open file \"%1\". Its name is not valid in the encoding of this system's file names.")
+                    .arg(path),
+                form.get());
+        else
+            form->openFile(path);
+    }
     return app.exec();
 }

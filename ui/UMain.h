@@ -67,6 +67,9 @@ public:
     void Paste1Click();
     void Cut1Click();
     void Delete1Click();
+    // Opens a file named on the command line or dropped: a text file by its
+    // extension is imported, any other is loaded as a grid file.
+    bool openFile(const QString &path);
     // Replaces the picture with a text file's, as one step; false when it could not be read.
     bool importText(const QString &path);
     // Writes the picture as text; false when the user cancelled or the write failed.
