@@ -16,7 +16,7 @@
 CanvasController::CanvasController(nfo::Document &document, ImageView *canvas, QObject *parent)
     : QObject(parent), m_document(document), m_canvas(canvas), m_pen(document), m_text(document)
 {
-    m_showText = [this](nfo::Cell c) { m_canvas->update(showCell(c)); };
+    m_showText = [this](nfo::Cell c) { m_canvas->showPart(showCell(c)); };
     canvas->overlayCells = [this] { return !m_preview.empty() || m_floating.has_value(); };
     canvas->composeOverlay = [this](QImage &part, QPoint origin) { composeOverlay(part, origin); };
     canvas->paintOverlay = [this](QPainter &painter) { paintOverlay(painter); };
@@ -159,10 +159,10 @@ void CanvasController::penPress(MouseButton button, nfo::Cell cell)
 {
     const bool paints = button == MouseButton::mbLeft;
     if (joiningWeights()) {
-        m_canvas->update(joinTo(cell, paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
+        m_canvas->showPart(joinTo(cell, paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
         return;
     }
-    m_canvas->update(paintAndStore(cell, paints ? UMain::CurrentChar : nfo::BlankChar,
+    m_canvas->showPart(paintAndStore(cell, paints ? UMain::CurrentChar : nfo::BlankChar,
                                    paints ? nfo::StepKind::Paint : nfo::StepKind::Blank));
     m_strokeCell = cell;
 }
@@ -180,7 +180,7 @@ void CanvasController::penMove(ShiftState shift, nfo::Cell to)
         return;
     }
     if (joiningWeights()) {
-        m_canvas->update(joinTo(to, kind));
+        m_canvas->showPart(joinTo(to, kind));
         return;
     }
     const std::uint8_t code = kind == nfo::StepKind::Paint ? UMain::CurrentChar : nfo::BlankChar;
@@ -190,7 +190,7 @@ void CanvasController::penMove(ShiftState shift, nfo::Cell to)
     const nfo::CellBounds bounds{-m, nfo::GridRows - 1 + m, -m, nfo::GridCols - 1 + m};
     QRect changed;
     nfo::ForEachCellOnLine(from, to, bounds, [&](nfo::Cell c) { changed |= paintAndStore(c, code, kind); });
-    m_canvas->update(changed);
+    m_canvas->showPart(changed);
 }
 
 namespace {
@@ -297,7 +297,7 @@ void CanvasController::move(ShiftState shift, int X, int Y)
             if (at != m_floating->at) {
                 const QRegion before = overlayRegion();
                 m_floating->at = at;
-                m_canvas->update(before + overlayRegion());
+                m_canvas->showPart(before + overlayRegion());
             }
         }
         return;
@@ -349,7 +349,7 @@ void CanvasController::selectPress(nfo::Cell cell, bool ctrl)
                               ctrl ? std::nullopt : std::optional(s),
                               ctrl ? nfo::StepKind::Duplicate : nfo::StepKind::Move};
         m_selection.reset();
-        m_canvas->update(before + overlayRegion());
+        m_canvas->showPart(before + overlayRegion());
         m_grab = Grab{{cell.row - s.firstRow, cell.col - s.firstCol}, true};
         return;
     }
@@ -385,7 +385,7 @@ void CanvasController::setPreview(shapes::CellCodes cells)
             return;
         }
         if (!run.isEmpty())
-            m_canvas->update(run);
+            m_canvas->showPart(run);
         run = cell;
     };
     // Old cells are marked; a new cell shown as before keeps its slot.
@@ -408,7 +408,7 @@ void CanvasController::setPreview(shapes::CellCodes cells)
     }
     m_preview = std::move(cells);
     if (!run.isEmpty())
-        m_canvas->update(run);
+        m_canvas->showPart(run);
 }
 
 void CanvasController::commit(const shapes::CellCodes &cells, nfo::StepKind kind)
@@ -430,7 +430,7 @@ void CanvasController::layDown()
     const Floating f = std::move(*m_floating);
     m_floating.reset();
     m_grab.reset();
-    m_canvas->update(before);
+    m_canvas->showPart(before);
     shapes::CellCodes cells;
     if (f.origin)
         for (int r = f.origin->firstRow; r <= f.origin->lastRow; ++r)
@@ -466,7 +466,7 @@ bool CanvasController::cancel()
         const QRegion before = overlayRegion();
         m_floating.reset();
         m_grab.reset();
-        m_canvas->update(before);
+        m_canvas->showPart(before);
         return true;
     }
     if (m_selection) {
@@ -488,7 +488,7 @@ void CanvasController::setSelection(std::optional<nfo::CellBounds> selection)
 {
     const QRegion before = overlayRegion();
     m_selection = selection;
-    m_canvas->update(before + overlayRegion());
+    m_canvas->showPart(before + overlayRegion());
 }
 
 std::optional<nfo::CellBounds> CanvasController::selection() const
@@ -523,7 +523,7 @@ int CanvasController::paste(Block block, nfo::Cell at, int alreadyClipped)
         for (int c = 0; c < block.cols; ++c)
             beyond += block.at(r, c) != Block::Clear && !nfo::InGrid({at.row + r, at.col + c});
     m_floating = Floating{std::move(block), at, std::nullopt, nfo::StepKind::Paste, alreadyClipped};
-    m_canvas->update(before + overlayRegion());
+    m_canvas->showPart(before + overlayRegion());
     return alreadyClipped + beyond;
 }
 
@@ -531,7 +531,7 @@ void CanvasController::flip(nfo::Axis axis)
 {
     if (m_floating) {
         m_floating->block = m_floating->block.flipped(axis);
-        m_canvas->update(overlayRegion());
+        m_canvas->showPart(overlayRegion());
         return;
     }
     const nfo::CellBounds b = selectionOrAll();
@@ -547,7 +547,8 @@ void CanvasController::flip(nfo::Axis axis)
 nfo::Cell CanvasController::firstVisibleCell() const
 {
     const QRect seen = m_canvas->visibleRegion().boundingRect();
-    return InsideGrid(nfo::CellOfPoint(seen.left(), seen.top(), cellSize()));
+    const int z = m_canvas->zoom();
+    return InsideGrid(nfo::CellOfPoint(seen.left() / z, seen.top() / z, cellSize()));
 }
 
 QRect CanvasController::cellRect(nfo::CellBounds b) const
@@ -632,11 +633,11 @@ void CanvasController::showCells(const std::vector<int> &indices)
     // A change that fills much of its block is drawn row by row, in one pass:
     // redrawing an unchanged cell is cheaper than adding it to a region.
     if (indices.size() * 4 >= area) {
-        m_canvas->update(nfo::RedrawCells(m_document.grid(), box, m_canvas->picture(), drawingAtlas(), cs));
+        m_canvas->showPart(nfo::RedrawCells(m_document.grid(), box, m_canvas->picture(), drawingAtlas(), cs));
         return;
     }
     QRegion changed;
     for (int i : indices)
         changed += showCell({i / nfo::GridCols, i % nfo::GridCols});
-    m_canvas->update(changed);
+    m_canvas->showPart(changed);
 }

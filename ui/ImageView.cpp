@@ -29,31 +29,61 @@ QImage &ImageView::picture()
     return m_picture;
 }
 
+void ImageView::setZoom(int factor)
+{
+    factor = std::max(1, factor);
+    if (factor == m_zoom)
+        return;
+    const QSize natural = hasPicture() ? m_picture.size() : size() / m_zoom;
+    m_zoom = factor;
+    resize(natural * factor);
+    update();
+}
+
+void ImageView::showPart(const QRect &r)
+{
+    update(QRect(r.topLeft() * m_zoom, r.size() * m_zoom));
+}
+
+void ImageView::showPart(const QRegion &region)
+{
+    if (m_zoom == 1) {
+        update(region);
+        return;
+    }
+    for (const QRect &r : region)
+        showPart(r);
+}
+
 void ImageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRect damaged = event->rect();
+    const int z = m_zoom;
     // Rect by rect: the cells a preview changed lie far apart around their bounds.
     const bool over = overlayCells && composeOverlay && overlayCells();
     for (const QRect &r : event->region()) {
-        const QRect shown = r & m_picture.rect();
-        if (shown.isEmpty())
+        // The bitmap's pixels under the rect, each drawn as z x z whole pixels.
+        const QRect source = QRect(QPoint(r.left() / z, r.top() / z), QPoint(r.right() / z, r.bottom() / z))
+                             & m_picture.rect();
+        if (source.isEmpty())
             continue;
+        const QRect target(source.topLeft() * z, source.size() * z);
         if (!over) {
-            painter.drawImage(shown, m_picture, shown);
+            painter.drawImage(target, m_picture, source);
             continue;
         }
-        m_part = m_picture.copy(shown);
-        composeOverlay(m_part, shown.topLeft());
-        painter.drawImage(shown.topLeft(), m_part);
+        m_part = m_picture.copy(source);
+        composeOverlay(m_part, source.topLeft());
+        painter.drawImage(target, m_part);
     }
     // Where the control has grown past its bitmap, the panel's face shows.
-    const QRegion rest = event->region() - QRegion(m_picture.rect());
+    const QRegion rest = event->region() - QRegion(QRect(QPoint(0, 0), m_picture.size() * z));
     for (const QRect &r : rest)
         painter.fillRect(r, palette().window());
+    painter.scale(z, z);
     if (paintOverlay)
         paintOverlay(painter);
-    if (m_caret.intersects(damaged)) {
+    if (!m_caret.isEmpty() && event->region().intersects(QRect(m_caret.topLeft() * z, m_caret.size() * z))) {
         // Inverted, so that it shows on any glyph.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.setPen(QPen(Qt::white, 1));
@@ -67,9 +97,9 @@ void ImageView::setCaret(const QRect &cell)
 {
     if (cell == m_caret)
         return;
-    update(m_caret);
+    showPart(m_caret);
     m_caret = cell;
-    update(m_caret);
+    showPart(m_caret);
 }
 
 bool ImageView::event(QEvent *event)
@@ -105,6 +135,12 @@ MouseButton ButtonOf(Qt::MouseButton b, bool &known)
 }
 
 } // namespace
+
+// The bitmap pixel under the pointer, whatever the zoom.
+QPoint ImageView::inPicture(const QMouseEvent *event) const
+{
+    return {Pixel(event->position().x() / m_zoom), Pixel(event->position().y() / m_zoom)};
+}
 
 bool ImageView::showsPoint(QPoint p) const
 {
@@ -146,8 +182,8 @@ void ImageView::press(QMouseEvent *event, bool isDouble)
         return;
     if (event->button() == Qt::LeftButton)
         m_leftCaptured = true;
-    onMouseDown(button, ShiftState::From(event->buttons(), event->modifiers(), isDouble),
-                Pixel(event->position().x()), Pixel(event->position().y()));
+    const QPoint at = inPicture(event);
+    onMouseDown(button, ShiftState::From(event->buttons(), event->modifiers(), isDouble), at.x(), at.y());
 }
 
 void ImageView::mousePressEvent(QMouseEvent *event)
@@ -164,14 +200,14 @@ void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton) {
         if (onHover)
-            onHover(Pixel(event->position().x()), Pixel(event->position().y()));
+            onHover(inPicture(event).x(), inPicture(event).y());
         return;
     }
     dropLostCapture(event);
     if (!onMouseMove || !reaches(event))
         return;
-    onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(event->position().x()),
-                Pixel(event->position().y()));
+    const QPoint at = inPicture(event);
+    onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), at.x(), at.y());
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent *event)
@@ -183,8 +219,8 @@ void ImageView::mouseReleaseEvent(QMouseEvent *event)
     bool known = false;
     const MouseButton button = ButtonOf(event->button(), known);
     if (known && onMouseUp)
-        onMouseUp(button, ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(event->position().x()),
-                  Pixel(event->position().y()));
+        onMouseUp(button, ShiftState::From(event->buttons(), event->modifiers(), false), inPicture(event).x(),
+                  inPicture(event).y());
 }
 
 void ImageView::leaveEvent(QEvent *)
@@ -223,5 +259,6 @@ void ImageView::middleDragFromElsewhere(const QMouseEvent *event)
     if (!showsPoint(p))
         return;
     m_middleFromElsewhere = true;
-    onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), p.x(), p.y());
+    onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(at.x() / m_zoom),
+                Pixel(at.y() / m_zoom));
 }

@@ -58,6 +58,14 @@ public:
     // its parents leave in view.
     bool showsPoint(QPoint p) const;
 
+    // Shows the bitmap `factor` times its size, pixel for pixel, never smoothed;
+    // the handlers keep getting bitmap pixels.
+    void setZoom(int factor);
+    int zoom() const { return m_zoom; }
+    // Asks to repaint a part of the bitmap, wherever the zoom shows it.
+    void showPart(const QRect &pictureRect);
+    void showPart(const QRegion &pictureRegion);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -74,8 +82,11 @@ private:
     void middleDragFromElsewhere(const QMouseEvent *event);
     void dropLostCapture(const QMouseEvent *event);
 
+    QPoint inPicture(const QMouseEvent *event) const;
+
     QImage m_picture;
     QImage m_part;
+    int m_zoom = 1;
     QRect m_caret;
     bool m_leftCaptured = false;
     // Qt hands a middle drag to the control it began on; these say whether

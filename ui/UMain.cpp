@@ -41,6 +41,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -63,6 +64,7 @@ using namespace UMain;
 namespace {
 
 constexpr int ClientWidth = 692;
+constexpr int MaxZoom = 4;
 constexpr int ClientHeight = 529;
 constexpr QSize ToolPictureSize(50, 25);
 
@@ -173,6 +175,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createFileMenu();
     createEditMenu();
     createStatusBar();
+    createViewMenu();
     createToolsMenu();
 
     ImageView *img = Frame11->img;
@@ -621,6 +624,43 @@ bool TForm1::canvasKey(const QKeyEvent &event, bool onlyAsking)
     return true;
 }
 
+void TForm1::createViewMenu()
+{
+    View1 = menuBar()->addMenu(tr("&View"));
+    View1->setObjectName("View1");
+    ZoomIn1 = View1->addAction(tr("Zoom &in"));
+    ZoomIn1->setObjectName("ZoomIn1");
+    // Ctrl++ needs Shift on most keyboards; Ctrl+= is the same key without it.
+    ZoomIn1->setShortcuts(StandardKeys(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                                              QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
+    connect(ZoomIn1, &QAction::triggered, this, [this] { setZoom(Frame11->img->zoom() + 1); });
+    ZoomOut1 = View1->addAction(tr("Zoom &out"));
+    ZoomOut1->setObjectName("ZoomOut1");
+    ZoomOut1->setShortcuts(StandardKeys(QKeySequence::ZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}));
+    connect(ZoomOut1, &QAction::triggered, this, [this] { setZoom(Frame11->img->zoom() - 1); });
+    ActualSize1 = View1->addAction(tr("&Actual size"));
+    ActualSize1->setObjectName("ActualSize1");
+    ActualSize1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(ActualSize1, &QAction::triggered, this, [this] { setZoom(1); });
+    ZoomStatus = new QLabel;
+    ZoomStatus->setObjectName("ZoomStatus");
+    StatusBar1->addPermanentWidget(ZoomStatus);
+    setZoom(1);
+}
+
+void TForm1::setZoom(int factor)
+{
+    factor = std::clamp(factor, 1, MaxZoom);
+    // A stroke does not go on at another size.
+    m_canvas->endStroke();
+    Frame11->img->setZoom(factor);
+    for (QScrollBar *bar : {Frame11->horizontalScrollBar(), Frame11->verticalScrollBar()})
+        bar->setSingleStep(8 * factor);
+    ZoomIn1->setEnabled(factor < MaxZoom);
+    ZoomOut1->setEnabled(factor > 1);
+    ZoomStatus->setText(tr("Zoom %1x").arg(factor));
+}
+
 void TForm1::updateEditMenu()
 {
     const nfo::Document &d = *m_document;
@@ -810,7 +850,7 @@ void TForm1::PrimeFontDialog()
 
 void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
 {
-    image->update(m_canvas->draw(X, Y, image, code));
+    image->showPart(m_canvas->draw(X, Y, image, code));
 }
 
 void TForm1::RedrawGrid()

@@ -72,6 +72,8 @@ public:
     bool openFile(const QString &path);
     // Replaces the picture with a text file's, as one step; false when it could not be read.
     bool importText(const QString &path);
+    // Shows the canvas whole times its size, 1 to 4; the picture stays as it is.
+    void setZoom(int factor);
     // Writes the picture as text; false when the user cancelled or the write failed.
     bool exportText(const QString &path, nfo::TextEncoding encoding);
     void Button2Click();
@@ -130,6 +132,11 @@ public:
     QAction *Text1;
     QLabel *ModeStatus;
     QLabel *NoteStatus;
+    QMenu *View1;
+    QAction *ZoomIn1;
+    QAction *ZoomOut1;
+    QAction *ActualSize1;
+    QLabel *ZoomStatus;
     QMenu *Edit1;
     QAction *Undo1;
     QAction *Redo1;
@@ -161,6 +168,7 @@ private:
     void createFileMenu();
     void createEditMenu();
     void createToolsMenu();
+    void createViewMenu();
     void createStatusBar();
     void updateEditMenu();
     // A tool action's button on the toolbar at `left`, whose picture is the black rectangles given.
