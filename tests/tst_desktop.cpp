@@ -1,0 +1,201 @@
+#include "DialogAnswers.h"
+#include "FileHelpers.h"
+#include "GridText.h"
+#include "PaintSpy.h"
+#include "PngWriter.h"
+
+#include <QImageReader>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace UMain;
+
+namespace {
+
+QImage Decoded(const QByteArray &bytes)
+{
+    QImage image;
+    image.loadFromData(bytes);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> dir;
+    ImageView *img = nullptr;
+
+    QString path(const QString &n) const { return dir->filePath(n); }
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        SendMouse(img, QEvent::MouseButtonPress, p, b, b);
+        SendMouse(img, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+
+private slots:
+    void init()
+    {
+        CurrentChar = 176;
+        dir = std::make_unique<QTemporaryDir>();
+        form = NewShownForm();
+        img = form->Frame11->img;
+        ShowWholeCanvas(*form);
+    }
+    void cleanup()
+    {
+        DropPendingAnswers();
+        form.reset();
+    }
+
+    // What a file named on the command line leaves after start-up.
+    void openingByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("row0");   // the grid's first row afterwards
+        QTest::addColumn<QString>("error");  // the error box's reason, or empty
+        QTest::addColumn<QString>("title");
+        QTest::newRow("grid file") << "pic.vkl" << "░▒▓" << "" << "pic.vkl[*]";
+        QTest::newRow("unknown extension is a grid file") << "pic.dat" << "░▒▓" << "" << "pic.dat[*]";
+        QTest::newRow("a name with spaces") << "my pic.vkl" << "░▒▓" << "" << "my pic.vkl[*]";
+        QTest::newRow("NFO is imported") << "release.nfo" << "┌─┐" << "" << "release.nfo[*]";
+        QTest::newRow("TXT is imported") << "release.TXT" << "┌─┐" << "" << "release.TXT[*]";
+        QTest::newRow("folder") << "folder.vkl" << "" << "Is a directory" << "Untitled[*]";
+        QTest::newRow("FIFO") << "pipe.nfo" << "" << "Not a regular file" << "Untitled[*]";
+        QTest::newRow("device") << "/dev/zero" << "" << "Not a regular file" << "Untitled[*]";
+        QTest::newRow("missing") << "gone.vkl" << "" << "No such file or directory" << "Untitled[*]";
+    }
+    void openingByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, row0);
+        QFETCH(QString, error);
+        QFETCH(QString, title);
+        for (const char *grid : {"pic.vkl", "pic.dat", "my pic.vkl"})
+            QVERIFY(WriteAll(path(grid), "\xB0\xB1\xB2"));
+        QVERIFY(WriteAll(path("release.nfo"), "\xDA\xC4\xBF\r\n"));
+        QVERIFY(WriteAll(path("release.TXT"), "┌─┐\n"));
+        QVERIFY(QDir(dir->path()).mkdir("folder.vkl"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.nfo")).constData(), 0600), 0);
+        const QString target = name.startsWith('/') ? name : path(name);
+        BoxSeen seen;
+        AnswerBox(&seen);
+        QCOMPARE(form->openFile(target), error.isEmpty());
+        QCOMPARE(RowText(0), row0);
+        QCOMPARE(seen.shown, !error.isEmpty());
+        if (seen.shown)
+            QVERIFY2(seen.text.contains('"' + target + '"') && seen.text.contains(error), qPrintable(seen.text));
+        QCOMPARE(form->windowTitle(), title);
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void pngAndBmpShowTheSamePixels_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("zoom 1") << 1;
+        QTest::newRow("zoom 3") << 3;
+    }
+    void pngAndBmpShowTheSamePixels()
+    {
+        QFETCH(int, zoom);
+        CurrentChar = 219;
+        press({25, 40});
+        CurrentChar = 178;
+        press({205, 400});
+        form->setZoom(zoom);
+        QStringList filters;
+        AnswerFileDialog(path("shot.bmp"), &filters);
+        form->N1Click();
+        QCOMPARE(filters, (QStringList{"Bitmaps (*.bmp)", "PNG image (*.png)"}));
+        // A name without .png or .bmp takes the chosen filter's format and extension.
+        AnswerFileDialog(path("shot"), nullptr, "PNG image (*.png)");
+        form->N1Click();
+        const QByteArray bmp = ReadAll(path("shot.bmp")), png = ReadAll(path("shot.png"));
+        QVERIFY(png.startsWith("\x89PNG"));
+        QCOMPARE(bmp.size(), 2880054);
+        QVERIFY(png.size() <= bmp.size());
+        const QImage fromBmp = Decoded(bmp), fromPng = Decoded(png);
+        QCOMPARE(fromPng.size(), QSize(800, 900));
+        QCOMPARE(fromPng, fromBmp);
+        QCOMPARE(fromPng, img->picture().convertToFormat(QImage::Format_RGB32));
+        // Black on white: one bit a pixel.
+        QImageReader reader(path("shot.png"));
+        QCOMPARE(reader.read().depth(), 1);
+    }
+
+    void pngKeepsEveryColour_data()
+    {
+        QTest::addColumn<int>("colours");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("two") << 2 << 1;
+        QTest::newRow("two hundred") << 200 << 8;
+        QTest::newRow("a thousand") << 1000 << 24;
+    }
+    void pngKeepsEveryColour()
+    {
+        QFETCH(int, colours);
+        QFETCH(int, depth);
+        QImage image(100, 40, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int i = (y * image.width() + x) % colours;
+                image.setPixel(x, y, qRgb(i % 256, i / 256 * 40, 255 - i % 256));
+            }
+        const QByteArray png = nfo::EncodePng(image);
+        QImage back;
+        QVERIFY(back.loadFromData(png));
+        QCOMPARE(back.depth() == 32 ? 24 : back.depth(), depth);
+        QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
+    }
+
+    void clicksLandOnTheSameCellsAtEveryZoom_data()
+    {
+        QTest::addColumn<int>("zoom");
+        for (int z = 1; z <= 4; ++z)
+            QTest::newRow(qPrintable(QString("zoom %1").arg(z))) << z;
+    }
+    void clicksLandOnTheSameCellsAtEveryZoom()
+    {
+        QFETCH(int, zoom);
+        form->setZoom(zoom);
+        QCOMPARE(img->size(), QSize(800, 900) * zoom);
+        QCOMPARE(form->ZoomStatus->text(), QString("Zoom %1x").arg(zoom));
+        QCOMPARE(form->Frame11->verticalScrollBar()->singleStep(), 8 * zoom);
+        QCoreApplication::processEvents();
+        PaintSpy spy;
+        img->installEventFilter(&spy);
+        // Cell (2, 3) at this zoom: the same spot of the picture.
+        press(QPoint(3 * 10 + 4, 2 * 18 + 9) * zoom);
+        QCoreApplication::processEvents();
+        img->removeEventFilter(&spy);
+        QCOMPARE(int(Cells[2][3]), 176);
+        QCOMPARE(RowText(2), QString("   ░"));
+        // Only the cell, scaled, is repainted.
+        QCOMPARE(spy.painted.boundingRect(), QRect(QPoint(30, 36) * zoom, QSize(10, 18) * zoom));
+        // On the screen, each picture pixel is zoom x zoom pixels, never smoothed.
+        const QImage shown = img->grab(QRect(QPoint(30, 36) * zoom, QSize(10, 18) * zoom)).toImage();
+        const QImage expected = img->picture().copy(30, 36, 10, 18).scaled(QSize(10, 18) * zoom);
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+        // The picture itself is never scaled.
+        QCOMPARE(img->picture().size(), QSize(800, 900));
+    }
+
+    void zoomingEndsAStroke()
+    {
+        SendMouse(img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseMove, {55, 5}, Qt::NoButton, Qt::LeftButton);
+        form->ZoomIn1->trigger();
+        SendMouse(img, QEvent::MouseMove, {2 * 155, 10}, Qt::NoButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, {2 * 155, 10}, Qt::LeftButton, Qt::NoButton);
+        // Two steps: the stroke before the zoom, and the new one after it (from cell 15 on).
+        QCOMPARE(RowText(0), QString("░░░░░░") + QString(9, ' ') + "░");
+        form->Undo1->trigger();
+        QCOMPARE(RowText(0), QString("░░░░░░"));
+    }
+};
+
+NFO_TEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
