@@ -4,7 +4,11 @@
 #include "PaintSpy.h"
 #include "PngWriter.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -90,6 +94,72 @@ private slots:
             QVERIFY2(seen.text.contains('"' + target + '"') && seen.text.contains(error), qPrintable(seen.text));
         QCOMPARE(form->windowTitle(), title);
         QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("urls");  // names in the folder, or whole URLs
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("row0");
+        QTest::addColumn<QString>("said");      // in the error box, or the status bar
+        QTest::newRow("one grid file") << QStringList{"pic.vkl"} << true << "░▒▓" << "";
+        QTest::newRow("one NFO") << QStringList{"release.nfo"} << true << "┌─┐" << "";
+        QTest::newRow("several: the first, and a word") << QStringList{"release.nfo", "pic.vkl"} << true << "┌─┐"
+                                                         << "2 files were dropped; only the first, \"release.nfo\"";
+        QTest::newRow("not a local file") << QStringList{"https://example.org/pic.vkl"} << false << "" << "";
+        QTest::newRow("a folder") << QStringList{"folder"} << true << "" << "Is a directory";
+        QTest::newRow("10 GB") << QStringList{"huge.vkl"} << true << "" << "It is 10.0 GB";
+    }
+    void drops()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(bool, accepted);
+        QFETCH(QString, row0);
+        QFETCH(QString, said);
+        QVERIFY(WriteAll(path("pic.vkl"), "\xB0\xB1\xB2"));
+        QVERIFY(WriteAll(path("release.nfo"), "\xDA\xC4\xBF\r\n"));
+        QVERIFY(QDir(dir->path()).mkdir("folder"));
+        QVERIFY(WriteAll(path("huge.vkl"), QByteArray()));
+        QVERIFY(QFile::resize(path("huge.vkl"), qint64(10) << 30));
+        QList<QUrl> list;
+        for (const QString &u : urls)
+            list << (u.contains("://") ? QUrl(u) : QUrl::fromLocalFile(path(u)));
+        QMimeData data;
+        data.setUrls(list);
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        BoxSeen seen;
+        AnswerBox(&seen);
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+        QCOMPARE(drop.isAccepted(), accepted);
+        if (said.contains("dropped"))
+            QTRY_VERIFY2(form->NoteStatus->text().contains(said), qPrintable(form->NoteStatus->text()));
+        else if (!said.isEmpty())
+            QTRY_VERIFY2(seen.shown && seen.text.contains(said), qPrintable(seen.text));
+        else if (!row0.isEmpty())
+            QTRY_COMPARE(RowText(0), row0);
+        QCoreApplication::processEvents();
+        QCOMPARE(RowText(0), row0);
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    void dropAsksAboutUnsavedChanges()
+    {
+        press({5, 5});
+        QVERIFY(WriteAll(path("pic.vkl"), "\xB0\xB1\xB2"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path("pic.vkl"))});
+        BoxSeen seen;
+        AnswerBox(&seen, QMessageBox::Cancel);
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+        QTRY_VERIFY(seen.shown);
+        QVERIFY(seen.text.contains("modified"));
+        QCOMPARE(RowText(0), QString("░"));
     }
 
     void pngAndBmpShowTheSamePixels_data()

@@ -22,6 +22,9 @@
 #include <QAbstractItemView>
 #include <QActionGroup>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QCommandLineParser>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -125,6 +128,7 @@ Layout *Flush(Layout *layout)
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName("Form1");
+    setAcceptDrops(true);
     setWindowTitle(tr("Untitled[*]"));
 
     auto *client = new QWidget;
@@ -1461,12 +1465,73 @@ void TForm1::ToolButton3Click()
 
 // ---- Program entry ---------------------------------------------------------
 
+namespace {
+
+QStringList LocalFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Only local files; the pointer shows any other drop as refused.
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The question about unsaved changes waits until the drop is over: the
+    // program it came from waits for the drop's answer.
+    QTimer::singleShot(0, this, [this, files] {
+        m_canvas->endStroke();
+        if (!maybeSave())
+            return;
+        openFile(files.front());
+        if (files.size() > 1)
+            showNote(tr("%1 files were dropped; only the first, \"%2\", was opened.")
+                         .arg(files.size())
+                         .arg(QFileInfo(files.front()).fileName()));
+    });
+}
+
 bool TForm1::openFile(const QString &path)
 {
     m_canvas->endStroke();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (TextSuffixes.contains(suffix))
         return importText(path);
+    // A grid file is 4000 bytes; one far larger is not a picture, and is not read at all.
+    if (QFileInfo info(path); info.isFile() && info.size() > MaxTextFile) {
+        Application::ShowError(
+            FileErrorText(nfo::FileError{nfo::FileError::Kind::TooLarge, QString(), false, info.size(), MaxTextFile},
+                          path),
+            this);
+        return false;
+    }
     if (auto error = m_document->load(path)) {
         Application::ShowError(FileErrorText(*error, path), this);
         RedrawGrid();
