@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev
   xvfb xdotool x11-apps x11-utils python3
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   libx11-dev libxtst-dev
 )
 

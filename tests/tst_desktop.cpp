@@ -253,6 +253,16 @@ private slots:
         QCOMPARE(img->picture().size(), QSize(800, 900));
     }
 
+    void theWindowHasTheIcon()
+    {
+        const QIcon icon = form->windowIcon();
+        QCOMPARE(icon.availableSizes().size(), 6);
+        const QImage small = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_RGB32);
+        // The frame's outer line, one pixel in from the edge.
+        QCOMPARE(small.pixel(1, 8), 0xFF000000u);
+        QCOMPARE(small.pixel(0, 8), 0xFFFFFFFFu);
+    }
+
     void zoomingEndsAStroke()
     {
         SendMouse(img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);

@@ -129,6 +129,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName("Form1");
     setAcceptDrops(true);
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/nfopaint-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     setWindowTitle(tr("Untitled[*]"));
 
     auto *client = new QWidget;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build and checks it without touching the
+# machine: its dependencies resolve, the extracted program runs, and with the
+# extracted share folder the desktop knows our file types. The desktop file
+# and the metainfo pass their validators.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$build"
+cpack -G DEB -B "$scratch/out" >/dev/null
+deb=$(ls "$scratch"/out/nfopaint_*.deb)
+echo "package: $(basename "$deb")"
+dpkg-deb --field "$deb" Depends
+apt-get install --simulate -q "$deb" >"$scratch/simulate.log" 2>&1 || { cat "$scratch/simulate.log"; exit 1; }
+grep -q "^Inst nfopaint\|nfopaint is already the newest" "$scratch/simulate.log" \
+  || { echo "apt-get would not install the package:"; cat "$scratch/simulate.log"; exit 1; }
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+version=$(QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch" "$root/usr/bin/nfopaint" --version)
+[ "$version" = "nfopaint ${2:-}" ] || [ -z "${2:-}" ] || { echo "--version said: $version"; exit 1; }
+echo "$version"
+for f in usr/share/applications/io.github.nfopaint.desktop usr/share/metainfo/io.github.nfopaint.metainfo.xml \
+         usr/share/mime/packages/io.github.nfopaint.xml usr/share/icons/hicolor/scalable/apps/io.github.nfopaint.svg \
+         usr/share/doc/nfopaint/OFL-Terminus.txt; do
+  [ -s "$root/$f" ] || { echo "missing from the package: $f"; exit 1; }
+done
+for size in 16 32 48 64 128 256; do
+  [ -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/io.github.nfopaint.png" ] || { echo "no ${size} px icon"; exit 1; }
+done
+desktop-file-validate "$root/usr/share/applications/io.github.nfopaint.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.nfopaint.metainfo.xml"
+
+update-mime-database "$root/usr/share/mime"
+printf '\xb0\xb1\xb2' >"$scratch/picture.vkl"
+printf 'release\r\n' >"$scratch/release.nfo"
+export XDG_DATA_HOME="$root/usr/share" XDG_DATA_DIRS=/usr/share
+vkl=$(xdg-mime query filetype "$scratch/picture.vkl")
+nfo=$(xdg-mime query filetype "$scratch/release.nfo")
+echo "picture.vkl: $vkl; release.nfo: $nfo"
+[ "$vkl" = application/x-nfopaint-grid ] && [ "$nfo" = text/x-nfo ]
