@@ -110,9 +110,9 @@ def load_reference(glyphref, font):
 class Editor:
     """One running editor, located on the screen by looking."""
 
-    def __init__(self, display, binary, ref, **env):
+    def __init__(self, display, binary, ref, args=(), **env):
         self.d, self.ref = display, ref
-        self.proc = subprocess.Popen([binary], env=display.env(**env), stdout=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([binary, *args], env=display.env(**env), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         shot = wait_for(lambda: self._rule(self.d.shot()), "the main window", timeout=FIRST_WINDOW)
         display.main_ids = {w for w, *_ in xshot.toplevels(display.name) if xshot.mapped(display.name, w)}
@@ -609,6 +609,48 @@ def drawing_tools(d, ed, work):
     ed.close()
 
 
+def desktop_program(d, binary, ref, work, editors):
+    """Started with a file named on the command line, then zoomed to 2x and
+    painted: the screen shows each glyph at twice its size, the file is as at 1x."""
+    nfo = os.path.join(work, "start here.nfo")
+    with open(nfo, "wb") as f:
+        f.write("╔══╗ ▓▒░█\r\n╚══╝\r\n".encode("cp437"))
+    ed = Editor(d, binary, ref, args=[nfo])
+    editors.append(ed)
+    d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+    ed.locate_canvas()
+    expected = {(0, c): ch for c, ch in enumerate("╔══╗ ▓▒░█".encode("cp437"))}
+    expected.update({(1, c): ch for c, ch in enumerate("╚══╝".encode("cp437"))})
+    wait_for(lambda: all(ed.cell_shows(s, c, r, code) for s in [d.shot()] for (r, c), code in expected.items()),
+             "the file named on the command line, on the screen")
+    # At 2x each picture pixel is 2 x 2 screen pixels; a click lands on the cell under it.
+    ed.key("ctrl+equal")
+
+    def shows_at_2x(img, col, row, code):
+        w, h, bits = ed.ref[code]
+        x0, y0 = ed.origin[0] + col * 20, ed.origin[1] + row * 36
+        return all(img.pixel(x0 + x, y0 + y) == (BLACK if bits[(y // 2) * w + x // 2] == "1" else WHITE)
+                   for y in range(h * 2) for x in range(w * 2))
+    wait_for(lambda: shows_at_2x(d.shot(), 5, 0, 178), "the picture at twice its size")
+    ed.key("ctrl+4")
+    d.xdo("mousemove", *ed.at(2 * (12 * 10 + 5), 2 * (5 * 18 + 9)), "click", "1")
+    wait_for(lambda: shows_at_2x(d.shot(), 12, 5, 219), "a cell painted at 2x")
+    data = save_through_dialog(ed, "ctrl+s", os.path.join(work, "zoomed.vkl"), "save at 2x")
+    check(data[5 * 80 + 12] == 219 and data[0] == 201 and data[1 * 80 + 3] == 188, "the cells saved at 2x")
+    ed.close()
+    # A name this system cannot encode gets the error box, and the editor starts blank.
+    odd = os.path.join(work.encode(), b"caf\xe9.vkl")
+    with open(odd, "wb") as f:
+        f.write(b"\xdb" * 10)
+    ed = Editor(d, binary, ref, args=[odd])
+    editors.append(ed)
+    # The box may be up before the window is found: only the main window counts as there before.
+    main = {w for w, x, y, ww, hh in xshot.toplevels(d.name) if hh > 400}
+    answer_box(d, main, ["Return"], "the error box for a name that is not UTF-8", gone=lambda: windows(d) <= main)
+    check(ed.alive(), "the editor goes on after the error box")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     work = tempfile.mkdtemp(prefix="nfopaint-e2e-")
     d = Display(work)
@@ -801,6 +843,9 @@ def run(binary, glyphref, font, slow_so):
 
         step("drawing tools")
         drawing_tools(d, new_editor(), work)
+
+        step("command line and zoom")
+        desktop_program(d, binary, ref, work, editors)
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
