@@ -2,6 +2,7 @@
 #include "PaintSpy.h"
 #include "Application.h"
 #include "BmpWriter.h"
+#include "PngWriter.h"
 #include "Cp437.h"
 #include "Document.h"
 #include "Drawing.h"
@@ -347,6 +348,23 @@ void BM_RepaintTwoColumns(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintTwoColumns);
 
+// A repaint of the whole canvas in the window, at zoom 1 or 2: what the frame shows of it.
+void BM_RepaintCanvas(benchmark::State &state)
+{
+    Editor e;
+    const Grid g = MixedGrid();
+    for (int r = 0; r < GridRows; ++r)
+        for (int c = 0; c < GridCols; ++c)
+            e.form->document().set({r, c}, g[r][c], StepKind::Paint);
+    e.form->document().endStep();
+    e.form->RedrawGrid();
+    e.form->setZoom(int(state.range(0)));
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        e.canvas.widget->repaint();
+}
+BENCHMARK(BM_RepaintCanvas)->Arg(1)->Arg(2);
+
 void BM_StrokeDispatch(benchmark::State &state)
 {
     IdleWidget idle;
@@ -510,6 +528,16 @@ void BM_ExportBmp(benchmark::State &state)
         benchmark::DoNotOptimize(SaveBmp(path, canvas));
 }
 BENCHMARK(BM_ExportBmp);
+
+void BM_ExportPng(benchmark::State &state)
+{
+    QImage canvas = NewCanvas(Cs);
+    RedrawGrid(MixedGrid(), canvas, Atlas(), Cs);
+    const QString path = TempPath("export.png");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SavePng(path, canvas));
+}
+BENCHMARK(BM_ExportPng);
 
 void BM_PlainWriteBmp(benchmark::State &state)
 {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Start-up to first paint and resident memory: the editor's probe against a
-bare QMainWindow, in turn, under a private Xvfb.
+bare QMainWindow, in turn, under a private Xvfb; and the probe again with a
+grid file named on its command line.
 
 usage: startup.py PROBE MINIMAL [PAIRS]"""
 import os
@@ -14,9 +15,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xserver import start_xvfb, stop_xvfb  # noqa: E402
 
 
-def once(binary, env):
+def once(binary, env, *args):
     start = time.monotonic_ns()
-    out = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=30).stdout
+    out = subprocess.run([binary, *args], env=env, capture_output=True, text=True, timeout=30).stdout
     values = dict(line.split() for line in out.splitlines() if line.strip())
     return (int(values["first_paint_ns"]) - start) / 1e6, int(values["rss_kb"]) / 1024
 
@@ -28,18 +29,23 @@ def main():
     runtime = tempfile.mkdtemp()
     os.chmod(runtime, 0o700)
     env = {"DISPLAY": display, "XDG_RUNTIME_DIR": runtime, "HOME": runtime, "PATH": "/usr/bin:/bin"}
+    grid = os.path.join(runtime, "start.vkl")
+    with open(grid, "wb") as f:
+        f.write(bytes(176 + i % 48 for i in range(4000)))
     try:
-        once(probe, env), once(minimal, env)  # warm the caches
-        a, b = [], []
+        once(probe, env), once(minimal, env), once(probe, env, grid)  # warm the caches
+        a, b, c = [], [], []
         for _ in range(pairs):
             a.append(once(probe, env))
             b.append(once(minimal, env))
+            c.append(once(probe, env, grid))
     finally:
         stop_xvfb(xvfb)
     ratios = [x[0] / y[0] for x, y in zip(a, b)]
     med = statistics.median
     print(f"startup_ms {med(x[0] for x in a):.1f} minimal_ms {med(y[0] for y in b):.1f} "
-          f"ratio {med(ratios):.2f} rss_mb {med(x[1] for x in a):.1f} minimal_rss_mb {med(y[1] for y in b):.1f}")
+          f"ratio {med(ratios):.2f} rss_mb {med(x[1] for x in a):.1f} minimal_rss_mb {med(y[1] for y in b):.1f} "
+          f"with_file_ms {med(z[0] for z in c):.1f}")
 
 
 if __name__ == "__main__":
