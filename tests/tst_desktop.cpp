@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <sys/stat.h>
 
 using namespace UMain;
@@ -245,9 +246,13 @@ private slots:
         QCOMPARE(RowText(2), QString("   ░"));
         // Only the cell, scaled, is repainted.
         QCOMPARE(spy.painted.boundingRect(), QRect(QPoint(30, 36) * zoom, QSize(10, 18) * zoom));
-        // On the screen, each picture pixel is zoom x zoom pixels, never smoothed.
+        // On the screen, each picture pixel is zoom x zoom pixels, never smoothed;
+        // on a screen that scales (QT_SCALE_FACTOR=2), whole device pixels still.
+        const qreal ratio = img->devicePixelRatioF();
+        QCOMPARE(ratio, std::round(ratio));
         const QImage shown = img->grab(QRect(QPoint(30, 36) * zoom, QSize(10, 18) * zoom)).toImage();
-        const QImage expected = img->picture().copy(30, 36, 10, 18).scaled(QSize(10, 18) * zoom);
+        QImage expected = img->picture().copy(30, 36, 10, 18).scaled(QSize(10, 18) * zoom * int(ratio));
+        expected.setDevicePixelRatio(ratio);
         QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
         // The picture itself is never scaled.
         QCOMPARE(img->picture().size(), QSize(800, 900));
