@@ -159,6 +159,17 @@ struct MouseTarget {
 struct Editor {
     std::unique_ptr<TForm1> form{UMain::CreateForm()};
     MouseTarget canvas{form->Frame11->img};
+
+    // The mixed picture, as one step, and on the canvas.
+    void paintMixed()
+    {
+        const Grid g = MixedGrid();
+        for (int r = 0; r < GridRows; ++r)
+            for (int c = 0; c < GridCols; ++c)
+                form->document().set({r, c}, g[r][c], StepKind::Paint);
+        form->document().endStep();
+        form->RedrawGrid();
+    }
 };
 
 // A widget that does nothing with the events: what Qt itself spends delivering them.
@@ -300,11 +311,7 @@ BENCHMARK(BM_FillWholeGrid);
 void BM_FlipWholeGrid(benchmark::State &state)
 {
     Editor e;
-    const Grid g = MixedGrid();
-    for (int r = 0; r < GridRows; ++r)
-        for (int c = 0; c < GridCols; ++c)
-            e.form->document().set({r, c}, g[r][c], StepKind::Paint);
-    e.form->document().endStep();
+    e.paintMixed();
     QAction *flip = Action(e, "FlipH1");
     for (auto _ : state)
         flip->trigger();
@@ -352,12 +359,7 @@ BENCHMARK(BM_RepaintTwoColumns);
 void BM_RepaintCanvas(benchmark::State &state)
 {
     Editor e;
-    const Grid g = MixedGrid();
-    for (int r = 0; r < GridRows; ++r)
-        for (int c = 0; c < GridCols; ++c)
-            e.form->document().set({r, c}, g[r][c], StepKind::Paint);
-    e.form->document().endStep();
-    e.form->RedrawGrid();
+    e.paintMixed();
     e.form->setZoom(int(state.range(0)));
     QCoreApplication::processEvents();
     for (auto _ : state)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -109,6 +110,34 @@ inline bool CanvasShowsGrid(TForm1 &form)
                 return false;
     return true;
 }
+
+// A shown main window for each test function, with its canvas and a folder of its own.
+struct FormFixture {
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> dir;
+    ImageView *img = nullptr;
+
+    void openForm()
+    {
+        UMain::CurrentChar = 176;
+        dir = std::make_unique<QTemporaryDir>();
+        form = NewShownForm();
+        img = form->Frame11->img;
+        ShowWholeCanvas(*form);
+    }
+    // Deleting the window asks nothing.
+    void closeForm()
+    {
+        DropPendingAnswers();
+        form.reset();
+    }
+    QString path(const QString &n) const { return dir->filePath(n); }
+    void click(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        SendMouse(img, QEvent::MouseButtonPress, p, b, b);
+        SendMouse(img, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+};
 
 #define NFO_TEST_MAIN(TestClass)                                                                                       \
     int main(int argc, char **argv)                                                                                    \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build and checks it without touching the
 # machine: its dependencies resolve, the extracted program runs, and with the
-# extracted share folder the desktop knows our file types. The desktop file
+# extracted share folder the desktop knows our file types and opens them with
+# the program. The desktop file
 # and the metainfo pass their validators.
 set -euo pipefail
 build=$1
@@ -40,3 +41,10 @@ vkl=$(xdg-mime query filetype "$scratch/picture.vkl")
 nfo=$(xdg-mime query filetype "$scratch/release.nfo")
 echo "picture.vkl: $vkl; release.nfo: $nfo"
 [ "$vkl" = application/x-nfopaint-grid ] && [ "$nfo" = text/x-nfo ]
+# And the program opens both: "Open with" finds it by the types in its desktop file.
+update-desktop-database "$root/usr/share/applications"
+for type in application/x-nfopaint-grid text/x-nfo; do
+  handler=$(xdg-mime query default "$type")
+  echo "$type opens with: $handler"
+  [ "$handler" = io.github.nfopaint.desktop ]
+done

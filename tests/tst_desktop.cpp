@@ -28,33 +28,12 @@ QImage Decoded(const QByteArray &bytes)
 
 } // namespace
 
-class TestDesktop : public QObject {
+class TestDesktop : public QObject, FormFixture {
     Q_OBJECT
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<QTemporaryDir> dir;
-    ImageView *img = nullptr;
-
-    QString path(const QString &n) const { return dir->filePath(n); }
-    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton)
-    {
-        SendMouse(img, QEvent::MouseButtonPress, p, b, b);
-        SendMouse(img, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
-    }
 
 private slots:
-    void init()
-    {
-        CurrentChar = 176;
-        dir = std::make_unique<QTemporaryDir>();
-        form = NewShownForm();
-        img = form->Frame11->img;
-        ShowWholeCanvas(*form);
-    }
-    void cleanup()
-    {
-        DropPendingAnswers();
-        form.reset();
-    }
+    void init() { openForm(); }
+    void cleanup() { closeForm(); }
 
     // What a file named on the command line leaves after start-up.
     void openingByName_data()
@@ -148,7 +127,7 @@ private slots:
 
     void dropAsksAboutUnsavedChanges()
     {
-        press({5, 5});
+        click({5, 5});
         QVERIFY(WriteAll(path("pic.vkl"), "\xB0\xB1\xB2"));
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path("pic.vkl"))});
@@ -173,9 +152,9 @@ private slots:
     {
         QFETCH(int, zoom);
         CurrentChar = 219;
-        press({25, 40});
+        click({25, 40});
         CurrentChar = 178;
-        press({205, 400});
+        click({205, 400});
         form->setZoom(zoom);
         QStringList filters;
         AnswerFileDialog(path("shot.bmp"), &filters);
@@ -239,7 +218,7 @@ private slots:
         PaintSpy spy;
         img->installEventFilter(&spy);
         // Cell (2, 3) at this zoom: the same spot of the picture.
-        press(QPoint(3 * 10 + 4, 2 * 18 + 9) * zoom);
+        click(QPoint(3 * 10 + 4, 2 * 18 + 9) * zoom);
         QCoreApplication::processEvents();
         img->removeEventFilter(&spy);
         QCOMPARE(int(Cells[2][3]), 176);

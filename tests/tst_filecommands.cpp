@@ -21,34 +21,12 @@
 using namespace UMain;
 
 
-class TestFileCommands : public QObject {
+class TestFileCommands : public QObject, FormFixture {
     Q_OBJECT
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<QTemporaryDir> dir;
-    ImageView *img = nullptr;
-
-    QString path(const QString &n) const { return dir->filePath(n); }
-    void click(QPoint p, Qt::MouseButton b = Qt::LeftButton)
-    {
-        SendMouse(img, QEvent::MouseButtonPress, p, b, b);
-        SendMouse(img, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
-    }
 
 private slots:
-    void init()
-    {
-        CurrentChar = 176;
-        dir = std::make_unique<QTemporaryDir>();
-        form = NewShownForm();
-        img = form->Frame11->img;
-        ShowWholeCanvas(*form);
-    }
-    void cleanup()
-    {
-        DropPendingAnswers();
-        form.reset(); // deleting asks nothing
-
-    }
+    void init() { openForm(); }
+    void cleanup() { closeForm(); }
 
     void saveWithShortcutAddsExtension()
     {

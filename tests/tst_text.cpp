@@ -41,43 +41,26 @@ void Press(QWidget *w, const QStringList &keys)
 
 } // namespace
 
-class TestText : public QObject {
+class TestText : public QObject, FormFixture {
     Q_OBJECT
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<QTemporaryDir> dir;
-    ImageView *img = nullptr;
 
-    QString path(const QString &n) const { return dir->filePath(n); }
-    void click(nfo::Cell cell, Qt::MouseButton b = Qt::LeftButton)
+    void clickCell(nfo::Cell cell, Qt::MouseButton b = Qt::LeftButton)
     {
-        const QPoint p(cell.col * CellWidth + 3, cell.row * CellHeight + 5);
-        SendMouse(img, QEvent::MouseButtonPress, p, b, b);
-        SendMouse(img, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+        click(QPoint(cell.col * CellWidth + 3, cell.row * CellHeight + 5), b);
     }
     // Chooses the Text tool and puts the caret in `cell`, as its key and a click do.
     void typeAt(nfo::Cell cell)
     {
         QTest::keyClick(form.get(), Qt::Key_T);
         QVERIFY(form->Text1->isChecked());
-        click(cell);
+        clickCell(cell);
         QCOMPARE(img->caret(), QRect(cell.col * CellWidth, cell.row * CellHeight, CellWidth, CellHeight));
     }
     void startFrom(const std::function<void()> &fill) { StartFrom(*form, fill); }
 
 private slots:
-    void init()
-    {
-        CurrentChar = 176;
-        dir = std::make_unique<QTemporaryDir>();
-        form = NewShownForm();
-        img = form->Frame11->img;
-        ShowWholeCanvas(*form);
-    }
-    void cleanup()
-    {
-        DropPendingAnswers();
-        form.reset();
-    }
+    void init() { openForm(); }
+    void cleanup() { closeForm(); }
 
     void typing_data()
     {
@@ -155,7 +138,7 @@ private slots:
         QCOMPARE(form->ModeStatus->text(), QString("Pen"));
         QCOMPARE(img->caret(), QRect());
         // Back to the pen: a left click paints again.
-        click({4, 4});
+        clickCell({4, 4});
         QCOMPARE(int(Cells[4][4]), 176);
     }
 
@@ -190,7 +173,7 @@ private slots:
     {
         startFrom([] { SetRow(0, "abc"); });
         typeAt({0, 2});
-        click({0, 0}, Qt::MiddleButton);
+        clickCell({0, 0}, Qt::MiddleButton);
         QCOMPARE(RowText(0), QString(" bc"));
         // The caret stays where the left click put it.
         QCOMPARE(img->caret().topLeft(), QPoint(2 * CellWidth, 0));

@@ -36,10 +36,8 @@ std::uint8_t Code(const QString &glyph)
 
 } // namespace
 
-class TestTools : public QObject {
+class TestTools : public QObject, FormFixture {
     Q_OBJECT
-    std::unique_ptr<TForm1> form;
-    ImageView *img = nullptr;
 
     void choose(const QString &tool) { QTest::keyClick(form.get(), ToolKeys[tool]); }
     // A drag from one cell to another, through the cells between given.
@@ -76,18 +74,8 @@ class TestTools : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        CurrentChar = 176;
-        form = NewShownForm();
-        img = form->Frame11->img;
-        ShowWholeCanvas(*form);
-    }
-    void cleanup()
-    {
-        DropPendingAnswers();
-        form.reset();
-    }
+    void init() { openForm(); }
+    void cleanup() { closeForm(); }
 
     void toolsAreOneGroup()
     {
