@@ -521,23 +521,26 @@ void BM_PlainWriteGrid(benchmark::State &state)
 }
 BENCHMARK(BM_PlainWriteGrid)->Arg(0)->Arg(1);
 
-void BM_ExportBmp(benchmark::State &state)
+// The mixed picture's canvas written by `save`, over and over.
+template<typename Save>
+void ExportPicture(benchmark::State &state, const char *name, Save save)
 {
     QImage canvas = NewCanvas(Cs);
     RedrawGrid(MixedGrid(), canvas, Atlas(), Cs);
-    const QString path = TempPath("export.bmp");
+    const QString path = TempPath(name);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveBmp(path, canvas));
+        benchmark::DoNotOptimize(save(path, canvas));
+}
+
+void BM_ExportBmp(benchmark::State &state)
+{
+    ExportPicture(state, "export.bmp", SaveBmp);
 }
 BENCHMARK(BM_ExportBmp);
 
 void BM_ExportPng(benchmark::State &state)
 {
-    QImage canvas = NewCanvas(Cs);
-    RedrawGrid(MixedGrid(), canvas, Atlas(), Cs);
-    const QString path = TempPath("export.png");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SavePng(path, canvas));
+    ExportPicture(state, "export.png", SavePng);
 }
 BENCHMARK(BM_ExportPng);
 

@@ -309,12 +309,8 @@ void TForm1::createFileMenu()
     File1 = menuBar()->addMenu(tr("&File"));
     File1->setObjectName("File1");
     auto add = [this](const char *name, const QString &text, QKeySequence::StandardKey standard,
-                      const QKeySequence &ours, auto slot) {
-        QAction *a = File1->addAction(text);
-        a->setObjectName(name);
-        a->setShortcuts(StandardKeys(standard, {ours}));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+                      const QKeySequence &ours, std::function<void()> slot) {
+        return addMenuAction(File1, name, text, StandardKeys(standard, {ours}), std::move(slot));
     };
     Load1 = add("Load1", tr("&Load..."), QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Load1Click(); });
     Save1 = add("Save1", tr("&Save"), QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save1Click(); });
@@ -331,45 +327,43 @@ void TForm1::createFileMenu()
     Exit1 = add("Exit1", tr("E&xit"), QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Exit1Click(); });
 }
 
+QAction *TForm1::addMenuAction(QMenu *menu, const char *name, const QString &text, const QList<QKeySequence> &keys,
+                               std::function<void()> slot)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(name);
+    a->setShortcuts(keys);
+    connect(a, &QAction::triggered, this, std::move(slot));
+    return a;
+}
+
 void TForm1::createEditMenu()
 {
     Edit1 = menuBar()->addMenu(tr("&Edit"));
     Edit1->setObjectName("Edit1");
-    Undo1 = Edit1->addAction(tr("&Undo"));
-    Undo1->setObjectName("Undo1");
-    Undo1->setShortcuts(StandardKeys(QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}));
-    connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
-    Redo1 = Edit1->addAction(tr("&Redo"));
-    Redo1->setObjectName("Redo1");
-    Redo1->setShortcuts(StandardKeys(QKeySequence::Redo, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                                          QKeySequence(Qt::CTRL | Qt::Key_Y)}));
-    connect(Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
+    auto add = [this](const char *name, const QString &text, const QList<QKeySequence> &keys, auto slot) {
+        return addMenuAction(Edit1, name, text, keys, [this, slot] { (this->*slot)(); });
+    };
+    Undo1 = add("Undo1", tr("&Undo"), StandardKeys(QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}),
+                &TForm1::Undo1Click);
+    Redo1 = add("Redo1", tr("&Redo"),
+                StandardKeys(QKeySequence::Redo,
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}),
+                &TForm1::Redo1Click);
     Edit1->addSeparator();
-    Cut1 = Edit1->addAction(tr("Cu&t"));
-    Cut1->setObjectName("Cut1");
-    Cut1->setShortcuts(StandardKeys(QKeySequence::Cut, {QKeySequence(Qt::CTRL | Qt::Key_X)}));
-    connect(Cut1, &QAction::triggered, this, &TForm1::Cut1Click);
-    Copy1 = Edit1->addAction(tr("&Copy"));
-    Copy1->setObjectName("Copy1");
-    Copy1->setShortcuts(StandardKeys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}));
-    connect(Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
-    Paste1 = Edit1->addAction(tr("&Paste"));
-    Paste1->setObjectName("Paste1");
-    Paste1->setShortcuts(StandardKeys(QKeySequence::Paste, {QKeySequence(Qt::CTRL | Qt::Key_V)}));
-    connect(Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
-    Delete1 = Edit1->addAction(tr("&Delete"));
-    Delete1->setObjectName("Delete1");
-    Delete1->setShortcuts(StandardKeys(QKeySequence::Delete, {QKeySequence(Qt::Key_Delete)}));
-    connect(Delete1, &QAction::triggered, this, &TForm1::Delete1Click);
+    Cut1 = add("Cut1", tr("Cu&t"), StandardKeys(QKeySequence::Cut, {QKeySequence(Qt::CTRL | Qt::Key_X)}),
+               &TForm1::Cut1Click);
+    Copy1 = add("Copy1", tr("&Copy"), StandardKeys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}),
+                &TForm1::Copy1Click);
+    Paste1 = add("Paste1", tr("&Paste"), StandardKeys(QKeySequence::Paste, {QKeySequence(Qt::CTRL | Qt::Key_V)}),
+                 &TForm1::Paste1Click);
+    Delete1 = add("Delete1", tr("&Delete"), StandardKeys(QKeySequence::Delete, {QKeySequence(Qt::Key_Delete)}),
+                  &TForm1::Delete1Click);
     Edit1->addSeparator();
-    FlipH1 = Edit1->addAction(tr("Flip &horizontally"));
-    FlipH1->setObjectName("FlipH1");
-    FlipH1->setShortcut(QKeySequence(Qt::Key_X));
-    connect(FlipH1, &QAction::triggered, this, [this] { m_canvas->flip(nfo::Axis::Horizontal); });
-    FlipV1 = Edit1->addAction(tr("Flip &vertically"));
-    FlipV1->setObjectName("FlipV1");
-    FlipV1->setShortcut(QKeySequence(Qt::Key_Y));
-    connect(FlipV1, &QAction::triggered, this, [this] { m_canvas->flip(nfo::Axis::Vertical); });
+    FlipH1 = addMenuAction(Edit1, "FlipH1", tr("Flip &horizontally"), {QKeySequence(Qt::Key_X)},
+                           [this] { m_canvas->flip(nfo::Axis::Horizontal); });
+    FlipV1 = addMenuAction(Edit1, "FlipV1", tr("Flip &vertically"), {QKeySequence(Qt::Key_Y)},
+                           [this] { m_canvas->flip(nfo::Axis::Vertical); });
     updateEditMenu();
 }
 
@@ -636,20 +630,16 @@ void TForm1::createViewMenu()
 {
     View1 = menuBar()->addMenu(tr("&View"));
     View1->setObjectName("View1");
-    ZoomIn1 = View1->addAction(tr("Zoom &in"));
-    ZoomIn1->setObjectName("ZoomIn1");
     // Ctrl++ needs Shift on most keyboards; Ctrl+= is the same key without it.
-    ZoomIn1->setShortcuts(StandardKeys(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                                              QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
-    connect(ZoomIn1, &QAction::triggered, this, [this] { setZoom(Frame11->img->zoom() + 1); });
-    ZoomOut1 = View1->addAction(tr("Zoom &out"));
-    ZoomOut1->setObjectName("ZoomOut1");
-    ZoomOut1->setShortcuts(StandardKeys(QKeySequence::ZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}));
-    connect(ZoomOut1, &QAction::triggered, this, [this] { setZoom(Frame11->img->zoom() - 1); });
-    ActualSize1 = View1->addAction(tr("&Actual size"));
-    ActualSize1->setObjectName("ActualSize1");
-    ActualSize1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(ActualSize1, &QAction::triggered, this, [this] { setZoom(1); });
+    ZoomIn1 = addMenuAction(View1, "ZoomIn1", tr("Zoom &in"),
+                            StandardKeys(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                                                QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+                            [this] { setZoom(Frame11->img->zoom() + 1); });
+    ZoomOut1 = addMenuAction(View1, "ZoomOut1", tr("Zoom &out"),
+                             StandardKeys(QKeySequence::ZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
+                             [this] { setZoom(Frame11->img->zoom() - 1); });
+    ActualSize1 = addMenuAction(View1, "ActualSize1", tr("&Actual size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+                                [this] { setZoom(1); });
     ZoomStatus = new QLabel;
     ZoomStatus->setObjectName("ZoomStatus");
     StatusBar1->addPermanentWidget(ZoomStatus);

@@ -7,10 +7,12 @@
 #include "ShiftState.h"
 
 #include <QFont>
+#include <QKeySequence>
 #include <QRect>
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -172,6 +174,8 @@ private:
     void createEditMenu();
     void createToolsMenu();
     void createViewMenu();
+    QAction *addMenuAction(QMenu *menu, const char *name, const QString &text, const QList<QKeySequence> &keys,
+                           std::function<void()> slot);
     void createStatusBar();
     void updateEditMenu();
     // A tool action's button on the toolbar at `left`, whose picture is the black rectangles given.
