@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace UMain;
 
@@ -51,6 +52,7 @@ private slots:
         QTest::newRow("FIFO") << "pipe.nfo" << "" << "Not a regular file" << "Untitled[*]";
         QTest::newRow("device") << "/dev/zero" << "" << "Not a regular file" << "Untitled[*]";
         QTest::newRow("missing") << "gone.vkl" << "" << "No such file or directory" << "Untitled[*]";
+        QTest::newRow("unreadable") << "locked.vkl" << "" << "Permission denied" << "Untitled[*]";
     }
     void openingByName()
     {
@@ -64,6 +66,10 @@ private slots:
         QVERIFY(WriteAll(path("release.TXT"), "┌─┐\n"));
         QVERIFY(QDir(dir->path()).mkdir("folder.vkl"));
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.nfo")).constData(), 0600), 0);
+        QVERIFY(WriteAll(path("locked.vkl"), "\xDB"));
+        QVERIFY(QFile::setPermissions(path("locked.vkl"), QFileDevice::WriteOwner));
+        if (name == "locked.vkl" && ::geteuid() == 0)
+            QSKIP("root reads any file");
         const QString target = name.startsWith('/') ? name : path(name);
         BoxSeen seen;
         AnswerBox(&seen);
