@@ -22,10 +22,10 @@ std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid)
     return std::nullopt;
 }
 
-std::optional<FileError> LoadGrid(const QString &path, Grid &grid)
+std::optional<FileError> LoadGrid(const QString &path, Grid &grid, qint64 limit)
 {
     QFile file;
-    if (auto error = OpenRegularFile(path, file))
+    if (auto error = OpenRegularFile(path, file, nullptr, limit))
         return error;
     return ReadGrid(file, grid);
 }

@@ -11,8 +11,9 @@ namespace nfo {
 std::optional<FileError> SaveGrid(const QString &path, const Grid &grid);
 
 // Reads at most the first 4000 bytes of a regular file into the first cells;
-// a shorter file changes only its first cells. On any error the grid is untouched.
-std::optional<FileError> LoadGrid(const QString &path, Grid &grid);
+// a shorter file changes only its first cells. On any error the grid is
+// untouched; a file longer than `limit`, when one is given, is refused.
+std::optional<FileError> LoadGrid(const QString &path, Grid &grid, qint64 limit = -1);
 std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid);
 
 } // namespace nfo

@@ -199,8 +199,10 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent *event)
 void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton) {
-        if (onHover)
-            onHover(inPicture(event).x(), inPicture(event).y());
+        if (onHover) {
+            const QPoint at = inPicture(event);
+            onHover(at.x(), at.y());
+        }
         return;
     }
     dropLostCapture(event);
@@ -218,9 +220,10 @@ void ImageView::mouseReleaseEvent(QMouseEvent *event)
         m_middleGrabbed = false;
     bool known = false;
     const MouseButton button = ButtonOf(event->button(), known);
-    if (known && onMouseUp)
-        onMouseUp(button, ShiftState::From(event->buttons(), event->modifiers(), false), inPicture(event).x(),
-                  inPicture(event).y());
+    if (known && onMouseUp) {
+        const QPoint at = inPicture(event);
+        onMouseUp(button, ShiftState::From(event->buttons(), event->modifiers(), false), at.x(), at.y());
+    }
 }
 
 void ImageView::leaveEvent(QEvent *)

@@ -1047,6 +1047,12 @@ QFileDialog *TForm1::od1()
 
 namespace {
 
+// Which of its filters the dialog ended with; the first when it cannot tell.
+qsizetype SelectedFilter(const QFileDialog *dialog)
+{
+    return std::max<qsizetype>(0, dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
+}
+
 // A name typed without an extension gets the chosen filter's, however the filter was chosen.
 void FollowFilterSuffixes(QFileDialog *dialog, std::span<const char *const> suffixes)
 {
@@ -1145,13 +1151,20 @@ void TForm1::Load1Click()
         if (::lstat(QFile::encodeName(*path).constData(), &st) != 0 && errno == ENOENT
             && QFileInfo(*path).suffix().isEmpty())
             *path += QStringLiteral(".vkl");
-        if (auto error = m_document->load(*path)) {
-            Application::ShowError(FileErrorText(*error, *path), this);
+        if (!loadGrid(*path))
             return;
-        }
-        setCurrentFile();
     }
     RedrawGrid();
+}
+
+bool TForm1::loadGrid(const QString &path, qint64 limit)
+{
+    if (auto error = m_document->load(path, limit)) {
+        Application::ShowError(FileErrorText(*error, path), this);
+        return false;
+    }
+    setCurrentFile();
+    return true;
 }
 
 void TForm1::N1Click()
@@ -1164,7 +1177,7 @@ void TForm1::N1Click()
     const QString suffix = QFileInfo(*path).suffix().toLower();
     bool png = suffix == QLatin1String("png");
     if (!png && suffix != QLatin1String("bmp")) {
-        png = dialog->nameFilters().indexOf(dialog->selectedNameFilter()) == 1;
+        png = SelectedFilter(dialog) == 1;
         *path += png ? QStringLiteral(".png") : QStringLiteral(".bmp");
     }
     if (!mayReplace(*path))
@@ -1243,8 +1256,7 @@ void TForm1::ExportText1Click()
     const auto path = runFileDialog(dialog);
     if (!path)
         return;
-    const qsizetype filter = std::max<qsizetype>(0, dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
-    exportText(*path, Ted1Encodings[std::min<qsizetype>(filter, std::size(Ted1Encodings) - 1)]);
+    exportText(*path, Ted1Encodings[std::min<qsizetype>(SelectedFilter(dialog), std::size(Ted1Encodings) - 1)]);
 }
 
 bool TForm1::exportText(const QString &path, nfo::TextEncoding encoding)
@@ -1475,13 +1487,10 @@ QStringList LocalFiles(const QMimeData *data)
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
 {
-    // Only local files; the pointer shows any other drop as refused.
-    if (!LocalFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
+// Only local files; the pointer shows any other drop as refused.
 void TForm1::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!LocalFiles(event->mimeData()).isEmpty())
@@ -1519,19 +1528,8 @@ bool TForm1::openFile(const QString &path)
     if (TextSuffixes.contains(suffix))
         return importText(path);
     // A grid file is 4000 bytes; one far larger is not a picture, and is not read at all.
-    if (QFileInfo info(path); info.isFile() && info.size() > MaxTextFile) {
-        Application::ShowError(
-            FileErrorText(nfo::FileError{nfo::FileError::Kind::TooLarge, QString(), false, info.size(), MaxTextFile},
-                          path),
-            this);
+    if (!loadGrid(path, MaxTextFile))
         return false;
-    }
-    if (auto error = m_document->load(path)) {
-        Application::ShowError(FileErrorText(*error, path), this);
-        RedrawGrid();
-        return false;
-    }
-    setCurrentFile();
     RedrawGrid();
     return true;
 }

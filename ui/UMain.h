@@ -194,6 +194,8 @@ private:
     // would split its names or change its owner.
     bool mayReplace(const QString &path);
     bool maybeSave();
+    // Loads a grid file, saying why it could not; -1 is no limit on its size.
+    bool loadGrid(const QString &path, qint64 limit = -1);
     void setCurrentFile();
     std::optional<QString> runFileDialog(QFileDialog *dialog);
     QFileDialog *fileDialog(QFileDialog *&made, const FileDialogKind &kind);

@@ -157,7 +157,7 @@ std::variant<Target, FileError> FindTarget(const QString &path)
 
 } // namespace
 
-std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint64 *size)
+std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint64 *size, qint64 limit)
 {
     const QByteArray native = QFile::encodeName(path);
     Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -170,6 +170,8 @@ std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint6
         return SystemError(FileError::Kind::Open, EISDIR);
     if (!S_ISREG(st.st_mode))
         return FileError{FileError::Kind::Open, QString()};
+    if (limit >= 0 && st.st_size > limit)
+        return FileError{FileError::Kind::TooLarge, QString(), false, st.st_size, limit};
     if (!file.open(fd.fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return FileError{FileError::Kind::Open, file.errorString()};
     fd.fd = -1;
@@ -197,16 +199,14 @@ std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out
 std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteArray &out)
 {
     QFile file;
-    qint64 size = 0;
-    if (auto error = OpenRegularFile(path, file, &size))
+    if (auto error = OpenRegularFile(path, file, nullptr, limit))
         return error;
     QByteArray bytes;
     // One byte more than allowed tells a file that grew since it was measured.
-    if (size <= limit)
-        if (auto error = ReadUpTo(file, limit + 1, bytes))
-            return error;
-    if (size > limit || bytes.size() > limit)
-        return FileError{FileError::Kind::TooLarge, QString(), false, std::max(size, qint64(bytes.size())), limit};
+    if (auto error = ReadUpTo(file, limit + 1, bytes))
+        return error;
+    if (bytes.size() > limit)
+        return FileError{FileError::Kind::TooLarge, QString(), false, bytes.size(), limit};
     out = std::move(bytes);
     return std::nullopt;
 }

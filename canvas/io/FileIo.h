@@ -26,8 +26,9 @@ struct FileError {
 };
 
 // Opens a regular file for reading without blocking, so that a FIFO or a
-// device cannot hang the caller; `size` gets its length.
-std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint64 *size = nullptr);
+// device cannot hang the caller; `size` gets its length. A file longer than
+// `limit`, when one is given, is refused before anything is read.
+std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint64 *size = nullptr, qint64 limit = -1);
 // Reads until `max` bytes are in or the device ends.
 std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out);
 // A regular file whole, refused when longer than `limit` before anything is read.

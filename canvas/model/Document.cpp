@@ -133,11 +133,11 @@ void Document::redo()
     step([this](auto put) { m_history.redo([&](CellChange c) { put(c.index(), c.after()); }); });
 }
 
-std::optional<FileError> Document::load(const QString &path)
+std::optional<FileError> Document::load(const QString &path, qint64 limit)
 {
     endStep();
     Grid loaded = m_grid;
-    if (auto error = LoadGrid(path, loaded))
+    if (auto error = LoadGrid(path, loaded, limit))
         return error;
     m_grid = loaded;
     m_path = path;

@@ -49,8 +49,9 @@ public:
     void redo();
 
     // Replaces the content and the saved copy and clears the history; on an
-    // error nothing changes. A short file changes only its first cells.
-    std::optional<FileError> load(const QString &path);
+    // error nothing changes. A short file changes only its first cells; one
+    // longer than `limit`, when given, is refused.
+    std::optional<FileError> load(const QString &path, qint64 limit = -1);
     std::optional<FileError> save(const QString &path);
 
     // Takes every cell of `grid` as one step, and leaves the picture without a
