@@ -26,7 +26,7 @@ private slots:
     void newGridIsBlank()
     {
         const Grid g = NewGrid();
-        QCOMPARE(sizeof(g), size_t(4000));
+        QCOMPARE(g.size(), size_t(4000));
         for (const GridRow &row : g)
             for (std::uint8_t c : row)
                 QCOMPARE(c, BlankChar);

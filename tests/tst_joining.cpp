@@ -1,6 +1,7 @@
 #include "BoxArms.h"
 #include "Cp437.h"
 #include "Document.h"
+#include "Edit.h"
 #include "JoiningPen.h"
 
 #include <QTest>
@@ -40,23 +41,41 @@ struct Stroke {
     bool erase = false;
 };
 
+// Each pointer report's edit is written before the next is worked out, as in the window.
 void Draw(Document &doc, const Stroke &s)
 {
-    JoiningPen pen(doc);
+    JoiningPen pen;
     const auto code = *Cp437FromUnicode(s.glyph);
     const Cell first = s.path.front();
-    auto ignore = [](Cell) {};
+    Edit edit;
+    auto write = [&](StepKind kind) {
+        doc.apply(edit, kind);
+        edit.clear();
+    };
     if (s.erase) {
-        for (Cell c : s.path)
-            pen.erase(c, ignore);
+        for (Cell c : s.path) {
+            EraseJoined(doc.grid(), c, edit);
+            write(StepKind::Blank);
+        }
     } else {
-        const std::uint8_t before = InGrid(first) ? doc.grid()[first.row][first.col] : BlankChar;
-        doc.set(first, code, StepKind::Paint); // the press puts the glyph as it is
+        const std::uint8_t before = doc.grid().contains(first) ? doc.grid().at(first) : BlankChar;
+        edit.put(doc.grid(), first, code); // the press puts the glyph as it is
+        write(StepKind::Paint);
         pen.start(first, before, *LineWeightsOf(code));
-        for (Cell c : s.path.mid(1))
-            pen.extendTo(c, ignore);
+        for (Cell c : s.path.mid(1)) {
+            pen.extendTo(doc.grid(), c, edit);
+            write(StepKind::Paint);
+        }
     }
     doc.endStep();
+}
+
+Arms ArmsFromLetters(const QString &letters)
+{
+    auto weight = [&](int i) {
+        return letters[i] == u'S' ? Weight::Single : letters[i] == u'D' ? Weight::Double : Weight::None;
+    };
+    return {weight(0), weight(1), weight(2), weight(3)};
 }
 
 } // namespace
@@ -66,48 +85,74 @@ Q_DECLARE_METATYPE(QList<Stroke>)
 class TestJoining : public QObject {
     Q_OBJECT
 private slots:
-    // The table's exact sets map to their own glyphs, and every other set to
-    // the rule's choice, worked out again here.
-    void everyArmSetFollowsTheRule()
+    // The table's exact sets map to their own glyphs.
+    void exactArmSetsAreTheirGlyphs()
     {
         for (const BoxGlyph &g : BoxGlyphs) {
             QCOMPARE(int(GlyphForArms(g.arms, Weight::Single)), int(g.code));
             QCOMPARE(int(GlyphForArms(g.arms, Weight::Double)), int(g.code));
         }
         QCOMPARE(int(GlyphForArms({}, Weight::Single)), 32);
-        for (int i = 0; i < 81; ++i)
-            for (Weight drawn : {Weight::Single, Weight::Double}) {
-                const Arms want = Arms::FromIndex(i);
-                const std::uint8_t got = GlyphForArms(want, drawn);
-                const int armCount = (want.up != Weight::None) + (want.down != Weight::None)
-                                     + (want.left != Weight::None) + (want.right != Weight::None);
-                if (armCount == 0)
-                    continue;
-                const Arms have = *ArmsOf(got);
-                if (armCount == 1) {
-                    // A lone stub is the straight line of its axis, in its weight.
-                    const bool vertical = want.up != Weight::None || want.down != Weight::None;
-                    const Weight w = Weight(int(want.up) + int(want.down) + int(want.left) + int(want.right));
-                    const Arms line = vertical ? Arms{w, w, Weight::None, Weight::None}
-                                               : Arms{Weight::None, Weight::None, w, w};
-                    QVERIFY(have == line);
-                    continue;
-                }
-                auto cost = [&](Arms g) {
-                    int c = 0;
-                    for (auto [wa, ga] : {std::pair{want.up, g.up}, std::pair{want.down, g.down},
-                                          std::pair{want.left, g.left}, std::pair{want.right, g.right}})
-                        c += wa == ga ? 0 : ga == Weight::None ? 3 : wa == Weight::None ? 2 : 1;
-                    return c;
-                };
-                for (const BoxGlyph &g : BoxGlyphs)
-                    QVERIFY2(cost(have) <= cost(g.arms), qPrintable(QString("set %1 drew %2, %3 is nearer")
-                                                                        .arg(i).arg(got).arg(g.code)));
-            }
-        // A weight change along one axis becomes the line of the weight drawn.
-        const Arms mixed{Weight::None, Weight::None, Weight::Single, Weight::Double};
-        QCOMPARE(int(GlyphForArms(mixed, Weight::Single)), 196);
-        QCOMPARE(int(GlyphForArms(mixed, Weight::Double)), 205);
+    }
+
+    // The other 40 sets, by the rule: a missing arm costs 3, an extra arm 2,
+    // an arm of the other weight 1; a tie keeps the weight drawn; a lone stub
+    // is the line of its axis, and a weight change along one axis the line of
+    // the weight drawn. Arms up, down, left, right: None, Single, Double.
+    void nearestGlyphs_data()
+    {
+        QTest::addColumn<QString>("arms");
+        QTest::addColumn<QString>("inSingle"); // drawn in single lines
+        QTest::addColumn<QString>("inDouble"); // drawn in double lines
+        QTest::newRow("NNNS") << "NNNS" << "─" << "─";
+        QTest::newRow("NNND") << "NNND" << "═" << "═";
+        QTest::newRow("NNSN") << "NNSN" << "─" << "─";
+        QTest::newRow("NNSD") << "NNSD" << "─" << "═";
+        QTest::newRow("NNDN") << "NNDN" << "═" << "═";
+        QTest::newRow("NNDS") << "NNDS" << "─" << "═";
+        QTest::newRow("NSNN") << "NSNN" << "│" << "│";
+        QTest::newRow("NSSD") << "NSSD" << "┬" << "╤";
+        QTest::newRow("NSDS") << "NSDS" << "┬" << "╤";
+        QTest::newRow("NDNN") << "NDNN" << "║" << "║";
+        QTest::newRow("NDSD") << "NDSD" << "╥" << "╦";
+        QTest::newRow("NDDS") << "NDDS" << "╥" << "╦";
+        QTest::newRow("SNNN") << "SNNN" << "│" << "│";
+        QTest::newRow("SNSD") << "SNSD" << "┴" << "╧";
+        QTest::newRow("SNDS") << "SNDS" << "┴" << "╧";
+        QTest::newRow("SSSD") << "SSSD" << "┼" << "╪";
+        QTest::newRow("SSDS") << "SSDS" << "┼" << "╪";
+        QTest::newRow("SDNN") << "SDNN" << "│" << "║";
+        QTest::newRow("SDNS") << "SDNS" << "├" << "╟";
+        QTest::newRow("SDND") << "SDND" << "╞" << "╠";
+        QTest::newRow("SDSN") << "SDSN" << "┤" << "╢";
+        QTest::newRow("SDSS") << "SDSS" << "┼" << "╫";
+        QTest::newRow("SDSD") << "SDSD" << "┼" << "╬";
+        QTest::newRow("SDDN") << "SDDN" << "╡" << "╣";
+        QTest::newRow("SDDS") << "SDDS" << "┼" << "╬";
+        QTest::newRow("SDDD") << "SDDD" << "╪" << "╬";
+        QTest::newRow("DNNN") << "DNNN" << "║" << "║";
+        QTest::newRow("DNSD") << "DNSD" << "╨" << "╩";
+        QTest::newRow("DNDS") << "DNDS" << "╨" << "╩";
+        QTest::newRow("DSNN") << "DSNN" << "│" << "║";
+        QTest::newRow("DSNS") << "DSNS" << "├" << "╟";
+        QTest::newRow("DSND") << "DSND" << "╞" << "╠";
+        QTest::newRow("DSSN") << "DSSN" << "┤" << "╢";
+        QTest::newRow("DSSS") << "DSSS" << "┼" << "╫";
+        QTest::newRow("DSSD") << "DSSD" << "┼" << "╬";
+        QTest::newRow("DSDN") << "DSDN" << "╡" << "╣";
+        QTest::newRow("DSDS") << "DSDS" << "┼" << "╬";
+        QTest::newRow("DSDD") << "DSDD" << "╪" << "╬";
+        QTest::newRow("DDSD") << "DDSD" << "╫" << "╬";
+        QTest::newRow("DDDS") << "DDDS" << "╫" << "╬";
+    }
+    void nearestGlyphs()
+    {
+        QFETCH(QString, arms);
+        QFETCH(QString, inSingle);
+        QFETCH(QString, inDouble);
+        const Arms want = ArmsFromLetters(arms);
+        QCOMPARE(QChar(Cp437ToUnicode(GlyphForArms(want, Weight::Single))), inSingle.front());
+        QCOMPARE(QChar(Cp437ToUnicode(GlyphForArms(want, Weight::Double))), inDouble.front());
     }
 
     void lineWeights()

@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include <QFileInfo>
-#include <QMessageBox>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -45,9 +44,15 @@ void Application::ShowError(const QString &message, QWidget *parent)
 {
     if (!parent)
         parent = activeModalWidget() ? activeModalWidget() : activeWindow();
-    QMessageBox box(QMessageBox::Critical, Title(), ErrorBoxText(message), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    PlainBox(QMessageBox::Critical, ErrorBoxText(message), QMessageBox::Ok, parent)->exec();
+}
+
+std::unique_ptr<QMessageBox> Application::PlainBox(QMessageBox::Icon icon, const QString &text,
+                                                   QMessageBox::StandardButtons buttons, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(icon, Title(), text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
 
 void Application::ShowException(const std::exception &e)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 // The application object: a failure inside a handler ends that handler and is
 // shown in the standard error box; the program goes on.
@@ -25,5 +27,8 @@ public:
     // and centred on `parent`, or on the active window. Its text is plain text:
     // a file name may hold markup.
     static void ShowError(const QString &message, QWidget *parent = nullptr);
+    // A message box of ours, captioned with the title, whose text is plain text.
+    static std::unique_ptr<QMessageBox> PlainBox(QMessageBox::Icon icon, const QString &text,
+                                                 QMessageBox::StandardButtons buttons, QWidget *parent);
     static void ShowException(const std::exception &e);
 };

@@ -1,80 +1,71 @@
 #pragma once
 
 #include "Block.h"
-#include "CellGeometry.h"
-#include "History.h"
-#include "JoiningPen.h"
-#include "Shapes.h"
-#include "ShiftState.h"
+#include "FillTool.h"
+#include "ImageView.h"
+#include "Mirror.h"
+#include "PenTool.h"
+#include "SelectTool.h"
+#include "ShapeTool.h"
 #include "TextTool.h"
 
-#include <QImage>
 #include <QObject>
-#include <QRect>
-#include <QRegion>
 
-#include <array>
-#include <cstdint>
+#include <type_traits>
 #include <memory>
-#include <optional>
-#include <vector>
 
-class ImageView;
-class QPainter;
+class QKeyEvent;
 namespace nfo {
+class CanvasRenderer;
 class Document;
-class GlyphAtlas;
+struct TextBlock;
 } // namespace nfo
 
-// Between the canvas control and the document: hands presses, moves and
-// releases to the active tool, draws what it writes, shows its preview and the
-// selection over the canvas, and repaints the cells that undo and redo change.
-// Each action of a tool is one step of the history.
-class CanvasController : public QObject {
+// Between the canvas and the document: holds the active tool, hands it the
+// cells of the mouse events under the gesture rules, writes what it returns
+// through the document, and shows its overlay over the canvas. Only the
+// button that began a gesture ends it; a second button is the tool's to
+// answer (a shape drops its preview, the pen starts anew); the right button
+// takes no part.
+class CanvasController : public QObject, public CanvasOverlay {
     Q_OBJECT
 public:
-    enum class Tool { Pen, Line, Rectangle, Frame, Fill, Select, Text };
+    CanvasController(nfo::Document &document, nfo::CanvasRenderer &renderer, ImageView *view,
+                     const std::uint8_t &currentChar, QObject *parent = nullptr);
 
-    CanvasController(nfo::Document &document, ImageView *canvas, QObject *parent = nullptr);
+    // Switching tools ends a drag, lays a floating block down, and keeps the
+    // selection only for the Select tool.
+    void setTool(ToolKind tool);
+    ToolKind tool() const { return m_tool; }
+    bool textMode() const { return m_tool == ToolKind::Text; }
 
-    void setAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
-    const nfo::GlyphAtlas *atlas() const { return m_atlas.get(); }
+    void press(MouseButton button, ShiftState shift, nfo::Cell cell);
+    void move(ShiftState shift, nfo::Cell cell);
+    void release(MouseButton button, ShiftState shift, nfo::Cell cell);
+    // The Text tool's keys; returns whether the key was taken.
+    bool key(const QKeyEvent &event, bool onlyAsking);
 
-    // Draws at the snapped origin of (X, Y) without asking for a repaint; returns what changed.
-    QRect draw(int X, int Y, ImageView *image, std::uint8_t code);
-    void redrawAll();
+    // With joining on, strokes in a box-drawing glyph join the lines they
+    // meet, and blanking takes its arm from each neighbour.
+    void setJoining(bool on);
 
-    // Switching tools cancels a drag in progress and lays down a floating block.
-    void setTool(Tool tool);
-    Tool tool() const { return m_tool; }
-    bool textMode() const { return m_tool == Tool::Text; }
-
-    void press(MouseButton button, ShiftState shift, int X, int Y);
-    void move(ShiftState shift, int X, int Y);
-    void release(ShiftState shift);
-    // Ends the stroke being drawn as a completed step, cancels a shape being
-    // dragged, and lays down a floating block: before an undo, a load, a save.
+    // Ends a stroke or a drag (its preview is dropped); a floating block stays floating.
     void endStroke();
+    // Lays down everything pending (a stroke, a preview, a floating block),
+    // before the picture is written or left.
+    void layDownPending();
     // Escape: cancels a drag, throws a floating block away, or clears the selection.
     bool cancel();
     // Enter: lays a floating block down.
     bool drop();
 
-    // With joining on, strokes in a box-drawing glyph join the lines they
-    // meet, and blanking takes its arm from each neighbour.
-    void setJoining(bool on);
-    bool joining() const { return m_joining; }
+    const TextTool &text() const { return m_text; }
+    // Pastes at the caret; returns how many characters did not fit, or -1 without a caret.
+    int pasteText(const nfo::TextBlock &block);
 
-    TextTool &text() { return m_text; }
-    // Draws each cell the text tool changes, at once.
-    const TextTool::Show &showText() const { return m_showText; }
-    // Moves the caret drawn over the canvas to the text tool's.
-    void showCaret();
-
-    // The selection, or the floating block's place while there is one.
-    std::optional<nfo::CellBounds> selection() const;
+    std::optional<nfo::CellBounds> selection() const { return m_select.selection(); }
     nfo::CellBounds selectionOrAll() const;
-    bool hasFloating() const { return m_floating.has_value(); }
+    bool hasFloating() const { return m_select.hasFloating(); }
     // Blanks the cells of a block as one step.
     void blank(nfo::CellBounds bounds, nfo::StepKind kind);
     // Brings a block in floating, its top-left cell at `at`; returns how many
@@ -85,68 +76,49 @@ public:
     // The top-left cell of the part of the canvas in view.
     nfo::Cell firstVisibleCell() const;
 
+    bool hasCells() const override;
+    void compose(QImage &part, QPoint origin) const override;
+    void paint(QPainter &painter) const override;
+
 signals:
     // A floating block was laid down with this many cells beyond the grid.
     void dropped(int clipped);
+    void toolChanged(ToolKind tool);
+    // The Text tool's insert mode or caret changed.
+    void textChanged();
+    void note(const QString &text);
+    // Whether there is work that is not in the document yet: a floating block.
+    void pendingChanged(bool pending);
 
 private:
-    struct ShapeDrag {
-        nfo::Cell from, to;
-        std::uint8_t code;
-        bool filled;
-    };
-    struct Floating {
-        Block block;
-        nfo::Cell at;
-        std::optional<nfo::CellBounds> origin; // the cells a move leaves blank
-        nfo::StepKind kind;
-        int clippedBefore = 0; // what the clipboard itself could not bring
-    };
-    struct Grab {
-        nfo::Cell offset; // from the block's top-left cell to the pointer
-        bool dropOnRelease;
-    };
-
-    void endPenStroke();
-    QRect paintAndStore(nfo::Cell cell, std::uint8_t code, nfo::StepKind kind);
-    QRect showCell(nfo::Cell cell);
-    std::optional<nfo::LineWeights> joiningWeights() const;
-    QRect joinTo(nfo::Cell to, nfo::StepKind kind);
-    void showCells(const std::vector<int> &indices);
-    nfo::CellSize cellSize() const;
-    const nfo::GlyphAtlas &drawingAtlas();
-
-    void penPress(MouseButton button, nfo::Cell cell);
-    void penMove(ShiftState shift, nfo::Cell to);
-    void selectPress(nfo::Cell cell, bool ctrl);
-    shapes::CellCodes shapeCells() const;
-    void setPreview(shapes::CellCodes cells);
-    void commit(const shapes::CellCodes &cells, nfo::StepKind kind);
-    void layDown();
-    void setSelection(std::optional<nfo::CellBounds> selection);
-    QRect cellRect(nfo::CellBounds bounds) const;
-    QRegion overlayRegion() const;
-    std::optional<std::uint8_t> overlayAt(nfo::Cell c) const;
-    void composeOverlay(QImage &part, QPoint origin);
-    void paintOverlay(QPainter &painter);
+    template<typename Self, typename T = std::conditional_t<std::is_const_v<Self>, const Tool, Tool>>
+    static T &ActiveOf(Self &self)
+    {
+        T *const tools[] = {&self.m_pen, &self.m_line, &self.m_rectangle, &self.m_frame,
+                            &self.m_fill, &self.m_select, &self.m_text};
+        return *tools[std::size_t(self.m_tool)];
+    }
+    Tool &active() { return ActiveOf(*this); }
+    const Tool &active() const { return ActiveOf(*this); }
+    ToolContext context() const;
+    // Writes a tool's answer through the document and shows what changed over the canvas.
+    void apply();
+    void showCaret();
 
     nfo::Document &m_document;
-    ImageView *m_canvas;
-    std::shared_ptr<const nfo::GlyphAtlas> m_atlas;
-    std::optional<nfo::Cell> m_strokeCell;
-    int m_strokeMargin = 1;
+    nfo::CanvasRenderer &m_renderer;
+    ImageView *m_view;
+    const std::uint8_t &m_current;
     bool m_joining = false;
-    nfo::JoiningPen m_pen;
-    TextTool m_text;
-    TextTool::Show m_showText;
-    Tool m_tool = Tool::Pen;
+    ToolKind m_tool = ToolKind::Pen;
+    std::optional<MouseButton> m_held;
 
-    std::optional<ShapeDrag> m_shape;
-    shapes::CellCodes m_preview;
-    // The preview's code per cell, plus one; zero where it shows nothing.
-    std::array<std::uint16_t, nfo::GridBytes> m_previewAt{};
-    std::optional<nfo::CellBounds> m_selection;
-    std::optional<nfo::Cell> m_selectFrom;
-    std::optional<Floating> m_floating;
-    std::optional<Grab> m_grab;
+    PenTool m_pen;
+    ShapeTool m_line{ToolKind::Line}, m_rectangle{ToolKind::Rectangle}, m_frame{ToolKind::Frame};
+    FillTool m_fill;
+    SelectTool m_select;
+    TextTool m_text;
+    // Reused by every event, so that a press allocates nothing.
+    ToolResult m_result;
+    bool m_pending = false;
 };

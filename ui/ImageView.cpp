@@ -60,7 +60,7 @@ void ImageView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const int z = m_zoom;
     // Rect by rect: the cells a preview changed lie far apart around their bounds.
-    const bool over = overlayCells && composeOverlay && overlayCells();
+    const bool over = m_overlay && m_overlay->hasCells();
     for (const QRect &r : event->region()) {
         // The bitmap's pixels under the rect, each drawn as z x z whole pixels.
         const QRect source = QRect(QPoint(r.left() / z, r.top() / z), QPoint(r.right() / z, r.bottom() / z))
@@ -73,7 +73,7 @@ void ImageView::paintEvent(QPaintEvent *event)
             continue;
         }
         m_part = m_picture.copy(source);
-        composeOverlay(m_part, source.topLeft());
+        m_overlay->compose(m_part, source.topLeft());
         painter.drawImage(target, m_part);
     }
     // Where the control has grown past its bitmap, the panel's face shows.
@@ -81,8 +81,8 @@ void ImageView::paintEvent(QPaintEvent *event)
     for (const QRect &r : rest)
         painter.fillRect(r, palette().window());
     painter.scale(z, z);
-    if (paintOverlay)
-        paintOverlay(painter);
+    if (m_overlay)
+        m_overlay->paint(painter);
     if (!m_caret.isEmpty() && event->region().intersects(QRect(m_caret.topLeft() * z, m_caret.size() * z))) {
         // Inverted, so that it shows on any glyph.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -106,9 +106,10 @@ bool ImageView::event(QEvent *event)
 {
     // Keys are offered before QWidget's own handling, which takes Tab for the focus chain.
     const auto type = event->type();
-    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && onKey) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (onKey(*key, type == QEvent::ShortcutOverride)) {
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        bool taken = false;
+        emit key(*static_cast<QKeyEvent *>(event), type == QEvent::ShortcutOverride, &taken);
+        if (taken) {
             event->accept();
             return true;
         }
@@ -178,12 +179,12 @@ void ImageView::press(QMouseEvent *event, bool isDouble)
         m_middleGrabbed = true;
     bool known = false;
     const MouseButton button = ButtonOf(event->button(), known);
-    if (!known || !onMouseDown || !reaches(event))
+    if (!known || !reaches(event))
         return;
     if (event->button() == Qt::LeftButton)
         m_leftCaptured = true;
     const QPoint at = inPicture(event);
-    onMouseDown(button, ShiftState::From(event->buttons(), event->modifiers(), isDouble), at.x(), at.y());
+    emit pressed(button, ShiftState::From(event->buttons(), event->modifiers(), isDouble), at.x(), at.y());
 }
 
 void ImageView::mousePressEvent(QMouseEvent *event)
@@ -199,17 +200,15 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent *event)
 void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton) {
-        if (onHover) {
-            const QPoint at = inPicture(event);
-            onHover(at.x(), at.y());
-        }
+        const QPoint at = inPicture(event);
+        emit hovered(at.x(), at.y());
         return;
     }
     dropLostCapture(event);
-    if (!onMouseMove || !reaches(event))
+    if (!reaches(event))
         return;
     const QPoint at = inPicture(event);
-    onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), at.x(), at.y());
+    emit moved(ShiftState::From(event->buttons(), event->modifiers(), false), at.x(), at.y());
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent *event)
@@ -220,16 +219,15 @@ void ImageView::mouseReleaseEvent(QMouseEvent *event)
         m_middleGrabbed = false;
     bool known = false;
     const MouseButton button = ButtonOf(event->button(), known);
-    if (known && onMouseUp) {
+    if (known) {
         const QPoint at = inPicture(event);
-        onMouseUp(button, ShiftState::From(event->buttons(), event->modifiers(), false), at.x(), at.y());
+        emit released(button, ShiftState::From(event->buttons(), event->modifiers(), false), at.x(), at.y());
     }
 }
 
 void ImageView::leaveEvent(QEvent *)
 {
-    if (onLeave)
-        onLeave();
+    emit left();
 }
 
 // Sees the window's mouse events once each, before Qt hands them to the
@@ -238,7 +236,7 @@ bool ImageView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if ((type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && watched->isWindowType()
-        && window()->windowHandle() == watched && onMouseMove)
+        && window()->windowHandle() == watched)
         middleDragFromElsewhere(static_cast<QMouseEvent *>(event));
     return false;
 }
@@ -249,8 +247,7 @@ void ImageView::middleDragFromElsewhere(const QMouseEvent *event)
         if (event->button() != Qt::MiddleButton || !m_middleFromElsewhere)
             return;
         m_middleFromElsewhere = false;
-        if (onMouseUp)
-            onMouseUp(MouseButton::mbMiddle, ShiftState::From(event->buttons(), event->modifiers(), false), 0, 0);
+        emit released(MouseButton::mbMiddle, ShiftState::From(event->buttons(), event->modifiers(), false), 0, 0);
         return;
     }
     if (!(event->buttons() & Qt::MiddleButton))
@@ -262,6 +259,6 @@ void ImageView::middleDragFromElsewhere(const QMouseEvent *event)
     if (!showsPoint(p))
         return;
     m_middleFromElsewhere = true;
-    onMouseMove(ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(at.x() / m_zoom),
-                Pixel(at.y() / m_zoom));
+    emit moved(ShiftState::From(event->buttons(), event->modifiers(), false), Pixel(at.x() / m_zoom),
+               Pixel(at.y() / m_zoom));
 }

@@ -1,50 +1,47 @@
 #pragma once
 
+#include "CanvasRenderer.h"
 #include "ShiftState.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPoint>
 #include <QRegion>
 #include <QWidget>
 
-#include <functional>
 
-// An image control: shows its bitmap at 1:1 from the top-left corner. The
-// bitmap comes into being, white and at the control's size, on first use.
-// Mouse events reach the handlers in control pixels as on a platform that
-// captures the mouse for the left button only: a left press on the visible
-// control captures it, and every move and press until its release reaches the
-// handlers wherever the pointer is. Without that capture, presses and moves
-// reach them only while the pointer is over the visible part of the control,
-// even during a middle drag that began on another control.
-class ImageView : public QWidget {
+// What lies over the canvas's bitmap, never in it: cells such as a tool's
+// preview, put into a copy of a part of the bitmap whose top-left is
+// `origin`, and lines such as a selection's outline. `hasCells` says whether
+// there are any such cells, so that a plain repaint copies nothing.
+class CanvasOverlay {
+public:
+    virtual bool hasCells() const = 0;
+    virtual void compose(QImage &part, QPoint origin) const = 0;
+    virtual void paint(QPainter &painter) const = 0;
+
+protected:
+    ~CanvasOverlay() = default;
+};
+
+// An image control: shows its bitmap from the top-left corner, at a whole
+// zoom factor. The bitmap comes into being, white and at the control's size,
+// on first use. Mouse events come out as signals in bitmap pixels, as on a
+// platform that captures the mouse for the left button only: a left press on
+// the visible control captures it, and every move and press until its
+// release is reported wherever the pointer is. Without that capture, presses
+// and moves are reported only while the pointer is over the visible part of
+// the control, even during a middle drag that began on another control.
+class ImageView : public QWidget, public nfo::Surface {
     Q_OBJECT
 public:
     explicit ImageView(QWidget *parent = nullptr);
 
-    QImage &picture();
+    QImage &picture() override;
     bool hasPicture() const { return !m_picture.isNull(); }
 
-    std::function<void(MouseButton, ShiftState, int, int)> onMouseDown;
-    std::function<void(ShiftState, int, int)> onMouseMove;
-    // Every release of a known button, wherever the pointer is: it ends a stroke.
-    std::function<void(MouseButton, ShiftState, int, int)> onMouseUp;
-    // A move with no button held, and the pointer leaving the control.
-    std::function<void(int, int)> onHover;
-    std::function<void()> onLeave;
-    // A key while the control has the focus; returns whether it takes the key.
-    // Asked with `onlyAsking` before the window's shortcuts, so that a key it
-    // takes, such as a letter being typed, is not read as a shortcut.
-    std::function<bool(const QKeyEvent &, bool onlyAsking)> onKey;
-
-    // What lies over the bitmap, never in it: cells such as a tool's preview,
-    // put into a copy of a part of the bitmap whose top-left is `origin`, and
-    // lines such as a selection's outline. `overlayCells` says whether there
-    // are any such cells, so that a plain repaint copies nothing.
-    std::function<bool()> overlayCells;
-    std::function<void(QImage &part, QPoint origin)> composeOverlay;
-    std::function<void(QPainter &)> paintOverlay;
+    void setOverlay(const CanvasOverlay *overlay) { m_overlay = overlay; }
 
     // The caret's cell in control pixels, drawn over the bitmap and never into it; empty for none.
     void setCaret(const QRect &cell);
@@ -66,6 +63,19 @@ public:
     void showPart(const QRect &pictureRect);
     void showPart(const QRegion &pictureRegion);
 
+signals:
+    void pressed(MouseButton button, ShiftState shift, int x, int y);
+    void moved(ShiftState shift, int x, int y);
+    // Every release of a known button, wherever the pointer is: it ends a stroke.
+    void released(MouseButton button, ShiftState shift, int x, int y);
+    // A move with no button held, and the pointer leaving the control.
+    void hovered(int x, int y);
+    void left();
+    // A key while the control has the focus; a listener sets `taken` when it
+    // takes the key. Asked with `onlyAsking` before the window's shortcuts, so
+    // that a key it takes, such as a letter being typed, is not read as a shortcut.
+    void key(const QKeyEvent &event, bool onlyAsking, bool *taken);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -86,6 +96,7 @@ private:
 
     QImage m_picture;
     QImage m_part;
+    const CanvasOverlay *m_overlay = nullptr;
     int m_zoom = 1;
     QRect m_caret;
     bool m_leftCaptured = false;

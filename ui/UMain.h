@@ -1,45 +1,43 @@
 #pragma once
 
-#include "CanvasController.h"
-#include "CellGeometry.h"
 #include "Grid.h"
-#include "History.h"
 #include "ShiftState.h"
+#include "Tool.h"
 
-#include <QFont>
-#include <QKeySequence>
-#include <QRect>
 #include <QMainWindow>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <tuple>
 
-struct FileDialogKind;
+class CanvasController;
+class ClipboardCommands;
+class FileCommands;
+class FontCommands;
 class ImageView;
+class MainActions;
 class PaletteMenu;
 class QAction;
 class QActionGroup;
 class QFileDialog;
 class QFontDialog;
 class QFrame;
-class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 class QToolButton;
+class StatusPanel;
 class TFrame1;
 class TRyMenu;
-class QStatusBar;
-class QTimer;
 namespace nfo {
+class CanvasRenderer;
 class Document;
 class GlyphAtlas;
 enum class TextEncoding : std::uint8_t;
 } // namespace nfo
 
+// The main window: its controls, and handlers that hand each event to the
+// part of the program whose job it is.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -54,11 +52,11 @@ public:
     void Frame11imgMouseUp(MouseButton Button, ShiftState Shift, int X, int Y);
     void Frame11imgMouseHover(int X, int Y);
     void Frame11imgMouseLeave();
-    void Undo1Click();
-    void Redo1Click();
     void n223Click(QAction *Sender);
     void N2181Click(QAction *Sender);
     void N2161Click(QAction *Sender);
+    void Undo1Click();
+    void Redo1Click();
     bool Saveas1Click();
     bool Save1Click();
     void Load1Click();
@@ -69,23 +67,32 @@ public:
     void Paste1Click();
     void Cut1Click();
     void Delete1Click();
+    void FlipH1Click();
+    void FlipV1Click();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void Join1Click(bool on);
+    void EscapeClick();
+    void EnterClick();
+    void Button2Click();
+    void ToolButton3Click();
+    void Exit1Click();
+
     // Opens a file named on the command line or dropped: a text file by its
     // extension is imported, any other is loaded as a grid file.
     bool openFile(const QString &path);
     // Replaces the picture with a text file's, as one step; false when it could not be read.
     bool importText(const QString &path);
-    // Shows the canvas whole times its size, 1 to 4; the picture stays as it is.
-    void setZoom(int factor);
     // Writes the picture as text; false when the user cancelled or the write failed.
     bool exportText(const QString &path, nfo::TextEncoding encoding);
-    void Button2Click();
-    void ToolButton3Click();
-    void Exit1Click();
+    // Shows the canvas whole times its size, 1 to 4; the picture stays as it is.
+    void setZoom(int factor);
+    void useTool(ToolKind tool);
 
     void PaintCell(int X, int Y, ImageView *image, std::uint8_t code);
     void RedrawGrid();
 
-    // The canvas's current glyphs, and the font they come from.
+    // The canvas's current glyphs.
     const nfo::GlyphAtlas *canvasAtlas() const;
     void setCanvasFont(const QFont &font);
     bool isModified() const;
@@ -116,6 +123,7 @@ public:
     PaletteMenu *pm1;
     PaletteMenu *pm2;
     PaletteMenu *pm3;
+    QActionGroup *PaletteGroup;
     TRyMenu *RyMenu = nullptr;
     QMenu *File1;
     QAction *Load1;
@@ -128,17 +136,13 @@ public:
     QMenu *Tools1;
     QAction *Join1;
     QToolButton *JoinButton;
-    QLabel *JoinStatus;
     QActionGroup *ToolGroup;
     QAction *Pen1;
     QAction *Text1;
-    QLabel *ModeStatus;
-    QLabel *NoteStatus;
     QMenu *View1;
     QAction *ZoomIn1;
     QAction *ZoomOut1;
     QAction *ActualSize1;
-    QLabel *ZoomStatus;
     QMenu *Edit1;
     QAction *Undo1;
     QAction *Redo1;
@@ -151,6 +155,10 @@ public:
     QStatusBar *StatusBar1;
     QLabel *CellStatus;
     QLabel *CharStatus;
+    QLabel *NoteStatus;
+    QLabel *ZoomStatus;
+    QLabel *JoinStatus;
+    QLabel *ModeStatus;
 
 protected:
     // The creation steps, in order.
@@ -168,56 +176,19 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void createToolBar();
-    void createPalettes();
-    void createFileMenu();
-    void createEditMenu();
-    void createToolsMenu();
-    void createViewMenu();
-    QAction *addMenuAction(QMenu *menu, const char *name, const QString &text, const QList<QKeySequence> &keys,
-                           std::function<void()> slot);
-    void createStatusBar();
-    void updateEditMenu();
-    // A tool action's button on the toolbar at `left`, whose picture is the black rectangles given.
-    QToolButton *addTool(QAction *action, const char *buttonName, int left, std::initializer_list<QRect> picture);
-    void useTool(CanvasController::Tool tool);
-    bool canvasKey(const QKeyEvent &event, bool onlyAsking);
-    void showTextMode();
-    void showNote(const QString &note);
-    void showCurrentChar();
-    void scheduleStatus();
-    void showPointerStatus();
-    void pick(QMenu *own, QMenu *firstOther, QMenu *secondOther, QAction *Sender);
-    void useCanvasAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
-    bool saveTo(const QString &path);
-    // Refuses a target that must not be replaced, and asks when replacing it
-    // would split its names or change its owner.
-    bool mayReplace(const QString &path);
-    bool maybeSave();
-    // Loads a grid file, saying why it could not; -1 is no limit on its size.
-    bool loadGrid(const QString &path, qint64 limit = -1);
-    void setCurrentFile();
-    std::optional<QString> runFileDialog(QFileDialog *dialog);
-    QFileDialog *fileDialog(QFileDialog *&made, const FileDialogKind &kind);
-    double logicalDpi() const;
+    void pick(QAction *Sender);
+    // The cell of a canvas point: the one place where pixels become cells.
+    std::optional<nfo::Cell> cellAt(int X, int Y) const;
+    void showToolMode();
 
-    std::shared_ptr<const nfo::GlyphAtlas> m_terminalAtlas;
-    QFont m_canvasFont;
-    QFont m_fontDialogFont;
     nfo::Document *m_document;
+    nfo::CanvasRenderer *m_renderer;
     CanvasController *m_canvas;
-    // What the status bar and the Edit menu show, so that unchanged texts are not set again.
-    std::optional<std::tuple<int, int, std::uint8_t>> m_statusShown;
-    std::optional<nfo::Cell> m_pointerCell;
-    QTimer *m_statusTimer = nullptr;
-    std::optional<std::tuple<bool, nfo::StepKind, bool, nfo::StepKind>> m_editMenuShown;
-    QFileDialog *m_od1 = nullptr;
-    QFileDialog *m_sd1 = nullptr;
-    QFileDialog *m_spd1 = nullptr;
-    QFileDialog *m_tid1 = nullptr;
-    QFileDialog *m_ted1 = nullptr;
-    QTimer *m_noteTimer = nullptr;
-    QFontDialog *m_fd1 = nullptr;
+    MainActions *m_actions;
+    StatusPanel *m_status;
+    FileCommands *m_files;
+    ClipboardCommands *m_clipboard;
+    FontCommands *m_fonts;
 };
 
 // The program-wide values, owned here for the whole run.

@@ -180,12 +180,18 @@ std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint6
     return std::nullopt;
 }
 
-std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out)
+std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out, qint64 expected)
 {
-    out.resize(max);
+    // Room for what the file is known to hold, and more only as it comes.
+    qint64 room = std::min(max, std::max<qint64>(expected, 4096));
+    out.resize(room);
     qint64 got = 0;
     while (got < max) {
-        const qint64 n = device.read(out.data() + got, max - got);
+        if (got == room) {
+            room = std::min(max, room * 2);
+            out.resize(room);
+        }
+        const qint64 n = device.read(out.data() + got, room - got);
         if (n < 0)
             return FileError{FileError::Kind::Read, device.errorString()};
         if (n == 0)
@@ -199,17 +205,30 @@ std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out
 std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteArray &out)
 {
     QFile file;
-    if (auto error = OpenRegularFile(path, file, nullptr, limit))
+    qint64 size = 0;
+    if (auto error = OpenRegularFile(path, file, &size, limit))
         return error;
     QByteArray bytes;
     // One byte more than allowed tells a file that grew since it was measured.
-    if (auto error = ReadUpTo(file, limit + 1, bytes))
+    if (auto error = ReadUpTo(file, limit + 1, bytes, size + 1))
         return error;
     if (bytes.size() > limit)
         return FileError{FileError::Kind::TooLarge, QString(), false, bytes.size(), limit};
     out = std::move(bytes);
     return std::nullopt;
 }
+
+namespace {
+
+// The new name is only on the disk once its folder is.
+std::optional<FileError> SyncFolder(int folder)
+{
+    if (::fsync(folder) != 0)
+        return SystemError(FileError::Kind::Write, errno);
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effects)
 {
@@ -281,7 +300,7 @@ std::optional<FileError> WriteFileAtomically(const QString &path, std::span<cons
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
         // A new file takes its name at once, complete.
         if (!replaces && ::linkat(AT_FDCWD, self.constData(), folder.fd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return std::nullopt;
+            return SyncFolder(folder.fd);
         if (!replaces && errno != EEXIST)
             return SystemError(FileError::Kind::Create, errno);
         for (int attempt = 0;; ++attempt) {
@@ -297,7 +316,7 @@ std::optional<FileError> WriteFileAtomically(const QString &path, std::span<cons
     }
     if (::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0)
         return fail(SystemError(FileError::Kind::Write, errno));
-    return std::nullopt;
+    return SyncFolder(folder.fd);
 }
 
 } // namespace nfo

@@ -29,8 +29,9 @@ struct FileError {
 // device cannot hang the caller; `size` gets its length. A file longer than
 // `limit`, when one is given, is refused before anything is read.
 std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint64 *size = nullptr, qint64 limit = -1);
-// Reads until `max` bytes are in or the device ends.
-std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out);
+// Reads until `max` bytes are in or the device ends, with room made for
+// `expected` bytes at first.
+std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out, qint64 expected = 0);
 // A regular file whole, refused when longer than `limit` before anything is read.
 std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteArray &out);
 

@@ -154,23 +154,6 @@ private:
     bool m_multiByte = false;
 };
 
-// Code page 437 by Unicode, by direct lookup: every character of an import is
-// mapped. The highest character of the table is U+266B.
-std::optional<std::uint8_t> CodeOf(char32_t u)
-{
-    static const auto table = [] {
-        std::array<std::int16_t, 0x2670> t;
-        t.fill(-1);
-        for (char32_t c = 0; c < t.size(); ++c)
-            if (auto code = Cp437FromUnicode(c))
-                t[c] = *code;
-        return t;
-    }();
-    if (u >= table.size() || table[u] < 0)
-        return std::nullopt;
-    return std::uint8_t(table[u]);
-}
-
 // The text's bytes and encoding, with any byte-order mark and SAUCE record
 // left out and the text ended at its first 0x1A byte. Without a mark, UTF-8
 // is only a guess, to be tried.
@@ -248,7 +231,7 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
         std::uint8_t code;
         if constexpr (!unicode) {
             code = std::uint8_t(c);
-        } else if (auto mapped = CodeOf(c)) {
+        } else if (auto mapped = Cp437FromUnicode(c)) {
             code = *mapped;
         } else {
             code = '?';
@@ -281,8 +264,8 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
 TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
 {
     TextBlock out;
-    cols = std::clamp(cols, 0, GridCols);
-    rows = std::clamp(rows, 0, GridRows);
+    cols = std::clamp(cols, 0, out.cells.width());
+    rows = std::clamp(rows, 0, std::min(out.cells.height(), int(out.widths.size())));
     bool guess;
     const auto body = Body(bytes, out, guess);
     if (guess) {
@@ -308,10 +291,10 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
 UnsafeCells FindUnsafeCells(const Grid &grid)
 {
     UnsafeCells found;
-    for (int r = 0; r < GridRows; ++r)
-        for (int c = 0; c < GridCols; ++c)
-            if (UnsafeInText(grid[std::size_t(r)][std::size_t(c)]) && found.count++ == 0)
-                found.first = {r, c};
+    const std::uint8_t *cells = grid.data();
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (UnsafeInText(cells[i]) && found.count++ == 0)
+            found.first = grid.cellOf(int(i));
     return found;
 }
 
@@ -349,13 +332,12 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
     auto writtenAsSpace = [utf8](std::uint8_t code) {
         return code == BlankChar || (utf8 ? code == 0 : UnsafeInText(code));
     };
-    block = {std::max(block.firstRow, 0), std::min(block.lastRow, GridRows - 1), std::max(block.firstCol, 0),
-             std::min(block.lastCol, GridCols - 1)};
+    block = grid.clip(block);
     std::string out;
     std::size_t kept = 0; // the length up to the last row with text
     const auto &graphics = Utf8Graphics();
     for (int r = block.firstRow; r <= block.lastRow; ++r) {
-        const GridRow &row = grid[std::size_t(r)];
+        const Grid::ConstRow row = grid[std::size_t(r)];
         int end = block.lastCol + 1;
         while (end > block.firstCol && writtenAsSpace(row[std::size_t(end - 1)]))
             --end;
@@ -376,8 +358,7 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
 
 std::string EncodeCellBlock(const Grid &grid, CellBounds block)
 {
-    block = {std::max(block.firstRow, 0), std::min(block.lastRow, GridRows - 1), std::max(block.firstCol, 0),
-             std::min(block.lastCol, GridCols - 1)};
+    block = grid.clip(block);
     const int cols = block.lastCol - block.firstCol + 1, rows = block.lastRow - block.firstRow + 1;
     if (cols <= 0 || rows <= 0)
         return {};
@@ -395,9 +376,11 @@ bool DecodeCellBlock(std::span<const std::uint8_t> bytes, TextBlock &block)
     if (bytes.size() < 2)
         return false;
     const int cols = bytes[0], rows = bytes[1];
-    if (cols < 1 || cols > GridCols || rows < 1 || rows > GridRows || bytes.size() != 2 + std::size_t(cols * rows))
+    TextBlock decoded;
+    if (cols < 1 || cols > decoded.cells.width() || rows < 1 || rows > decoded.cells.height()
+        || bytes.size() != 2 + std::size_t(cols * rows))
         return false;
-    block = TextBlock{};
+    block = std::move(decoded);
     block.rows = block.lines = rows;
     for (int r = 0; r < rows; ++r) {
         std::memcpy(block.cells[std::size_t(r)].data(), bytes.data() + 2 + r * cols, std::size_t(cols));

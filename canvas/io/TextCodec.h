@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CellGeometry.h"
 #include "Grid.h"
 
 #include <array>
@@ -55,13 +54,13 @@ UnsafeCells FindUnsafeCells(const Grid &grid);
 std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding, std::string_view lineEnd);
 inline std::string EncodeText(const Grid &grid, TextEncoding encoding, std::string_view lineEnd = "\r\n")
 {
-    return EncodeText(grid, {0, GridRows - 1, 0, GridCols - 1}, encoding, lineEnd);
+    return EncodeText(grid, grid.bounds(), encoding, lineEnd);
 }
 
 // A block of exact codes, for the clipboard: its width and height in a byte
 // each, then its codes row by row.
 std::string EncodeCellBlock(const Grid &grid, CellBounds block);
-// False, and the block untouched, unless the bytes are such a block that fits the grid.
+// False, and the block untouched, unless the bytes are such a block that fits a new picture.
 bool DecodeCellBlock(std::span<const std::uint8_t> bytes, TextBlock &block);
 
 } // namespace nfo

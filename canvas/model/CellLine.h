@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellGeometry.h"
+#include "Grid.h"
 
 #include <algorithm>
 #include <cstdlib>

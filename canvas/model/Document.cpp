@@ -6,19 +6,9 @@
 
 namespace nfo {
 
-namespace {
-
-// The rows lie end to end, so a cell's row-major index addresses it directly.
-std::uint8_t &At(Grid &g, int index)
+Document::Document(Grid &grid, QObject *parent)
+    : QObject(parent), m_grid(grid), m_saved(grid), m_openSlot(grid.size(), 0)
 {
-    return g.front().data()[index];
-}
-
-} // namespace
-
-Document::Document(Grid &grid, QObject *parent) : QObject(parent), m_grid(grid), m_saved(grid)
-{
-    m_open.reserve(GridBytes);
 }
 
 void Document::setHistoryBudget(std::size_t bytes)
@@ -29,8 +19,8 @@ void Document::setHistoryBudget(std::size_t bytes)
 
 void Document::write(int index, std::uint8_t code)
 {
-    std::uint8_t &cell = At(m_grid, index);
-    const std::uint8_t saved = At(m_saved, index);
+    std::uint8_t &cell = m_grid.data()[index];
+    const std::uint8_t saved = m_saved.data()[index];
     m_differing += int(code != saved) - int(cell != saved);
     cell = code;
 }
@@ -45,44 +35,80 @@ void Document::markSaved()
         emit modifiedChanged(false);
 }
 
-void Document::reset()
+void Document::replaceContent(const Grid &grid)
 {
-    endStep();
-    m_grid = NewGrid();
-    m_path.clear();
-    m_name.clear();
+    m_grid = grid;
+    m_openSlot.assign(m_grid.size(), 0);
     m_history.clear();
     markSaved();
+    emit replaced();
     emit historyChanged();
 }
 
-bool Document::set(Cell cell, std::uint8_t code, StepKind kind)
+void Document::reset()
 {
-    if (!InGrid(cell))
-        return false;
-    const int index = cell.row * GridCols + cell.col;
-    const std::uint8_t before = At(m_grid, index);
-    if (before == code)
-        return false;
-    const bool opens = m_stepKind == StepKind::None;
-    if (opens)
-        m_stepKind = kind;
-    if (m_recording) {
-        std::uint16_t &slot = m_openSlot[std::size_t(index)];
-        if (slot == 0) {
-            m_open.emplace_back(index, before, code);
-            slot = std::uint16_t(m_open.size());
-        } else {
-            m_open[slot - 1u] = CellChange(index, m_open[slot - 1u].before(), code);
-        }
+    endStep();
+    m_path.clear();
+    m_name.clear();
+    replaceContent(NewGrid());
+}
+
+void Document::record(int index, std::uint8_t before, std::uint8_t after)
+{
+    if (!m_recording)
+        return;
+    std::uint32_t &slot = m_openSlot[std::size_t(index)];
+    if (slot == 0) {
+        m_open.emplace_back(index, before, after);
+        slot = std::uint32_t(m_open.size());
+    } else {
+        m_open[slot - 1u] = CellChange(index, m_open[slot - 1u].before(), after);
     }
+}
+
+int Document::apply(const Edit &edit, StepKind kind)
+{
     const bool was = isModified();
-    write(index, code);
+    const bool opens = m_stepKind == StepKind::None;
+    m_changed.clear();
+    for (const CellEdit &e : edit.cells()) {
+        if (!m_grid.contains(e.cell))
+            continue;
+        const int index = m_grid.index(e.cell);
+        const std::uint8_t before = m_grid.data()[index];
+        if (before == e.after)
+            continue;
+        if (m_stepKind == StepKind::None)
+            m_stepKind = kind;
+        record(index, before, e.after);
+        write(index, e.after);
+        m_changed.push_back(index);
+    }
+    if (m_changed.empty())
+        return 0;
+    const int changed = int(m_changed.size());
+    emit cellsChanged(m_changed);
     if (was != isModified())
         emit modifiedChanged(!was);
     if (opens)
         emit historyChanged();
-    return true;
+    return changed;
+}
+
+void Document::commit(const Edit &edit, StepKind kind)
+{
+    endStep();
+    apply(edit, kind);
+    endStep();
+}
+
+bool Document::set(Cell cell, std::uint8_t code, StepKind kind)
+{
+    if (!m_grid.contains(cell))
+        return false;
+    Edit one;
+    one.put(m_grid, cell, code);
+    return apply(one, kind) > 0;
 }
 
 void Document::endStep()
@@ -139,12 +165,9 @@ std::optional<FileError> Document::load(const QString &path, qint64 limit)
     Grid loaded = m_grid;
     if (auto error = LoadGrid(path, loaded, limit))
         return error;
-    m_grid = loaded;
     m_path = path;
     m_name = QFileInfo(path).fileName();
-    m_history.clear();
-    markSaved();
-    emit historyChanged();
+    replaceContent(loaded);
     return std::nullopt;
 }
 
@@ -163,15 +186,18 @@ void Document::replaceFrom(const Grid &grid, const QString &name, StepKind kind)
     endStep();
     const bool was = isModified();
     // In one pass over the cells: an import changes most of them.
-    const std::uint8_t *to = grid.front().data();
-    std::uint8_t *cells = m_grid.front().data();
-    const std::uint8_t *saved = m_saved.front().data();
+    const std::uint8_t *to = grid.data();
+    std::uint8_t *cells = m_grid.data();
+    const std::uint8_t *saved = m_saved.data();
+    const int count = int(std::min(grid.size(), m_grid.size()));
     int differing = 0;
-    for (int i = 0; i < GridBytes; ++i) {
+    m_changed.clear();
+    for (int i = 0; i < count; ++i) {
         if (cells[i] != to[i]) {
             if (m_recording)
                 m_open.emplace_back(i, cells[i], to[i]);
             cells[i] = to[i];
+            m_changed.push_back(i);
         }
         differing += cells[i] != saved[i];
     }
@@ -182,6 +208,8 @@ void Document::replaceFrom(const Grid &grid, const QString &name, StepKind kind)
     m_path.clear();
     m_name = name;
     m_fromElsewhere = true;
+    if (!m_changed.empty())
+        emit cellsChanged(m_changed);
     emit historyChanged();
     if (!was)
         emit modifiedChanged(true);

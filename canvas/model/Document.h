@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellGeometry.h"
+#include "Edit.h"
 #include "FileIo.h"
 #include "Grid.h"
 #include "History.h"
@@ -8,15 +8,15 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
 namespace nfo {
 
 // The picture being edited: the one writer of its grid. It keeps the grid as
-// last saved or loaded, the file path, and the history of steps, and says
-// which cells undo and redo changed so that only those are repainted.
+// last saved or loaded, the file path, and the history of steps, and tells
+// its listeners about every change with the cells it changed, so that only
+// those are drawn again.
 class Document : public QObject {
     Q_OBJECT
 public:
@@ -33,12 +33,18 @@ public:
     // A blank picture with no file and no history.
     void reset();
 
-    // Writes a cell as part of the open step, opening a step of `kind` when none
-    // is open. Cells outside the grid are not written. Returns whether the code changed.
+    // Writes an edit's cells as part of the open step, opening a step of
+    // `kind` when none is open. Cells outside the grid are not written.
+    // Returns how many cells changed their code.
+    int apply(const Edit &edit, StepKind kind);
+    // The edit as one step of its own.
+    void commit(const Edit &edit, StepKind kind);
+    // One cell, as part of the open step; returns whether the code changed.
     bool set(Cell cell, std::uint8_t code, StepKind kind);
     // Records the open step, unless it changed nothing in the end.
     void endStep();
     bool stepOpen() const { return m_stepKind != StepKind::None; }
+    StepKind openStep() const { return m_stepKind; }
 
     // An open step counts as the next undo, and leaves nothing to redo.
     bool canUndo() const { return stepOpen() || m_history.canUndo(); }
@@ -63,14 +69,18 @@ public:
     void setRecording(bool on) { m_recording = on; }
 
 signals:
-    // The row-major indices of the cells that an undo or a redo changed.
+    // The row-major indices of the cells that a step, an undo or a redo changed, in the order written.
     void cellsChanged(const std::vector<int> &indices);
+    // Every cell may have changed: a new picture, or one loaded.
+    void replaced();
     void modifiedChanged(bool modified);
     void historyChanged();
 
 private:
     void write(int index, std::uint8_t code);
+    void record(int index, std::uint8_t before, std::uint8_t after);
     void markSaved();
+    void replaceContent(const Grid &grid);
     template<typename Step>
     void step(Step walk);
 
@@ -85,7 +95,7 @@ private:
     StepKind m_stepKind = StepKind::None;
     std::vector<CellChange> m_open;
     // Where each cell stands in m_open, plus one; zero when not yet in it.
-    std::array<std::uint16_t, GridBytes> m_openSlot{};
+    std::vector<std::uint32_t> m_openSlot;
     std::vector<int> m_changed;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <span>
 
 namespace nfo {
@@ -11,28 +11,29 @@ namespace nfo {
 enum class StepKind : std::uint8_t {
     None = 0, Paint, Blank, Typing, Delete, Import, Paste, Line, Rectangle, Frame, Fill, Cut, Move, Duplicate, Flip
 };
-static_assert(int(StepKind::Flip) < 16, "a kind takes four bits");
 
-// One recorded cell in four bytes: its row-major index, the code before and
-// after, and on the first cell of a step that step's kind. Steps need no
-// other storage, so a one-cell step costs one of these.
+// One recorded cell: its row-major index, the code before and after, and on
+// the first cell of a step that step's kind. Steps need no other storage, so
+// a one-cell step costs one of these.
 class CellChange {
 public:
     constexpr CellChange(int index, std::uint8_t before, std::uint8_t after, StepKind kind = StepKind::None)
-        : m_bits(std::uint32_t(index & 0xFFF) | std::uint32_t(before) << 12 | std::uint32_t(after) << 20
-                 | std::uint32_t(kind) << 28)
+        : m_index(std::uint32_t(index)), m_before(before), m_after(after), m_kind(kind)
     {
     }
-    constexpr int index() const { return int(m_bits & 0xFFF); }
-    constexpr std::uint8_t before() const { return std::uint8_t(m_bits >> 12); }
-    constexpr std::uint8_t after() const { return std::uint8_t(m_bits >> 20); }
-    constexpr StepKind kind() const { return StepKind(m_bits >> 28); }
+    constexpr int index() const { return int(m_index); }
+    constexpr std::uint8_t before() const { return m_before; }
+    constexpr std::uint8_t after() const { return m_after; }
+    constexpr StepKind kind() const { return m_kind; }
     constexpr CellChange startingStep(StepKind kind) const { return {index(), before(), after(), kind}; }
 
 private:
-    std::uint32_t m_bits;
+    std::uint32_t m_index;
+    std::uint8_t m_before;
+    std::uint8_t m_after;
+    StepKind m_kind;
 };
-static_assert(sizeof(CellChange) == 4);
+static_assert(sizeof(CellChange) == 8);
 
 // The undo history as one log of cell changes: the steps that can be undone,
 // then those that can be redone. Bounded by its size in bytes; the oldest
@@ -47,7 +48,7 @@ public:
     void push(std::span<const CellChange> changes, StepKind kind);
     void clear();
 
-    bool canUndo() const { return m_applied > 0; }
+    bool canUndo() const { return m_applied > m_head; }
     bool canRedo() const { return m_applied < m_log.size(); }
     StepKind undoKind() const;
     StepKind redoKind() const;
@@ -78,13 +79,19 @@ public:
         m_applied = std::size_t(it - m_log.begin());
     }
 
-    std::size_t bytes() const { return m_log.size() * sizeof(CellChange); }
+    // What the steps hold, and what the history has taken from the heap for them.
+    std::size_t bytes() const { return (m_log.size() - m_head) * sizeof(CellChange); }
+    std::size_t capacityBytes() const { return m_log.capacity() * sizeof(CellChange); }
     std::size_t budget() const { return m_budget; }
 
 private:
     void findLastStart();
+    void dropOldest();
 
-    std::deque<CellChange> m_log;
+    // The live steps start at m_head: the oldest leave by moving it, and the
+    // dead part is let go of once it is the larger half.
+    std::vector<CellChange> m_log;
+    std::size_t m_head = 0;
     std::size_t m_applied = 0;
     // Where the last applied step starts, when there is one: its kind is there.
     std::size_t m_lastStart = 0;

@@ -1,7 +1,6 @@
 #include "TextTool.h"
 
 #include "Cp437.h"
-#include "Document.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -18,43 +17,60 @@ bool IsBlank(std::uint8_t code)
 
 } // namespace
 
-void TextTool::placeCaret(Cell cell)
+void TextTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
 {
-    moveCaret({std::clamp(cell.row, 0, nfo::GridRows - 1), std::clamp(cell.col, 0, nfo::GridCols - 1)});
+    if (e.button == MouseButton::mbLeft) {
+        m_pen.cancel(c, r);
+        placeCaret(c.grid, e.cell, r);
+    } else {
+        m_pen.press(c, e, r);
+    }
+}
+
+void TextTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
+{
+    if (!(e.shift.value & ShiftState::ssLeft))
+        m_pen.move(c, e, r);
+}
+
+void TextTool::cancel(const ToolContext &c, ToolResult &r)
+{
+    m_pen.cancel(c, r);
+    m_run = StepKind::None;
+}
+
+void TextTool::placeCaret(const nfo::Grid &grid, Cell cell, ToolResult &r)
+{
+    moveCaret(grid.clamp(cell), r);
     m_returnCol = m_caret->col;
 }
 
-void TextTool::removeCaret()
+void TextTool::removeCaret(ToolResult &r)
 {
-    m_document.endStep();
+    r.endsStepBefore = true;
     m_run = StepKind::None;
     m_caret.reset();
 }
 
-void TextTool::moveCaret(Cell to)
+void TextTool::moveCaret(Cell to, ToolResult &r)
 {
-    m_document.endStep();
+    r.endsStepBefore = true;
     m_run = StepKind::None;
     m_caret = to;
 }
 
 // Typing goes on in the open step while it is this run's; anything else
 // between, such as an undo, a stroke or another kind of run, began a new one.
-void TextTool::continueRun(StepKind kind)
+void TextTool::continueRun(const ToolContext &c, StepKind kind, ToolResult &r)
 {
-    if (m_run == kind && m_document.stepOpen() && m_document.undoKind() == kind)
+    r.kind = kind;
+    if (m_run == kind && c.openStep == kind)
         return;
-    m_document.endStep();
+    r.endsStepBefore = true;
     m_run = kind;
 }
 
-void TextTool::write(Cell cell, std::uint8_t code, StepKind kind, const Show &show)
-{
-    if (m_document.set(cell, code, kind))
-        show(cell);
-}
-
-TextTool::Outcome TextTool::type(char32_t ch, const Show &show)
+TextTool::Outcome TextTool::type(const ToolContext &c, char32_t ch, ToolResult &r)
 {
     if (!m_caret)
         return Outcome::NoCaret;
@@ -62,72 +78,73 @@ TextTool::Outcome TextTool::type(char32_t ch, const Show &show)
     if (!code)
         return Outcome::NotInCodePage;
     const Cell at = *m_caret;
-    const nfo::GridRow &row = m_document.grid()[std::size_t(at.row)];
+    const nfo::Grid::ConstRow row = c.grid[std::size_t(at.row)];
+    const int last = c.grid.width() - 1;
     if (m_insert && !IsBlank(row.back()))
         return Outcome::RowFull;
-    continueRun(StepKind::Typing);
+    continueRun(c, StepKind::Typing, r);
     if (m_insert)
-        for (int c = nfo::GridCols - 1; c > at.col; --c)
-            write({at.row, c}, row[std::size_t(c - 1)], StepKind::Typing, show);
-    write(at, *code, StepKind::Typing, show);
-    m_caret->col = std::min(at.col + 1, nfo::GridCols - 1);
+        for (int col = last; col > at.col; --col)
+            r.edit.put(c.grid, {at.row, col}, row[std::size_t(col - 1)]);
+    r.edit.put(c.grid, at, *code);
+    m_caret->col = std::min(at.col + 1, last);
     return Outcome::Done;
 }
 
-TextTool::Outcome TextTool::key(Key key, const Show &show)
+TextTool::Outcome TextTool::key(const ToolContext &c, Key key, ToolResult &r)
 {
     if (!m_caret)
         return Outcome::NoCaret;
     Cell at = *m_caret;
-    const nfo::GridRow &row = m_document.grid()[std::size_t(at.row)];
+    const nfo::Grid::ConstRow row = c.grid[std::size_t(at.row)];
+    const int lastCol = c.grid.width() - 1, lastRow = c.grid.height() - 1;
     switch (key) {
     case Key::Left: at.col = std::max(at.col - 1, 0); break;
-    case Key::Right: at.col = std::min(at.col + 1, nfo::GridCols - 1); break;
+    case Key::Right: at.col = std::min(at.col + 1, lastCol); break;
     case Key::Up: at.row = std::max(at.row - 1, 0); break;
-    case Key::Down: at.row = std::min(at.row + 1, nfo::GridRows - 1); break;
+    case Key::Down: at.row = std::min(at.row + 1, lastRow); break;
     case Key::Home: at.col = 0; break;
     case Key::End: {
-        int end = nfo::GridCols;
+        int end = lastCol + 1;
         while (end > 0 && IsBlank(row[std::size_t(end - 1)]))
             --end;
-        at.col = std::min(end, nfo::GridCols - 1);
+        at.col = std::min(end, lastCol);
         break;
     }
-    case Key::Enter: at = {std::min(at.row + 1, nfo::GridRows - 1), m_returnCol}; break;
-    case Key::Tab: at.col = std::min((at.col / 8 + 1) * 8, nfo::GridCols - 1); break;
+    case Key::Enter: at = {std::min(at.row + 1, lastRow), m_returnCol}; break;
+    case Key::Tab: at.col = std::min((at.col / 8 + 1) * 8, lastCol); break;
     case Key::Backtab: at.col = std::max((at.col - 1) / 8 * 8, 0); break;
     case Key::Backspace:
         if (at.col > 0) {
-            continueRun(StepKind::Delete);
+            continueRun(c, StepKind::Delete, r);
             m_caret->col = at.col - 1;
-            write(*m_caret, nfo::BlankChar, StepKind::Delete, show);
+            r.edit.put(c.grid, *m_caret, nfo::BlankChar);
         }
         return Outcome::Done;
     case Key::Delete:
-        continueRun(StepKind::Delete);
-        write(at, nfo::BlankChar, StepKind::Delete, show);
+        continueRun(c, StepKind::Delete, r);
+        r.edit.put(c.grid, at, nfo::BlankChar);
         return Outcome::Done;
     }
-    moveCaret(at);
+    moveCaret(at, r);
     return Outcome::Done;
 }
 
-TextTool::Outcome TextTool::paste(const nfo::TextBlock &block, const Show &show, int &clipped)
+TextTool::Outcome TextTool::paste(const ToolContext &c, const nfo::TextBlock &block, ToolResult &r, int &clipped)
 {
     clipped = block.charsCut + block.charsBelow;
     if (!m_caret)
         return Outcome::NoCaret;
-    m_document.endStep();
     m_run = StepKind::None;
     const Cell at = *m_caret;
-    for (int r = 0; r < block.rows; ++r)
-        for (int c = 0; c < block.widths[std::size_t(r)]; ++c) {
-            const Cell to{at.row + r, at.col + c};
-            if (nfo::InGrid(to))
-                write(to, block.cells[std::size_t(r)][std::size_t(c)], StepKind::Paste, show);
+    for (int row = 0; row < block.rows; ++row)
+        for (int col = 0; col < block.widths[std::size_t(row)]; ++col) {
+            const Cell to{at.row + row, at.col + col};
+            if (c.grid.contains(to))
+                r.edit.put(c.grid, to, block.cells[std::size_t(row)][std::size_t(col)]);
             else
                 ++clipped;
         }
-    m_document.endStep();
+    r.wholeStep(StepKind::Paste);
     return Outcome::Done;
 }

@@ -1,50 +1,49 @@
 #pragma once
 
-#include "CellGeometry.h"
-#include "History.h"
-
-#include <cstdint>
-#include <functional>
-#include <optional>
+#include "PenTool.h"
+#include "Tool.h"
 
 namespace nfo {
-class Document;
 struct TextBlock;
-} // namespace nfo
+}
 
-// Typing at a caret. It sees cells and keys, never widgets: what it writes goes
-// to the document, and each cell it changes is handed to `show`. A run of
-// typing, or of deleting, is one step; moving the caret any other way ends it.
-class TextTool {
+// Typing at a caret. It sees cells and keys, never widgets, and what it types
+// is an edit like any tool's. A run of typing, or of deleting, is one step;
+// moving the caret any other way ends it. A left press places the caret; the
+// middle button blanks, as with the pen.
+class TextTool : public Tool {
 public:
     enum class Key { Left, Right, Up, Down, Home, End, Enter, Backspace, Delete, Tab, Backtab };
     enum class Outcome { Done, NotInCodePage, RowFull, NoCaret };
-    using Show = std::function<void(nfo::Cell)>;
 
-    explicit TextTool(nfo::Document &document) : m_document(document) {}
+    void press(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
+    void secondPress(const ToolContext &c, const CellEvent &e, ToolResult &r) override { press(c, e, r); }
+    void move(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
+    void release(const ToolContext &c, const CellEvent &e, ToolResult &r) override { m_pen.release(c, e, r); }
+    void secondRelease(const ToolContext &c, const CellEvent &e, ToolResult &r) override { m_pen.release(c, e, r); }
+    void cancel(const ToolContext &c, ToolResult &r) override;
 
     // Puts the caret in a cell of the grid; Enter comes back to its column.
-    void placeCaret(nfo::Cell cell);
-    void removeCaret();
+    void placeCaret(const nfo::Grid &grid, nfo::Cell cell, ToolResult &r);
+    void removeCaret(ToolResult &r);
     std::optional<nfo::Cell> caret() const { return m_caret; }
 
     bool insertMode() const { return m_insert; }
     void toggleInsert() { m_insert = !m_insert; }
 
     // Writes a character at the caret and steps right, up to the last column.
-    Outcome type(char32_t ch, const Show &show);
-    Outcome key(Key key, const Show &show);
+    Outcome type(const ToolContext &c, char32_t ch, ToolResult &r);
+    Outcome key(const ToolContext &c, Key key, ToolResult &r);
     // Writes each row of a block from the caret's column on, clipped to the
     // grid; `clipped` gets the number of characters that did not fit, counting
     // those the block itself had to leave out.
-    Outcome paste(const nfo::TextBlock &block, const Show &show, int &clipped);
+    Outcome paste(const ToolContext &c, const nfo::TextBlock &block, ToolResult &r, int &clipped);
 
 private:
-    void write(nfo::Cell cell, std::uint8_t code, nfo::StepKind kind, const Show &show);
-    void moveCaret(nfo::Cell to);
-    void continueRun(nfo::StepKind kind);
+    void moveCaret(nfo::Cell to, ToolResult &r);
+    void continueRun(const ToolContext &c, nfo::StepKind kind, ToolResult &r);
 
-    nfo::Document &m_document;
+    PenTool m_pen;
     std::optional<nfo::Cell> m_caret;
     int m_returnCol = 0;
     bool m_insert = false;

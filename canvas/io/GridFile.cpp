@@ -2,15 +2,16 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace nfo {
 
-static_assert(sizeof(Grid) == GridBytes, "the grid must be the file image");
-
 std::optional<FileError> SaveGrid(const QString &path, const Grid &grid)
 {
-    return WriteFileAtomically(path, QByteArrayView(reinterpret_cast<const char *>(grid.data()), GridBytes));
+    // The row-major cells are the file image.
+    return WriteFileAtomically(path, QByteArrayView(reinterpret_cast<const char *>(grid.data()),
+                                                    qsizetype(std::min<std::size_t>(grid.size(), GridBytes))));
 }
 
 std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid)
@@ -18,7 +19,7 @@ std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid)
     QByteArray bytes;
     if (auto error = ReadUpTo(device, GridBytes, bytes))
         return error;
-    std::memcpy(grid.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::memcpy(grid.data(), bytes.constData(), std::min(grid.size(), static_cast<std::size_t>(bytes.size())));
     return std::nullopt;
 }
 

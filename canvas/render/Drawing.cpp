@@ -30,18 +30,22 @@ void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const Glyph
     const qsizetype bpl = canvas.bytesPerLine();
     uchar *bits = canvas.bits();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    const int cols = block.lastCol - block.firstCol + 1;
+    // A row's glyphs are looked up once, a chunk of columns at a time.
+    constexpr int Chunk = 256;
+    const std::uint32_t *glyphs[Chunk];
     for (int r = block.firstRow; r <= block.lastRow; ++r) {
-        const GridRow &cells = grid[r];
-        const std::uint32_t *glyphs[GridCols];
-        for (int c = 0; c < cols; ++c)
-            glyphs[c] = atlas.glyph(cells[block.firstCol + c]);
-        for (int line = 0; line < h; ++line) {
-            auto *dst = reinterpret_cast<std::uint32_t *>(bits + (static_cast<qsizetype>(r) * h + line) * bpl)
-                        + static_cast<qsizetype>(block.firstCol) * width;
-            const std::size_t off = static_cast<std::size_t>(line) * width;
-            for (int c = 0; c < cols; ++c, dst += width)
-                std::memcpy(dst, glyphs[c] + off, W ? W * 4 : rowBytes);
+        const Grid::ConstRow cells = grid[std::size_t(r)];
+        for (int first = block.firstCol; first <= block.lastCol; first += Chunk) {
+            const int cols = std::min(Chunk, block.lastCol - first + 1);
+            for (int c = 0; c < cols; ++c)
+                glyphs[c] = atlas.glyph(cells[std::size_t(first + c)]);
+            for (int line = 0; line < h; ++line) {
+                auto *dst = reinterpret_cast<std::uint32_t *>(bits + (static_cast<qsizetype>(r) * h + line) * bpl)
+                            + static_cast<qsizetype>(first) * width;
+                const std::size_t off = static_cast<std::size_t>(line) * width;
+                for (int c = 0; c < cols; ++c, dst += width)
+                    std::memcpy(dst, glyphs[c] + off, W ? W * 4 : rowBytes);
+            }
         }
     }
 }
@@ -50,16 +54,15 @@ void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const Glyph
 
 void RedrawGrid(const Grid &grid, QImage &canvas, const GlyphAtlas &atlas, CellSize cs)
 {
-    RedrawCells(grid, {0, GridRows - 1, 0, GridCols - 1}, canvas, atlas, cs);
+    RedrawCells(grid, grid.bounds(), canvas, atlas, cs);
 }
 
 QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs)
 {
-    block = {std::max(block.firstRow, 0), std::min(block.lastRow, GridRows - 1), std::max(block.firstCol, 0),
-             std::min(block.lastCol, GridCols - 1)};
-    if (block.firstRow > block.lastRow || block.firstCol > block.lastCol)
+    block = grid.clip(block);
+    if (block.empty())
         return {};
-    const PixelPoint size = CanvasSize(cs);
+    const PixelPoint size = CanvasSize(cs, grid.width(), grid.height());
     const bool tiles = atlas.fixedWidth() == cs.width && atlas.height() == cs.height && cs.width > 0
                        && cs.height > 0 && canvas.width() >= size.x && canvas.height() >= size.y
                        && canvas.format() == QImage::Format_RGB32;
@@ -78,7 +81,7 @@ QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const Glyp
     for (int r = block.firstRow; r <= block.lastRow; ++r)
         for (int c = block.firstCol; c <= block.lastCol; ++c) {
             const PixelPoint at = CellOrigin({r, c}, cs);
-            changed |= atlas.blit(canvas, at.x, at.y, grid[r][c]);
+            changed |= atlas.blit(canvas, at.x, at.y, grid.at({r, c}));
         }
     return changed;
 }

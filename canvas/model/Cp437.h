@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 namespace nfo {
 
@@ -31,45 +30,35 @@ constexpr char16_t Cp437ToUnicode(std::uint8_t code) { return Cp437ToUnicodeTabl
 
 namespace detail {
 
-struct Cp437Reverse {
-    char16_t unicode;
-    std::uint8_t code;
-};
+// The highest character of the table is U+266B.
+inline constexpr char32_t Cp437Highest = 0x266B;
 
-// The table sorted by Unicode, for a binary search: text import maps every character.
-constexpr std::array<Cp437Reverse, 256> SortedCp437()
+// Code page 437 by Unicode, by direct lookup, -1 for none: text import maps every character.
+constexpr std::array<std::int16_t, Cp437Highest + 1> Cp437ByUnicodeTable()
 {
-    std::array<Cp437Reverse, 256> r{};
-    for (int code = 0; code < 256; ++code)
-        r[std::size_t(code)] = {Cp437ToUnicodeTable[std::size_t(code)], std::uint8_t(code)};
-    for (std::size_t i = 1; i < r.size(); ++i)
-        for (std::size_t j = i; j > 0 && r[j - 1].unicode > r[j].unicode; --j)
-            std::swap(r[j - 1], r[j]);
-    return r;
+    std::array<std::int16_t, Cp437Highest + 1> t{};
+    for (auto &v : t)
+        v = -1;
+    for (int code = 255; code >= 0; --code)
+        t[Cp437ToUnicodeTable[std::size_t(code)]] = std::int16_t(code);
+    // The plain control characters map to themselves, as on the console;
+    // 0 is in the table as itself already.
+    for (char32_t u = 1; u < 0x20; ++u)
+        if (t[u] < 0)
+            t[u] = std::int16_t(u);
+    if (t[0x7F] < 0)
+        t[0x7F] = 0x7F;
+    return t;
 }
-inline constexpr std::array<Cp437Reverse, 256> Cp437ByUnicode = SortedCp437();
+inline constexpr auto Cp437ByUnicode = Cp437ByUnicodeTable();
 
 } // namespace detail
 
 constexpr std::optional<std::uint8_t> Cp437FromUnicode(char32_t u)
 {
-    // Printable ASCII is itself.
-    if (u >= 0x20 && u < 0x7F)
-        return static_cast<std::uint8_t>(u);
-    std::size_t lo = 0, hi = detail::Cp437ByUnicode.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (detail::Cp437ByUnicode[mid].unicode < u)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo < detail::Cp437ByUnicode.size() && detail::Cp437ByUnicode[lo].unicode == u)
-        return detail::Cp437ByUnicode[lo].code;
-    // The plain control characters map to themselves, as on the console.
-    if (u < 0x20 || u == 0x7F)
-        return static_cast<std::uint8_t>(u);
-    return std::nullopt;
+    if (u > detail::Cp437Highest || detail::Cp437ByUnicode[u] < 0)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(detail::Cp437ByUnicode[u]);
 }
 
 } // namespace nfo

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CellGeometry.h"
 #include "Grid.h"
 #include "Mirror.h"
 
@@ -20,6 +19,8 @@ struct Block {
 
     bool empty() const { return cols <= 0 || rows <= 0; }
     std::int16_t at(int r, int c) const { return codes[std::size_t(r * cols + c)]; }
+    // Where it covers with its top-left cell at `at`.
+    nfo::CellBounds placed(nfo::Cell at) const { return {at.row, at.row + rows - 1, at.col, at.col + cols - 1}; }
 
     static Block Lift(const nfo::Grid &grid, nfo::CellBounds bounds);
     static Block FromText(const nfo::TextBlock &text);

@@ -9,7 +9,7 @@
 
 namespace nfo {
 
-// The canvas bitmap: white, the grid's size in pixels.
+// The canvas bitmap: white, a new picture's size in pixels.
 QImage NewCanvas(CellSize cs);
 
 // Draws the glyph at the snapped origin of (x, y); returns the rectangle changed.

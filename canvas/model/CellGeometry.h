@@ -2,23 +2,15 @@
 
 #include "Grid.h"
 
+#include <climits>
+
 namespace nfo {
 
 struct CellSize {
     int width = 0;
     int height = 0;
+    bool valid() const { return width > 0 && height > 0; }
     friend bool operator==(const CellSize &, const CellSize &) = default;
-};
-
-struct Cell {
-    int row = 0;
-    int col = 0;
-    friend bool operator==(const Cell &, const Cell &) = default;
-};
-
-// A block of cells, bounds included.
-struct CellBounds {
-    int firstRow, lastRow, firstCol, lastCol;
 };
 
 struct PixelPoint {
@@ -30,12 +22,17 @@ struct PixelPoint {
 // The floating-point quotient truncated toward zero, not floored: -5 lies in
 // column 0. For cell sizes below 2^20 the double's rounding error stays far
 // below the quotient's distance to the next integer, so integer division,
-// which also truncates toward zero, gives the same result faster.
+// which also truncates toward zero, gives the same result faster. A size of 0
+// has no cells: every point is in cell 0.
 constexpr int TruncDiv(int coordinate, int size)
 {
     if (size > 0 && size < (1 << 20))
         return coordinate / size;
-    return static_cast<int>(double(coordinate) / size);
+    if (size == 0)
+        return 0;
+    // INT_MIN / -1 is the one quotient past the int range.
+    const double q = double(coordinate) / size;
+    return q >= double(INT_MAX) ? INT_MAX : static_cast<int>(q);
 }
 
 constexpr Cell CellOfPoint(int x, int y, CellSize cs)
@@ -59,14 +56,9 @@ constexpr PixelPoint SnappedOrigin(int x, int y, CellSize cs)
     return CellOrigin(CellOfPoint(x, y, cs), cs);
 }
 
-constexpr PixelPoint CanvasSize(CellSize cs)
+constexpr PixelPoint CanvasSize(CellSize cs, int cols = GridCols, int rows = GridRows)
 {
-    return {GridCols * cs.width, GridRows * cs.height};
-}
-
-constexpr bool InGrid(Cell c)
-{
-    return c.row >= 0 && c.row < GridRows && c.col >= 0 && c.col < GridCols;
+    return {cols * cs.width, rows * cs.height};
 }
 
 } // namespace nfo

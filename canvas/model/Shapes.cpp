@@ -4,28 +4,23 @@
 #include "CellLine.h"
 
 #include <algorithm>
-#include <array>
 
 namespace shapes {
 
 using nfo::Cell;
 
-nfo::CellBounds Span(Cell a, Cell b)
+nfo::CellBounds Span(const nfo::Grid &grid, Cell a, Cell b)
 {
-    auto clampRow = [](int r) { return std::clamp(r, 0, nfo::GridRows - 1); };
-    auto clampCol = [](int c) { return std::clamp(c, 0, nfo::GridCols - 1); };
-    return {clampRow(std::min(a.row, b.row)), clampRow(std::max(a.row, b.row)), clampCol(std::min(a.col, b.col)),
-            clampCol(std::max(a.col, b.col))};
+    return nfo::Span(grid.clamp(a), grid.clamp(b));
 }
 
-CellCodes Line(Cell a, Cell b, std::uint8_t code)
+CellCodes Line(const nfo::Grid &grid, Cell a, Cell b, std::uint8_t code)
 {
     // The walker leaves out the cell it starts from.
     CellCodes out;
-    if (nfo::InGrid(a) && a != b)
+    if (grid.contains(a) && a != b)
         out.push_back({a, code});
-    nfo::ForEachCellOnLine(a, b, {0, nfo::GridRows - 1, 0, nfo::GridCols - 1},
-                           [&](Cell c) { out.push_back({c, code}); });
+    nfo::ForEachCellOnLine(a, b, grid.bounds(), [&](Cell c) { out.push_back({c, code}); });
     return out;
 }
 
@@ -78,9 +73,9 @@ CellCodes Outline(nfo::CellBounds s, const FrameGlyphs &g)
 
 } // namespace
 
-CellCodes Rectangle(Cell a, Cell b, std::uint8_t code, bool filled)
+CellCodes Rectangle(const nfo::Grid &grid, Cell a, Cell b, std::uint8_t code, bool filled)
 {
-    const nfo::CellBounds s = Span(a, b);
+    const nfo::CellBounds s = Span(grid, a, b);
     if (!filled)
         return Outline(s, {code, code, code, code, code, code});
     CellCodes out;
@@ -90,29 +85,28 @@ CellCodes Rectangle(Cell a, Cell b, std::uint8_t code, bool filled)
     return out;
 }
 
-CellCodes Frame(Cell a, Cell b, std::uint8_t code)
+CellCodes Frame(const nfo::Grid &grid, Cell a, Cell b, std::uint8_t code)
 {
-    return Outline(Span(a, b), FrameFor(code));
+    return Outline(Span(grid, a, b), FrameFor(code));
 }
 
 std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
 {
-    if (!nfo::InGrid(start))
+    if (!grid.contains(start))
         return {};
-    // Breadth first over row-major indices: a fill may take all 4000 cells.
-    constexpr int W = nfo::GridCols, H = nfo::GridRows;
-    const std::uint8_t *g = grid.front().data();
-    std::array<bool, nfo::GridBytes> seen{};
-    std::vector<std::uint16_t> found;
-    found.reserve(nfo::GridBytes);
-    const int first = start.row * W + start.col;
+    // Breadth first over row-major indices: a fill may take every cell.
+    const int W = grid.width(), H = grid.height();
+    const std::uint8_t *g = grid.data();
+    std::vector<bool> seen(grid.size(), false);
+    std::vector<int> found;
+    const int first = grid.index(start);
     const std::uint8_t code = g[first];
     seen[std::size_t(first)] = true;
-    found.push_back(std::uint16_t(first));
+    found.push_back(first);
     auto visit = [&](int j) {
         if (!seen[std::size_t(j)] && g[j] == code) {
             seen[std::size_t(j)] = true;
-            found.push_back(std::uint16_t(j));
+            found.push_back(j);
         }
     };
     for (std::size_t next = 0; next < found.size(); ++next) {
@@ -139,8 +133,8 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
     }
     std::vector<Cell> region;
     region.reserve(found.size());
-    for (std::uint16_t i : found)
-        region.push_back({i / W, i % W});
+    for (int i : found)
+        region.push_back(grid.cellOf(i));
     return region;
 }
 

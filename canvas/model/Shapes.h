@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CellGeometry.h"
 #include "Grid.h"
 
 #include <cstdint>
@@ -17,15 +16,15 @@ struct CellCode {
 using CellCodes = std::vector<CellCode>;
 
 // The corners as a block, whichever way round they were given, cut to the grid.
-nfo::CellBounds Span(nfo::Cell a, nfo::Cell b);
+nfo::CellBounds Span(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b);
 
-// The gapless line between two cells: the cells a fast pen drag paints.
-CellCodes Line(nfo::Cell a, nfo::Cell b, std::uint8_t code);
-CellCodes Rectangle(nfo::Cell a, nfo::Cell b, std::uint8_t code, bool filled);
+// The gapless line between two cells of the grid: the cells a fast pen drag paints.
+CellCodes Line(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, std::uint8_t code);
+CellCodes Rectangle(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, std::uint8_t code, bool filled);
 // The outline in the frame glyphs of the line weight of `code`: single for a
 // box glyph with single arms only, double for one with a double arm, and the
 // glyph itself for any other. One cell high or wide, it is a straight line.
-CellCodes Frame(nfo::Cell a, nfo::Cell b, std::uint8_t code);
+CellCodes Frame(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, std::uint8_t code);
 // The region of cells that hold the same code as `start`, 4- or 8-connected.
 std::vector<nfo::Cell> FillRegion(const nfo::Grid &grid, nfo::Cell start, bool eightWay);
 

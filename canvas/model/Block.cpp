@@ -14,7 +14,7 @@ Block Block::Lift(const nfo::Grid &grid, nfo::CellBounds b)
     out.codes.reserve(std::size_t(out.cols * out.rows));
     for (int r = b.firstRow; r <= b.lastRow; ++r)
         for (int c = b.firstCol; c <= b.lastCol; ++c)
-            out.codes.push_back(grid[std::size_t(r)][std::size_t(c)]);
+            out.codes.push_back(grid.at({r, c}));
     return out;
 }
 

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <vector>
+
+namespace nfo {
+
+// The size of a new picture, and of every grid file.
+inline constexpr int GridRows = 50;
+inline constexpr int GridCols = 80;
+inline constexpr std::uint8_t BlankChar = 32;
+// The grid file's size: its cells in row-major order.
+inline constexpr int GridBytes = GridRows * GridCols;
+
+struct Cell {
+    int row = 0;
+    int col = 0;
+    friend bool operator==(const Cell &, const Cell &) = default;
+};
+
+// A block of cells, bounds included.
+struct CellBounds {
+    int firstRow, lastRow, firstCol, lastCol;
+    bool empty() const { return firstRow > lastRow || firstCol > lastCol; }
+    bool contains(Cell c) const
+    {
+        return c.row >= firstRow && c.row <= lastRow && c.col >= firstCol && c.col <= lastCol;
+    }
+    friend bool operator==(const CellBounds &, const CellBounds &) = default;
+};
+
+// The block from corner to corner, whichever way round they were given.
+constexpr CellBounds Span(Cell a, Cell b)
+{
+    return {std::min(a.row, b.row), std::max(a.row, b.row), std::min(a.col, b.col), std::max(a.col, b.col)};
+}
+
+// The picture's cells as one row-major array, with its width and height as
+// values; a row is a view of its part of the array.
+class Grid {
+public:
+    using Row = std::span<std::uint8_t>;
+    using ConstRow = std::span<const std::uint8_t>;
+
+    Grid() : Grid(GridCols, GridRows) {}
+    Grid(int width, int height, std::uint8_t fill = BlankChar)
+        : m_width(std::max(width, 0)), m_height(std::max(height, 0)),
+          m_cells(std::size_t(m_width) * std::size_t(m_height), fill)
+    {
+    }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    std::size_t size() const { return m_cells.size(); }
+    std::uint8_t *data() { return m_cells.data(); }
+    const std::uint8_t *data() const { return m_cells.data(); }
+
+    Row operator[](std::size_t row) { return {m_cells.data() + row * std::size_t(m_width), std::size_t(m_width)}; }
+    ConstRow operator[](std::size_t row) const
+    {
+        return {m_cells.data() + row * std::size_t(m_width), std::size_t(m_width)};
+    }
+
+    int index(Cell c) const { return c.row * m_width + c.col; }
+    Cell cellOf(int index) const { return {index / m_width, index % m_width}; }
+    std::uint8_t at(Cell c) const { return m_cells[std::size_t(index(c))]; }
+    std::uint8_t &at(Cell c) { return m_cells[std::size_t(index(c))]; }
+
+    bool contains(Cell c) const { return c.row >= 0 && c.row < m_height && c.col >= 0 && c.col < m_width; }
+    CellBounds bounds() const { return {0, m_height - 1, 0, m_width - 1}; }
+    // The nearest cell of the grid.
+    Cell clamp(Cell c) const
+    {
+        return {std::clamp(c.row, 0, std::max(m_height - 1, 0)), std::clamp(c.col, 0, std::max(m_width - 1, 0))};
+    }
+    // The part of a block inside the grid; empty() when none is.
+    CellBounds clip(CellBounds b) const
+    {
+        return {std::max(b.firstRow, 0), std::min(b.lastRow, m_height - 1), std::max(b.firstCol, 0),
+                std::min(b.lastCol, m_width - 1)};
+    }
+
+    // The rows in order, each a view that the iterator holds, so that a
+    // loop can take it by reference.
+    template<typename G, typename R>
+    class Rows {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = R;
+        using difference_type = std::ptrdiff_t;
+        Rows(G *grid, int row) : m_grid(grid), m_index(row) {}
+        R &operator*()
+        {
+            m_row = (*m_grid)[std::size_t(m_index)];
+            return m_row;
+        }
+        Rows &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const Rows &o) const { return m_index == o.m_index; }
+
+    private:
+        G *m_grid;
+        int m_index;
+        R m_row;
+    };
+    Rows<Grid, Row> begin() { return {this, 0}; }
+    Rows<Grid, Row> end() { return {this, m_height}; }
+    Rows<const Grid, ConstRow> begin() const { return {this, 0}; }
+    Rows<const Grid, ConstRow> end() const { return {this, m_height}; }
+
+    friend bool operator==(const Grid &, const Grid &) = default;
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<std::uint8_t> m_cells;
+};
+
+// A row, as a view of the grid.
+using GridRow = Grid::ConstRow;
+
+// A new picture: 80 x 50 blank cells.
+inline Grid NewGrid()
+{
+    return Grid();
+}
+
+} // namespace nfo

@@ -1,0 +1,110 @@
+#include "CanvasRenderer.h"
+
+#include "Drawing.h"
+
+#include <QFont>
+
+#include <algorithm>
+
+namespace nfo {
+
+CanvasRenderer::CanvasRenderer(const Grid &grid, Surface &surface, QObject *parent)
+    : QObject(parent), m_grid(grid), m_surface(surface)
+{
+}
+
+void CanvasRenderer::setAtlas(std::shared_ptr<const GlyphAtlas> atlas)
+{
+    m_atlas = std::move(atlas);
+    // A glyph wider or taller than the cell reaches back onto the canvas from beyond it.
+    int widest = 0;
+    for (int c = 0; c < 256; ++c)
+        widest = std::max(widest, m_atlas->width(static_cast<std::uint8_t>(c)));
+    m_overhang = 1 + std::max(widest / std::max(1, m_cellSize.width), m_atlas->height() / std::max(1, m_cellSize.height));
+}
+
+const GlyphAtlas *CanvasRenderer::drawingAtlas()
+{
+    if (!m_cellSize.valid())
+        return nullptr;
+    // A canvas that was never given its font draws in the default one.
+    if (!m_atlas)
+        setAtlas(std::make_shared<const GlyphAtlas>(GlyphAtlas::FromQFont(QFont())));
+    return m_atlas.get();
+}
+
+QRect CanvasRenderer::cellRect(CellBounds b) const
+{
+    const PixelPoint at = CellOrigin({b.firstRow, b.firstCol}, m_cellSize);
+    return QRect(at.x, at.y, (b.lastCol - b.firstCol + 1) * m_cellSize.width,
+                 (b.lastRow - b.firstRow + 1) * m_cellSize.height);
+}
+
+CellBounds CanvasRenderer::cellsIn(const QRect &r) const
+{
+    const Cell first = CellOfPoint(r.left(), r.top(), m_cellSize);
+    const Cell last = CellOfPoint(r.right(), r.bottom(), m_cellSize);
+    return {first.row, last.row, first.col, last.col};
+}
+
+QRect CanvasRenderer::paintCell(int x, int y, QImage &image, std::uint8_t code)
+{
+    const GlyphAtlas *atlas = drawingAtlas();
+    return atlas ? PaintCell(x, y, image, code, *atlas, m_cellSize) : QRect();
+}
+
+void CanvasRenderer::drawBeyond(Cell cell, std::uint8_t code)
+{
+    const PixelPoint at = CellOrigin(cell, m_cellSize);
+    if (const QRect changed = paintCell(at.x, at.y, m_surface.picture(), code); !changed.isEmpty())
+        emit damaged(changed);
+}
+
+void CanvasRenderer::redrawAll()
+{
+    const GlyphAtlas *atlas = drawingAtlas();
+    if (!atlas)
+        return;
+    QImage &canvas = m_surface.picture();
+    RedrawGrid(m_grid, canvas, *atlas, m_cellSize);
+    emit damaged(canvas.rect());
+}
+
+void CanvasRenderer::drawCells(const std::vector<int> &indices)
+{
+    const GlyphAtlas *atlas = drawingAtlas();
+    if (!atlas || indices.empty())
+        return;
+    QImage &canvas = m_surface.picture();
+    CellBounds box{m_grid.height(), -1, m_grid.width(), -1};
+    for (int i : indices) {
+        const Cell c = m_grid.cellOf(i);
+        box = {std::min(box.firstRow, c.row), std::max(box.lastRow, c.row), std::min(box.firstCol, c.col),
+               std::max(box.lastCol, c.col)};
+    }
+    const auto area = std::size_t(box.lastRow - box.firstRow + 1) * std::size_t(box.lastCol - box.firstCol + 1);
+    // A change that fills much of its block is drawn row by row, in one pass:
+    // redrawing an unchanged cell is cheaper than asking to repaint it apart.
+    if (indices.size() * 4 >= area) {
+        emit damaged(RedrawCells(m_grid, box, canvas, *atlas, m_cellSize));
+        return;
+    }
+    // Cells in the order written; neighbours along a row go out as one rectangle.
+    QRect run;
+    for (int i : indices) {
+        const PixelPoint at = CellOrigin(m_grid.cellOf(i), m_cellSize);
+        const QRect cell = atlas->blit(canvas, at.x, at.y, m_grid.data()[i]);
+        if (!run.isEmpty() && cell.top() == run.top() && cell.height() == run.height()
+            && (cell.left() == run.right() + 1 || cell.right() + 1 == run.left())) {
+            run |= cell;
+            continue;
+        }
+        if (!run.isEmpty())
+            emit damaged(run);
+        run = cell;
+    }
+    if (!run.isEmpty())
+        emit damaged(run);
+}
+
+} // namespace nfo

@@ -1,0 +1,92 @@
+#include "ClipboardCommands.h"
+
+#include "CanvasController.h"
+#include "Document.h"
+#include "TextCodec.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+const QString CellsMimeType = QStringLiteral("application/x-nfopaint-cells");
+
+std::span<const std::uint8_t> Bytes(const QByteArray &b)
+{
+    return {reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size())};
+}
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TForm1", text);
+}
+
+} // namespace
+
+ClipboardCommands::ClipboardCommands(nfo::Document &document, CanvasController &canvas, QObject *parent)
+    : QObject(parent), m_document(document), m_canvas(canvas)
+{
+}
+
+void ClipboardCommands::copy()
+{
+    // A floating block is copied where it lies, laid down.
+    m_canvas.endStroke();
+    m_canvas.drop();
+    const bool all = !m_canvas.selection();
+    const nfo::CellBounds block = m_canvas.selectionOrAll();
+    const nfo::Grid &grid = m_document.grid();
+    auto *data = new QMimeData;
+    const std::string text = nfo::EncodeText(grid, block, nfo::TextEncoding::Utf8, "\n");
+    data->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    const std::string cells = nfo::EncodeCellBlock(grid, block);
+    data->setData(CellsMimeType, QByteArray(cells.data(), qsizetype(cells.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    emit note(all ? Tr("Copied the picture.") : Tr("Copied the selection."));
+}
+
+void ClipboardCommands::cut()
+{
+    copy();
+    m_canvas.blank(m_canvas.selectionOrAll(), nfo::StepKind::Cut);
+}
+
+void ClipboardCommands::remove()
+{
+    if (m_canvas.hasFloating())
+        m_canvas.cancel();
+    else if (auto s = m_canvas.selection())
+        m_canvas.blank(*s, nfo::StepKind::Delete);
+}
+
+void ClipboardCommands::paste()
+{
+    if (m_canvas.textMode() && !m_canvas.text().caret()) {
+        emit note(Tr("Click where the text goes first."));
+        return;
+    }
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    nfo::TextBlock block;
+    if (!data->hasFormat(CellsMimeType) || !nfo::DecodeCellBlock(Bytes(data->data(CellsMimeType)), block)) {
+        if (!data->hasText()) {
+            emit note(Tr("The clipboard holds no text."));
+            return;
+        }
+        block = nfo::DecodeText(Bytes(data->text().toUtf8()));
+    }
+    if (m_canvas.textMode()) {
+        const int clipped = m_canvas.pasteText(block);
+        emit note(clipped > 0 ? Tr("Pasted; %1 characters did not fit and were left out.").arg(clipped)
+                              : Tr("Pasted."));
+        return;
+    }
+    // Floating, where the selection starts or else at the top left of the view.
+    const auto s = m_canvas.selection();
+    const nfo::Cell at = s ? nfo::Cell{s->firstRow, s->firstCol} : m_canvas.firstVisibleCell();
+    const int clipped = m_canvas.paste(Block::FromText(block), at, block.charsCut + block.charsBelow);
+    emit note(clipped > 0 ? Tr("Pasted, floating; %1 cells lie beyond the edge of the picture.").arg(clipped)
+                          : Tr("Pasted, floating: drag it, then Enter or a click outside lays it down."));
+}

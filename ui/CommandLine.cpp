@@ -1,0 +1,53 @@
+#include "CommandLine.h"
+
+#include "Application.h"
+#include "UMain.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <memory>
+
+CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **argv)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(TForm1::tr("An editor for text-mode character art: 80 x 50 cells of code page 437."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 TForm1::tr("A grid file to load, or a text file (.nfo, .asc, .diz, .txt) to import."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(app);
+    Parsed parsed;
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty())
+        return parsed;
+    parsed.file = files.front();
+    // A name that this system's encoding cannot hold would be opened, and
+    // later saved, under another name.
+    bool representable = false;
+    for (int i = 1; i < argc; ++i)
+        if (QFile::decodeName(argv[i]) == *parsed.file)
+            representable = representable || QFile::encodeName(*parsed.file) == QByteArray(argv[i]);
+    parsed.representable = representable;
+    return parsed;
+}
+
+int UMain::Run(int &argc, char **argv, QObject *startupFilter)
+{
+    Application app(argc, argv);
+    app.setApplicationVersion(QStringLiteral(NFOPAINT_VERSION));
+    const CommandLine::Parsed line = CommandLine::Parse(app, argc, argv);
+    if (startupFilter)
+        app.installEventFilter(startupFilter);
+    std::unique_ptr<TForm1> form(CreateForm());
+    form->show();
+    if (line.file && !line.representable)
+        Application::ShowError(
+            TForm1::tr("Cannot open file \"%1\". Its name is not valid in the encoding of this system's file names.")
+                .arg(*line.file),
+            form.get());
+    else if (line.file)
+        form->openFile(*line.file);
+    return app.exec();
+}

@@ -1,0 +1,338 @@
+#include "FileCommands.h"
+
+#include "Application.h"
+#include "BmpWriter.h"
+#include "CanvasRenderer.h"
+#include "Document.h"
+#include "FileMessages.h"
+#include "ImageView.h"
+#include "PngWriter.h"
+#include "TextCodec.h"
+
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// Text pictures are small, and so is a grid file; anything larger is not one.
+constexpr qint64 MaxFile = qint64(1) << 20;
+// Files that are opened as text; any other is a grid file.
+const QStringList TextSuffixes{QStringLiteral("nfo"), QStringLiteral("asc"), QStringLiteral("diz"),
+                               QStringLiteral("txt")};
+
+std::span<const std::uint8_t> Bytes(const QByteArray &b)
+{
+    return {reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size())};
+}
+
+QStringList LocalFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TForm1", text);
+}
+
+// What an import left out or changed, one sentence each; empty when nothing.
+QStringList ImportChanges(const nfo::TextBlock &block)
+{
+    const int rows = block.cells.height(), cols = block.cells.width();
+    QStringList said;
+    if (block.lines > rows)
+        said << Tr("%1 lines; the picture holds %2. Lines %3 to %1 were not loaded.")
+                    .arg(block.lines)
+                    .arg(rows)
+                    .arg(rows + 1);
+    if (block.longLines == 1)
+        said << Tr("1 of the loaded lines is longer than %1 columns; its %2 characters beyond column %1 "
+                   "were not loaded.")
+                    .arg(cols)
+                    .arg(block.charsCut);
+    else if (block.longLines > 1)
+        said << Tr("%1 of the loaded lines are longer than %2 columns; their %3 characters beyond column %2 "
+                   "were not loaded.")
+                    .arg(block.longLines)
+                    .arg(cols)
+                    .arg(block.charsCut);
+    if (block.unmapped == 1)
+        said << Tr("1 character is not in code page 437 and was loaded as \"?\".");
+    else if (block.unmapped > 1)
+        said << Tr("%1 characters are not in code page 437 and were loaded as \"?\".").arg(block.unmapped);
+    return said;
+}
+
+} // namespace
+
+FileCommands::FileCommands(QMainWindow *window, nfo::Document &document, nfo::CanvasRenderer &renderer,
+                           ImageView *canvas)
+    : QObject(window), m_window(window), m_document(document), m_renderer(renderer), m_canvas(canvas),
+      m_dialogs(window)
+{
+    connect(&document, &nfo::Document::modifiedChanged, this, &FileCommands::showModified);
+}
+
+bool FileCommands::isModified() const
+{
+    return m_document.isModified() || m_pending;
+}
+
+void FileCommands::setPending(bool pending)
+{
+    m_pending = pending;
+    showModified();
+}
+
+void FileCommands::showModified()
+{
+    m_window->setWindowModified(isModified());
+}
+
+void FileCommands::setCurrentFile()
+{
+    m_window->setWindowFilePath(m_document.path());
+    const QString &name = m_document.name();
+    m_window->setWindowTitle(name.isEmpty() ? Tr("Untitled[*]") : name + QStringLiteral("[*]"));
+    showModified();
+}
+
+bool FileCommands::maybeSave()
+{
+    if (!isModified())
+        return true;
+    auto box = Application::PlainBox(QMessageBox::Warning,
+                                     Tr("The picture has been modified.\nDo you want to save your changes?"),
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
+    const int answer = box->exec();
+    if (answer == QMessageBox::Save)
+        return save();
+    return answer == QMessageBox::Discard;
+}
+
+bool FileCommands::mayLeave()
+{
+    emit settleRequested();
+    return maybeSave();
+}
+
+bool FileCommands::mayReplace(const QString &path)
+{
+    nfo::ReplaceEffects effects;
+    if (auto refused = nfo::CheckTarget(path, &effects)) {
+        Application::ShowError(FileErrorText(*refused, path), m_window);
+        return false;
+    }
+    QStringList warnings;
+    if (effects.otherNames == 1)
+        warnings << Tr("\"%1\" has 1 other name; saving replaces only this one.").arg(path);
+    else if (effects.otherNames > 1)
+        warnings << Tr("\"%1\" has %2 other names; saving replaces only this one.").arg(path).arg(effects.otherNames);
+    if (effects.ownerChanges)
+        warnings << Tr("\"%1\" belongs to another user or group; the saved file will belong to you.").arg(path);
+    if (warnings.isEmpty())
+        return true;
+    auto box = Application::PlainBox(QMessageBox::Warning, warnings.join(QLatin1Char('\n')),
+                                     QMessageBox::Save | QMessageBox::Cancel, m_window);
+    box->setDefaultButton(QMessageBox::Cancel);
+    return box->exec() == QMessageBox::Save;
+}
+
+bool FileCommands::saveTo(const QString &path)
+{
+    if (!mayReplace(path))
+        return false;
+    if (auto error = m_document.save(path)) {
+        Application::ShowError(FileErrorText(*error, path), m_window);
+        return false;
+    }
+    setCurrentFile();
+    return true;
+}
+
+bool FileCommands::saveAs()
+{
+    emit settleRequested();
+    const auto path = FileDialogs::Run(m_dialogs.sd1());
+    return path && saveTo(*path);
+}
+
+bool FileCommands::save()
+{
+    emit settleRequested();
+    return m_document.path().isEmpty() ? saveAs() : saveTo(m_document.path());
+}
+
+void FileCommands::load()
+{
+    if (!mayLeave())
+        return;
+    if (auto path = FileDialogs::Run(m_dialogs.od1())) {
+        // Only when nothing at all has that name: a dangling or looping link is reported as it is.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(*path).constData(), &st) != 0 && errno == ENOENT
+            && QFileInfo(*path).suffix().isEmpty())
+            *path += QStringLiteral(".vkl");
+        loadGrid(*path);
+        return;
+    }
+    // Cancelled, the canvas is still drawn anew from the grid.
+    m_renderer.redrawAll();
+}
+
+bool FileCommands::loadGrid(const QString &path)
+{
+    // A grid file is 4000 bytes; one far larger is not a picture, and is not read at all.
+    if (auto error = m_document.load(path, MaxFile)) {
+        Application::ShowError(FileErrorText(*error, path), m_window);
+        return false;
+    }
+    setCurrentFile();
+    return true;
+}
+
+void FileCommands::exportPicture()
+{
+    emit settleRequested();
+    QFileDialog *dialog = m_dialogs.spd1();
+    auto path = FileDialogs::Run(dialog);
+    if (!path || !m_canvas->hasPicture())
+        return;
+    // A typed .png or .bmp decides; any other name takes the chosen filter's format and extension.
+    const QString suffix = QFileInfo(*path).suffix().toLower();
+    bool png = suffix == QLatin1String("png");
+    if (!png && suffix != QLatin1String("bmp")) {
+        png = FileDialogs::SelectedFilter(dialog) == 1;
+        *path += png ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    }
+    if (!mayReplace(*path))
+        return;
+    const QImage &picture = m_canvas->picture();
+    if (auto error = png ? nfo::SavePng(*path, picture) : nfo::SaveBmp(*path, picture))
+        Application::ShowError(FileErrorText(*error, *path), m_window);
+}
+
+void FileCommands::importText()
+{
+    if (!mayLeave())
+        return;
+    if (auto path = FileDialogs::Run(m_dialogs.tid1()))
+        importFile(*path);
+}
+
+bool FileCommands::importFile(const QString &path)
+{
+    QByteArray bytes;
+    if (auto error = nfo::ReadSmallFile(path, MaxFile, bytes)) {
+        Application::ShowError(FileErrorText(*error, path), m_window);
+        return false;
+    }
+    const nfo::TextBlock block = nfo::DecodeText(Bytes(bytes));
+    m_document.replaceFrom(block.cells, QFileInfo(path).fileName(), nfo::StepKind::Import);
+    setCurrentFile();
+    if (const QStringList changes = ImportChanges(block); !changes.isEmpty())
+        Application::PlainBox(QMessageBox::Information,
+                              Tr("\"%1\" was imported with changes:").arg(path) + QLatin1Char('\n')
+                                  + changes.join(QLatin1Char('\n')),
+                              QMessageBox::Ok, m_window)
+            ->exec();
+    return true;
+}
+
+void FileCommands::exportText()
+{
+    emit settleRequested();
+    if (const auto path = FileDialogs::Run(m_dialogs.ted1()))
+        exportTextTo(*path, m_dialogs.chosenEncoding());
+}
+
+bool FileCommands::exportTextTo(const QString &path, nfo::TextEncoding encoding)
+{
+    if (!mayReplace(path))
+        return false;
+    const nfo::Grid &grid = m_document.grid();
+    if (encoding == nfo::TextEncoding::Cp437) {
+        if (const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(grid); unsafe.count > 0) {
+            auto box = Application::PlainBox(
+                QMessageBox::Question,
+                (unsafe.count == 1 ? Tr("1 cell holds a code") : Tr("%1 cells hold codes").arg(unsafe.count))
+                    + Tr(" that a text file cannot hold as it is (0, 9, 10, 13, 26 or 27): a viewer would "
+                         "take it for a tab, a line end, an end of file or an escape. The first is at "
+                         "column %1, row %2.\nWrite them as spaces?")
+                          .arg(unsafe.first.col)
+                          .arg(unsafe.first.row),
+                QMessageBox::Cancel, m_window);
+            QPushButton *spaces = box->addButton(Tr("Write as &spaces"), QMessageBox::AcceptRole);
+            box->setDefaultButton(spaces);
+            box->exec();
+            if (box->clickedButton() != spaces)
+                return false;
+        }
+    }
+    const std::string text = nfo::EncodeText(grid, encoding);
+    if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())))) {
+        Application::ShowError(FileErrorText(*error, path), m_window);
+        return false;
+    }
+    emit note(Tr("Exported \"%1\".").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+void FileCommands::close(QCloseEvent *event)
+{
+    if (mayLeave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool FileCommands::openFile(const QString &path)
+{
+    emit settleRequested();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return TextSuffixes.contains(suffix) ? importFile(path) : loadGrid(path);
+}
+
+// Only local files; the pointer shows any other drop as refused.
+void FileCommands::dragMove(QDragMoveEvent *event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileCommands::drop(QDropEvent *event)
+{
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The question about unsaved changes waits until the drop is over: the
+    // program it came from waits for the drop's answer.
+    QTimer::singleShot(0, this, [this, files] {
+        if (!mayLeave())
+            return;
+        openFile(files.front());
+        if (files.size() > 1)
+            emit note(Tr("%1 files were dropped; only the first, \"%2\", was opened.")
+                          .arg(files.size())
+                          .arg(QFileInfo(files.front()).fileName()));
+    });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+#include <optional>
+
+namespace nfo {
+enum class TextEncoding : std::uint8_t;
+}
+
+// The file dialogs, each made when first needed: their names, filters,
+// default extensions and modes, and the ways they are made safe to use.
+class FileDialogs {
+public:
+    explicit FileDialogs(QWidget *parent) : m_parent(parent) {}
+
+    QFileDialog *od1();  // load a grid file
+    QFileDialog *sd1();  // save the grid
+    QFileDialog *spd1(); // export the picture
+    QFileDialog *tid1(); // import text
+    QFileDialog *ted1(); // export text
+
+    // The name confirmed, or nothing when cancelled.
+    static std::optional<QString> Run(QFileDialog *dialog);
+    // Which of its filters the dialog ended with; the first when it cannot tell.
+    static qsizetype SelectedFilter(const QFileDialog *dialog);
+    // The encoding that the text export dialog's chosen filter stands for.
+    nfo::TextEncoding chosenEncoding();
+
+    struct Kind;
+
+private:
+    QFileDialog *make(QFileDialog *&made, const Kind &kind);
+
+    QWidget *m_parent;
+    QFileDialog *m_od1 = nullptr;
+    QFileDialog *m_sd1 = nullptr;
+    QFileDialog *m_spd1 = nullptr;
+    QFileDialog *m_tid1 = nullptr;
+    QFileDialog *m_ted1 = nullptr;
+};

@@ -1,0 +1,452 @@
+#include "MainActions.h"
+
+#include "Document.h"
+#include "PaletteMenu.h"
+#include "UMain.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <array>
+#include <span>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TForm1", text);
+}
+
+// ---- The toolbar's drop-down buttons and their palettes --------------------
+
+constexpr QSize ToolPictureSize(50, 25);
+
+enum class ToolPicture { ShadeSquare, SingleLine, DoubleLine };
+
+QIcon MakeToolPicture(ToolPicture kind)
+{
+    QPixmap pm(ToolPictureSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    switch (kind) {
+    case ToolPicture::ShadeSquare:
+        p.fillRect(QRect(13, 1, 23, 23), QColor(128, 128, 128));
+        p.setPen(Qt::black);
+        p.drawRect(QRect(13, 1, 22, 22));
+        break;
+    case ToolPicture::SingleLine:
+        p.fillRect(QRect(4, 12, 42, 2), Qt::black);
+        break;
+    case ToolPicture::DoubleLine:
+        p.fillRect(QRect(4, 9, 42, 2), Qt::black);
+        p.fillRect(QRect(4, 14, 42, 2), Qt::black);
+        break;
+    }
+    return QIcon(pm);
+}
+
+struct PaletteItem {
+    const char *name;
+    int code;
+};
+
+constexpr PaletteItem Pm1Items[] = {{"n176", 176}, {"n177", 177}, {"n178", 178}, {"n219", 219},
+                                    {"n220", 220}, {"n221", 221}, {"n222", 222}, {"n223", 223}};
+constexpr PaletteItem Pm2Items[] = {{"n179", 179},  {"N180", 180},  {"N191", 191},  {"N1921", 192},
+                                    {"N1931", 193}, {"N1941", 194}, {"N1951", 195}, {"N1961", 196},
+                                    {"N1971", 197}, {"N2171", 217}, {"N2181", 218}};
+constexpr PaletteItem Pm3Items[] = {
+    {"N1811", 181}, {"N1821", 182}, {"N1831", 183}, {"N1841", 184}, {"N1851", 185}, {"N1861", 186},
+    {"N1871", 187}, {"N1881", 188}, {"N1891", 189}, {"N1901", 190}, {"N1981", 198}, {"N1991", 199},
+    {"N2001", 200}, {"N2002", 201}, {"N2021", 202}, {"N2031", 203}, {"N2051", 204}, {"N2052", 205},
+    {"N2061", 206}, {"N2071", 207}, {"N2081", 208}, {"N2091", 209}, {"N2101", 210}, {"N2111", 211},
+    {"N2121", 212}, {"N2131", 213}, {"N2141", 214}, {"N2151", 215}, {"N2161", 216}};
+
+struct Palette {
+    PaletteMenu *TForm1::*menu;
+    QToolButton *TForm1::*button;
+    const char *menuName, *buttonName;
+    int left;
+    ToolPicture picture;
+    bool leftButtonOnly; // and with the shortcuts Ctrl+1 to Ctrl+8
+    std::span<const PaletteItem> items;
+    void (TForm1::*pick)(QAction *);
+};
+
+const Palette Palettes[] = {
+    {&TForm1::pm1, &TForm1::ToolButton1, "pm1", "ToolButton1", 0, ToolPicture::ShadeSquare, true, Pm1Items,
+     &TForm1::n223Click},
+    {&TForm1::pm2, &TForm1::ToolButton5, "pm2", "ToolButton5", 70, ToolPicture::SingleLine, false, Pm2Items,
+     &TForm1::N2181Click},
+    {&TForm1::pm3, &TForm1::ToolButton6, "pm3", "ToolButton6", 140, ToolPicture::DoubleLine, false, Pm3Items,
+     &TForm1::N2161Click},
+};
+
+// ---- The menus --------------------------------------------------------------
+
+using Handler = void (*)(TForm1 &);
+
+struct MenuItem {
+    QAction *TForm1::*action; // null for a separator
+    const char *name, *text;
+    QKeySequence::StandardKey standard;
+    // Ours, added where the platform's keys lack them: Qt's generic theme, as
+    // under a bare X server, knows fewer than the desktops do.
+    std::array<QKeyCombination, 2> ours;
+    Handler handler;
+};
+
+constexpr QKeyCombination None{};
+constexpr QKeyCombination Ctrl(Qt::Key k)
+{
+    return Qt::CTRL | k;
+}
+constexpr QKeyCombination CtrlShift(Qt::Key k)
+{
+    return Qt::CTRL | Qt::SHIFT | k;
+}
+constexpr MenuItem Separator{nullptr, nullptr, nullptr, QKeySequence::UnknownKey, {None, None}, nullptr};
+
+struct Menu {
+    QMenu *TForm1::*menu;
+    const char *name, *text;
+    std::span<const MenuItem> items;
+};
+
+const MenuItem FileItems[] = {
+    {&TForm1::Load1, "Load1", QT_TRANSLATE_NOOP("TForm1", "&Load..."), QKeySequence::Open, {Ctrl(Qt::Key_O), None},
+     [](TForm1 &f) { f.Load1Click(); }},
+    {&TForm1::Save1, "Save1", QT_TRANSLATE_NOOP("TForm1", "&Save"), QKeySequence::Save, {Ctrl(Qt::Key_S), None},
+     [](TForm1 &f) { f.Save1Click(); }},
+    {&TForm1::Saveas1, "Saveas1", QT_TRANSLATE_NOOP("TForm1", "Save &as..."), QKeySequence::SaveAs,
+     {CtrlShift(Qt::Key_S), None}, [](TForm1 &f) { f.Saveas1Click(); }},
+    {&TForm1::N1, "N1", QT_TRANSLATE_NOOP("TForm1", "&Export picture..."), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_E), None}, [](TForm1 &f) { f.N1Click(); }},
+    Separator,
+    {&TForm1::Import1, "Import1", QT_TRANSLATE_NOOP("TForm1", "&Import text..."), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_I), None}, [](TForm1 &f) { f.Import1Click(); }},
+    {&TForm1::ExportText1, "ExportText1", QT_TRANSLATE_NOOP("TForm1", "Export &text..."), QKeySequence::UnknownKey,
+     {CtrlShift(Qt::Key_E), None}, [](TForm1 &f) { f.ExportText1Click(); }},
+    Separator,
+    {&TForm1::Exit1, "Exit1", QT_TRANSLATE_NOOP("TForm1", "E&xit"), QKeySequence::Quit, {Ctrl(Qt::Key_Q), None},
+     [](TForm1 &f) { f.Exit1Click(); }},
+};
+
+const MenuItem EditItems[] = {
+    {&TForm1::Undo1, "Undo1", QT_TRANSLATE_NOOP("TForm1", "&Undo"), QKeySequence::Undo, {Ctrl(Qt::Key_Z), None},
+     [](TForm1 &f) { f.Undo1Click(); }},
+    {&TForm1::Redo1, "Redo1", QT_TRANSLATE_NOOP("TForm1", "&Redo"), QKeySequence::Redo,
+     {CtrlShift(Qt::Key_Z), Ctrl(Qt::Key_Y)}, [](TForm1 &f) { f.Redo1Click(); }},
+    Separator,
+    {&TForm1::Cut1, "Cut1", QT_TRANSLATE_NOOP("TForm1", "Cu&t"), QKeySequence::Cut, {Ctrl(Qt::Key_X), None},
+     [](TForm1 &f) { f.Cut1Click(); }},
+    {&TForm1::Copy1, "Copy1", QT_TRANSLATE_NOOP("TForm1", "&Copy"), QKeySequence::Copy, {Ctrl(Qt::Key_C), None},
+     [](TForm1 &f) { f.Copy1Click(); }},
+    {&TForm1::Paste1, "Paste1", QT_TRANSLATE_NOOP("TForm1", "&Paste"), QKeySequence::Paste, {Ctrl(Qt::Key_V), None},
+     [](TForm1 &f) { f.Paste1Click(); }},
+    {&TForm1::Delete1, "Delete1", QT_TRANSLATE_NOOP("TForm1", "&Delete"), QKeySequence::Delete,
+     {QKeyCombination(Qt::Key_Delete), None}, [](TForm1 &f) { f.Delete1Click(); }},
+    Separator,
+    {&TForm1::FlipH1, "FlipH1", QT_TRANSLATE_NOOP("TForm1", "Flip &horizontally"), QKeySequence::UnknownKey,
+     {QKeyCombination(Qt::Key_X), None}, [](TForm1 &f) { f.FlipH1Click(); }},
+    {&TForm1::FlipV1, "FlipV1", QT_TRANSLATE_NOOP("TForm1", "Flip &vertically"), QKeySequence::UnknownKey,
+     {QKeyCombination(Qt::Key_Y), None}, [](TForm1 &f) { f.FlipV1Click(); }},
+};
+
+// Ctrl++ needs Shift on most keyboards; Ctrl+= is the same key without it.
+const MenuItem ViewItems[] = {
+    {&TForm1::ZoomIn1, "ZoomIn1", QT_TRANSLATE_NOOP("TForm1", "Zoom &in"), QKeySequence::ZoomIn,
+     {Ctrl(Qt::Key_Plus), Ctrl(Qt::Key_Equal)}, [](TForm1 &f) { f.ZoomIn1Click(); }},
+    {&TForm1::ZoomOut1, "ZoomOut1", QT_TRANSLATE_NOOP("TForm1", "Zoom &out"), QKeySequence::ZoomOut,
+     {Ctrl(Qt::Key_Minus), None}, [](TForm1 &f) { f.ZoomOut1Click(); }},
+    {&TForm1::ActualSize1, "ActualSize1", QT_TRANSLATE_NOOP("TForm1", "&Actual size"), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_0), None}, [](TForm1 &f) { f.setZoom(1); }},
+};
+
+const Menu Menus[] = {
+    {&TForm1::File1, "File1", QT_TRANSLATE_NOOP("TForm1", "&File"), FileItems},
+    {&TForm1::Edit1, "Edit1", QT_TRANSLATE_NOOP("TForm1", "&Edit"), EditItems},
+    {&TForm1::View1, "View1", QT_TRANSLATE_NOOP("TForm1", "&View"), ViewItems},
+};
+
+QList<QKeySequence> KeysOf(const MenuItem &item)
+{
+    QList<QKeySequence> keys =
+        item.standard == QKeySequence::UnknownKey ? QList<QKeySequence>() : QKeySequence::keyBindings(item.standard);
+    for (QKeyCombination k : item.ours)
+        if (k != None && !keys.contains(QKeySequence(k)))
+            keys << QKeySequence(k);
+    return keys;
+}
+
+// ---- The tools --------------------------------------------------------------
+
+// Their actions' names, texts, keys and tips, and their buttons' pictures as
+// black rectangles in 20 x 20 pixels: eight buttons fit between the label and
+// the window's edge.
+struct ToolItem {
+    ToolKind tool;
+    const char *name, *text;
+    Qt::Key key;
+    const char *tip, *button;
+    std::initializer_list<QRect> picture;
+};
+
+const ToolItem ToolItems[] = {
+    {ToolKind::Pen, "Pen1", QT_TRANSLATE_NOOP("TForm1", "&Pen"), Qt::Key_P,
+     QT_TRANSLATE_NOOP("TForm1", "Pen (P): paint cell by cell"), "PenButton",
+     {{3, 13, 3, 3}, {7, 10, 3, 3}, {10, 7, 3, 3}, {13, 3, 3, 3}}},
+    {ToolKind::Line, "Line1", QT_TRANSLATE_NOOP("TForm1", "&Line"), Qt::Key_L,
+     QT_TRANSLATE_NOOP("TForm1", "Line (L): drag from one cell to another"), "LineButton",
+     {{2, 16, 2, 2}, {5, 13, 2, 2}, {8, 11, 2, 2}, {10, 8, 2, 2}, {12, 6, 2, 2}, {15, 3, 2, 2}}},
+    {ToolKind::Rectangle, "Rectangle1", QT_TRANSLATE_NOOP("TForm1", "&Rectangle"), Qt::Key_R,
+     QT_TRANSLATE_NOOP("TForm1", "Rectangle (R): drag from corner to corner; Shift fills it"), "RectangleButton",
+     {{2, 4, 15, 2}, {2, 14, 15, 2}, {2, 4, 2, 12}, {16, 4, 2, 12}}},
+    {ToolKind::Frame, "Frame1", QT_TRANSLATE_NOOP("TForm1", "&Box frame"), Qt::Key_B,
+     QT_TRANSLATE_NOOP("TForm1", "Box frame (B): a frame in the current glyph's lines"), "FrameButton",
+     {{2, 2, 17, 1}, {3, 4, 13, 1}, {2, 17, 17, 1}, {3, 15, 13, 1}, {2, 2, 1, 15}, {3, 4, 1, 12}, {18, 2, 1, 15},
+      {16, 4, 1, 12}}},
+    {ToolKind::Fill, "Fill1", QT_TRANSLATE_NOOP("TForm1", "&Fill"), Qt::Key_F,
+     QT_TRANSLATE_NOOP("TForm1", "Fill (F): fill the cells alike around a cell; Shift takes diagonals too"),
+     "FillButton", {{3, 8, 11, 9}, {5, 4, 8, 2}, {15, 10, 2, 5}}},
+    {ToolKind::Select, "Select1", QT_TRANSLATE_NOOP("TForm1", "&Select"), Qt::Key_S,
+     QT_TRANSLATE_NOOP("TForm1", "Select (S): drag a block; drag it to move it, with Ctrl to copy it"),
+     "SelectButton",
+     {{2, 3, 3, 1}, {8, 3, 4, 1}, {13, 3, 3, 1}, {2, 16, 3, 1}, {8, 16, 4, 1}, {13, 16, 3, 1}, {2, 3, 1, 3},
+      {2, 8, 1, 3}, {2, 13, 1, 3}, {16, 3, 1, 3}, {16, 8, 1, 3}, {16, 13, 1, 3}}},
+    {ToolKind::Text, "Text1", QT_TRANSLATE_NOOP("TForm1", "&Text"), Qt::Key_T,
+     QT_TRANSLATE_NOOP("TForm1", "Text (T): click a cell and type; Escape goes back to the pen"), "TextButton",
+     {{4, 3, 12, 2}, {9, 3, 2, 12}, {13, 16, 4, 1}}},
+};
+
+constexpr QSize ToolIconSize(20, 20);
+constexpr int ToolButtonWidth = 25;
+
+// A tool action's button on the toolbar at `left`, whose picture is the black rectangles given.
+QToolButton *AddToolButton(QWidget *bar, QAction *action, const char *name, int left,
+                           std::initializer_list<QRect> picture)
+{
+    QPixmap pm(ToolIconSize);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        for (const QRect &r : picture)
+            p.fillRect(r, Qt::black);
+    }
+    action->setIcon(QIcon(pm));
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setIconSize(ToolIconSize);
+    button->setAutoRaise(true);
+    button->setGeometry(left, 2, ToolButtonWidth, 31);
+    return button;
+}
+
+QString StepName(nfo::StepKind kind)
+{
+    switch (kind) {
+    case nfo::StepKind::Paint: return Tr("paint");
+    case nfo::StepKind::Blank: return Tr("blank");
+    case nfo::StepKind::Typing: return Tr("typing");
+    case nfo::StepKind::Delete: return Tr("delete");
+    case nfo::StepKind::Import: return Tr("import");
+    case nfo::StepKind::Paste: return Tr("paste");
+    case nfo::StepKind::Line: return Tr("line");
+    case nfo::StepKind::Rectangle: return Tr("rectangle");
+    case nfo::StepKind::Frame: return Tr("frame");
+    case nfo::StepKind::Fill: return Tr("fill");
+    case nfo::StepKind::Cut: return Tr("cut");
+    case nfo::StepKind::Move: return Tr("move");
+    case nfo::StepKind::Duplicate: return Tr("copy");
+    case nfo::StepKind::Flip: return Tr("flip");
+    case nfo::StepKind::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+MainActions::MainActions(TForm1 &form) : QObject(&form), m_form(form)
+{
+    createToolBar();
+    createPalettes();
+    createMenus();
+    createTools();
+}
+
+void MainActions::createToolBar()
+{
+    TForm1 &f = m_form;
+    for (const Palette &p : Palettes) {
+        auto *b = new QToolButton(f.ToolBar1);
+        b->setObjectName(p.buttonName);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIcon(MakeToolPicture(p.picture));
+        b->setIconSize(ToolPictureSize);
+        b->setAutoRaise(true);
+        b->setGeometry(p.left, 2, 70, 31);
+        f.*p.button = b;
+    }
+    f.ToolButton5->setText(QStringLiteral("180"));
+    f.ToolButton6->setText(QStringLiteral("180"));
+
+    f.ToolButton2 = new QFrame(f.ToolBar1);
+    f.ToolButton2->setObjectName("ToolButton2");
+    f.ToolButton2->setFrameShape(QFrame::VLine);
+    f.ToolButton2->setFrameShadow(QFrame::Sunken);
+    f.ToolButton2->setGeometry(210, 2, 11, 31);
+
+    f.ToolButton3 = new QToolButton(f.ToolBar1);
+    f.ToolButton3->setObjectName("ToolButton3");
+    f.ToolButton3->setText(QStringLiteral("F"));
+    f.ToolButton3->setGeometry(221, 2, 57, 31);
+    f.ToolButton3->setVisible(false);
+    connect(f.ToolButton3, &QToolButton::clicked, &f, &TForm1::ToolButton3Click);
+
+    f.Button2 = new QPushButton(Tr("Создать nfo-файл"), f.ToolBar1);
+    f.Button2->setObjectName("Button2");
+    // Designed widths, grown where this system's window font is wider.
+    const int button2Width = std::max(107, f.Button2->sizeHint().width());
+    f.Button2->setGeometry(278, 2, button2Width, 31);
+    f.Button2->setEnabled(false);
+    connect(f.Button2, &QPushButton::clicked, &f, &TForm1::Button2Click);
+
+    f.Label1 = new QLabel(Tr("<- Enable Me"), f.ToolBar1);
+    f.Label1->setObjectName("Label1");
+    f.Label1->setGeometry(278 + button2Width, 2, std::max(63, f.Label1->sizeHint().width()), 31);
+    f.Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void MainActions::createPalettes()
+{
+    TForm1 &f = m_form;
+    // One check mark in all three palettes.
+    f.PaletteGroup = new QActionGroup(&f);
+    f.PaletteGroup->setExclusive(true);
+    for (const Palette &p : Palettes) {
+        auto *menu = new PaletteMenu(p.menuName, p.leftButtonOnly, &f);
+        int i = 0;
+        for (const PaletteItem &item : p.items) {
+            auto *a = new QAction(QString::number(item.code), menu);
+            a->setObjectName(item.name);
+            a->setData(item.code);
+            a->setCheckable(true);
+            if (p.leftButtonOnly) {
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+                a->setShortcutVisibleInContextMenu(true);
+            }
+            connect(a, &QAction::triggered, &f, [&f, a, pick = p.pick] { (f.*pick)(a); });
+            menu->addAction(a);
+            f.PaletteGroup->addAction(a);
+            ++i;
+        }
+        // The shortcuts shown in the palette work while it is closed.
+        if (p.leftButtonOnly)
+            f.addActions(menu->actions());
+        (f.*p.button)->setMenu(menu);
+        f.*p.menu = menu;
+    }
+    f.pm1->actions().front()->setChecked(true);
+}
+
+void MainActions::createMenus()
+{
+    TForm1 &f = m_form;
+    for (const Menu &m : Menus) {
+        QMenu *menu = f.menuBar()->addMenu(Tr(m.text));
+        menu->setObjectName(m.name);
+        f.*m.menu = menu;
+        for (const MenuItem &item : m.items) {
+            if (!item.action) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *a = menu->addAction(Tr(item.text));
+            a->setObjectName(item.name);
+            a->setShortcuts(KeysOf(item));
+            connect(a, &QAction::triggered, &f, [&f, handler = item.handler] { handler(f); });
+            f.*item.action = a;
+        }
+    }
+}
+
+void MainActions::createTools()
+{
+    TForm1 &f = m_form;
+    f.Tools1 = f.menuBar()->addMenu(Tr("&Tools"));
+    f.Tools1->setObjectName("Tools1");
+    f.ToolGroup = new QActionGroup(&f);
+    f.ToolGroup->setExclusive(true);
+    int left = f.Label1->geometry().right() + 4;
+    for (const ToolItem &item : ToolItems) {
+        QAction *a = f.Tools1->addAction(Tr(item.text));
+        a->setObjectName(item.name);
+        a->setCheckable(true);
+        a->setShortcut(QKeySequence(item.key));
+        a->setToolTip(Tr(item.tip));
+        a->setData(int(item.tool));
+        f.ToolGroup->addAction(a);
+        AddToolButton(f.ToolBar1, a, item.button, left, item.picture);
+        left += ToolButtonWidth;
+    }
+    f.Pen1 = f.findChild<QAction *>("Pen1");
+    f.Text1 = f.findChild<QAction *>("Text1");
+    f.Pen1->setChecked(true);
+    connect(f.ToolGroup, &QActionGroup::triggered, &f, [&f](QAction *a) { f.useTool(ToolKind(a->data().toInt())); });
+
+    f.Tools1->addSeparator();
+    f.Join1 = f.Tools1->addAction(Tr("&Join lines"));
+    f.Join1->setObjectName("Join1");
+    f.Join1->setCheckable(true);
+    f.Join1->setShortcut(QKeySequence(Qt::Key_J));
+    f.Join1->setToolTip(Tr("Join lines (J): box lines join the lines they meet"));
+    // A junction of a single and a double line.
+    f.JoinButton = AddToolButton(f.ToolBar1, f.Join1, "JoinButton", left + 2,
+                                 {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}});
+    connect(f.Join1, &QAction::toggled, &f, &TForm1::Join1Click);
+
+    // Escape and Enter for the drags and the floating block; the Text tool takes them first.
+    auto *cancel = new QAction(&f);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(cancel, &QAction::triggered, &f, &TForm1::EscapeClick);
+    auto *drop = new QAction(&f);
+    drop->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    connect(drop, &QAction::triggered, &f, &TForm1::EnterClick);
+    f.addActions({cancel, drop});
+}
+
+void MainActions::showTool(ToolKind tool)
+{
+    for (QAction *a : m_form.ToolGroup->actions())
+        if (ToolKind(a->data().toInt()) == tool)
+            a->setChecked(true);
+}
+
+QString MainActions::ToolName(ToolKind tool)
+{
+    for (const ToolItem &item : ToolItems)
+        if (item.tool == tool)
+            return Tr(item.text).remove(QLatin1Char('&'));
+    return {};
+}
+
+void MainActions::showHistory(const nfo::Document &d)
+{
+    // Asked at the start and the end of every stroke; the texts rarely change.
+    const auto shown = std::tuple(d.canUndo(), d.undoKind(), d.canRedo(), d.redoKind());
+    if (m_historyShown == shown)
+        return;
+    m_historyShown = shown;
+    m_form.Undo1->setEnabled(d.canUndo());
+    m_form.Undo1->setText(d.canUndo() ? Tr("&Undo %1").arg(StepName(d.undoKind())) : Tr("&Undo"));
+    m_form.Redo1->setEnabled(d.canRedo());
+    m_form.Redo1->setText(d.canRedo() ? Tr("&Redo %1").arg(StepName(d.redoKind())) : Tr("&Redo"));
+}

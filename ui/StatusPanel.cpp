@@ -1,0 +1,135 @@
+#include "StatusPanel.h"
+
+#include "Cp437.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TForm1", text);
+}
+
+// "196  0xC4  ─  U+2500": the code, and its glyph as Unicode text. Made once
+// per code: the bar shows one on every move over the canvas.
+const QString &CodeText(std::uint8_t code)
+{
+    static std::array<QString, 256> texts;
+    QString &text = texts[code];
+    if (text.isEmpty()) {
+        const char16_t u = nfo::Cp437ToUnicode(code);
+        text = QStringLiteral("%1  0x%2  %3  U+%4")
+                   .arg(code)
+                   .arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')))
+                   .arg(u < 0x20 ? QString(QLatin1Char(' ')) : QString(QChar(u)))
+                   .arg(QString::number(int(u), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return text;
+}
+
+// "Column 2, row 2:  196 ...", in pieces made once: it is set on every move.
+QString CellText(int col, int row, std::uint8_t code)
+{
+    static const QString column = Tr("Column "), comma = Tr(", row "), colon = QStringLiteral(":  ");
+    return column + QString::number(col) + comma + QString::number(row) + colon + CodeText(code);
+}
+
+QLabel *Label(const char *name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    // A note can name a file, and a name is never markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+StatusPanel::StatusPanel(QStatusBar *bar, const nfo::Grid &grid)
+    : QObject(bar), m_grid(grid), m_pointerTimer(new QTimer(this)), m_noteTimer(new QTimer(this))
+{
+    bar->setSizeGripEnabled(false);
+    CellStatus = Label("CellStatus");
+    CharStatus = Label("CharStatus");
+    NoteStatus = Label("NoteStatus");
+    ZoomStatus = Label("ZoomStatus");
+    JoinStatus = Label("JoinStatus");
+    ModeStatus = Label("ModeStatus");
+    // Wide enough for the longest text, so that the bar never relays out while hovering.
+    CellStatus->setMinimumWidth(CellStatus->fontMetrics().horizontalAdvance(CellText(79, 49, 219)) + 8);
+    JoinStatus->setText(Tr("Join"));
+    JoinStatus->setVisible(false);
+    bar->addWidget(CellStatus);
+    bar->addWidget(CharStatus);
+    bar->addWidget(NoteStatus, 1);
+    bar->addPermanentWidget(ZoomStatus);
+    bar->addPermanentWidget(JoinStatus);
+    bar->addPermanentWidget(ModeStatus);
+    // Moves come far faster than anyone reads the bar: it is set at most once a
+    // frame, and never in the same repaint as the cell that a press has just drawn.
+    m_pointerTimer->setSingleShot(true);
+    m_pointerTimer->setInterval(16);
+    connect(m_pointerTimer, &QTimer::timeout, this, &StatusPanel::showPointer);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(8000);
+    connect(m_noteTimer, &QTimer::timeout, NoteStatus, &QLabel::clear);
+}
+
+void StatusPanel::showCurrentChar(std::uint8_t code)
+{
+    CharStatus->setText(Tr("Current:  %1").arg(CodeText(code)));
+}
+
+void StatusPanel::pointerAt(std::optional<nfo::Cell> cell)
+{
+    m_pointer = cell && m_grid.contains(*cell) ? cell : std::nullopt;
+    schedule();
+}
+
+void StatusPanel::schedule()
+{
+    if (!m_pointerTimer->isActive())
+        m_pointerTimer->start();
+}
+
+void StatusPanel::showPointer()
+{
+    if (!m_pointer) {
+        m_shown.reset();
+        CellStatus->clear();
+        return;
+    }
+    const nfo::Cell cell = *m_pointer;
+    const std::uint8_t code = m_grid.at(cell);
+    if (m_shown && *m_shown == std::tuple(cell.row, cell.col, code))
+        return;
+    m_shown = std::tuple(cell.row, cell.col, code);
+    CellStatus->setText(CellText(cell.col, cell.row, code));
+}
+
+void StatusPanel::showNote(const QString &note)
+{
+    NoteStatus->setText(note);
+    m_noteTimer->start();
+}
+
+void StatusPanel::showMode(const QString &mode)
+{
+    ModeStatus->setText(mode);
+}
+
+void StatusPanel::showZoom(int factor)
+{
+    ZoomStatus->setText(Tr("Zoom %1x").arg(factor));
+}
+
+void StatusPanel::showJoin(bool on)
+{
+    JoinStatus->setVisible(on);
+}

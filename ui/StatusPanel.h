@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Grid.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+
+// The status bar: the cell under the pointer with its code, the current
+// character, a note that fades, and the zoom, the joining mark and the tool's mode.
+class StatusPanel : public QObject {
+    Q_OBJECT
+public:
+    StatusPanel(QStatusBar *bar, const nfo::Grid &grid);
+
+    void showCurrentChar(std::uint8_t code);
+    // The cell under the pointer, or none once it has left the canvas.
+    void pointerAt(std::optional<nfo::Cell> cell);
+    // Shows the pointer's cell anew, at most once a frame.
+    void schedule();
+    void showNote(const QString &note);
+    void showMode(const QString &mode);
+    void showZoom(int factor);
+    void showJoin(bool on);
+
+    QLabel *CellStatus;
+    QLabel *CharStatus;
+    QLabel *NoteStatus;
+    QLabel *ZoomStatus;
+    QLabel *JoinStatus;
+    QLabel *ModeStatus;
+
+private:
+    void showPointer();
+
+    const nfo::Grid &m_grid;
+    std::optional<nfo::Cell> m_pointer;
+    // What the cell label shows, so that an unchanged text is not set again.
+    std::optional<std::tuple<int, int, std::uint8_t>> m_shown;
+    QTimer *m_pointerTimer;
+    QTimer *m_noteTimer;
+};

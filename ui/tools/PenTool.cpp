@@ -1,0 +1,87 @@
+#include "PenTool.h"
+
+#include "CellLine.h"
+
+using nfo::Cell;
+using nfo::StepKind;
+
+void PenTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
+{
+    cancel(c, r);
+    draw(c, e.cell, e.button == MouseButton::mbLeft ? StepKind::Paint : StepKind::Blank, r);
+}
+
+void PenTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
+{
+    StepKind kind;
+    if (e.shift == ShiftState{ShiftState::ssLeft})
+        kind = StepKind::Paint;
+    else if (e.shift == ShiftState{ShiftState::ssMiddle})
+        kind = StepKind::Blank;
+    else {
+        // A modifier or a second button breaks the stroke off; it starts anew.
+        cancel(c, r);
+        return;
+    }
+    if (kind != m_kind)
+        cancel(c, r);
+    draw(c, e.cell, kind, r);
+}
+
+void PenTool::cancel(const ToolContext &, ToolResult &r)
+{
+    m_last.reset();
+    m_kind = StepKind::None;
+    m_joining.stop();
+    // Called before any cell of the event is put: the step ends first.
+    r.endsStepBefore = true;
+}
+
+void PenTool::put(const ToolContext &c, Cell cell, std::uint8_t code, ToolResult &r)
+{
+    if (c.grid.contains(cell))
+        r.edit.put(c.grid, cell, code);
+    else
+        r.beyond.emplace_back(cell, code);
+}
+
+// A stroke on to `to`: from the last cell, or `to` alone when it begins there.
+void PenTool::draw(const ToolContext &c, Cell to, StepKind kind, ToolResult &r)
+{
+    r.kind = kind;
+    const bool paints = kind == StepKind::Paint;
+    const Cell from = m_last.value_or(to);
+    const bool begins = !m_last;
+    m_last = to;
+    m_kind = kind;
+    const int m = c.overhang;
+    const nfo::CellBounds reach{-m, c.grid.height() - 1 + m, -m, c.grid.width() - 1 + m};
+    const auto weights = c.joining ? nfo::LineWeightsOf(c.current) : std::nullopt;
+    if (!weights) {
+        const std::uint8_t code = paints ? c.current : nfo::BlankChar;
+        nfo::ForEachCellOnLine(from, to, reach, [&](Cell cell) { put(c, cell, code, r); });
+        return;
+    }
+    if (!paints) {
+        // Each erased cell takes its arm from its neighbours.
+        auto erase = [&](Cell cell) {
+            if (c.grid.contains(cell))
+                nfo::EraseJoined(c.grid, cell, r.edit);
+            else
+                put(c, cell, nfo::BlankChar, r);
+        };
+        if (begins)
+            erase(to);
+        else
+            nfo::ForEachCellOnLine(from, to, reach, erase);
+        return;
+    }
+    if (!m_joining.started()) {
+        // The stroke begins with the current glyph as it is, here.
+        const std::uint8_t before = c.grid.contains(to) ? c.grid.at(to) : nfo::BlankChar;
+        put(c, to, c.current, r);
+        m_joining.start(to, before, *weights);
+        return;
+    }
+    m_joining.extendTo(c.grid, to, r.edit);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Shapes.h"
+#include "Tool.h"
+
+// Line, rectangle and box frame: a drag from one cell to another shows the
+// shape as a preview over the canvas, and the release writes it as one step.
+// Shift fills a rectangle.
+class ShapeTool : public Tool {
+public:
+    explicit ShapeTool(ToolKind kind) : m_kind(kind) {}
+
+    void press(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
+    void move(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
+    void release(const ToolContext &c, const CellEvent &e, ToolResult &r) override { finish(c, r); }
+    void cancel(const ToolContext &c, ToolResult &r) override;
+    void finish(const ToolContext &c, ToolResult &r) override;
+    bool escape(const ToolContext &c, ToolResult &r) override;
+
+    std::optional<std::uint8_t> overlayAt(nfo::Cell cell) const override;
+    bool hasOverlay() const override { return !m_preview.empty(); }
+    const shapes::CellCodes &preview() const { return m_preview; }
+
+private:
+    struct Drag {
+        nfo::Cell from, to;
+        std::uint8_t code;
+        bool filled;
+    };
+    shapes::CellCodes cells(const nfo::Grid &grid) const;
+    void setPreview(const nfo::Grid &grid, shapes::CellCodes cells, ToolResult &r);
+
+    ToolKind m_kind;
+    std::optional<Drag> m_drag;
+    shapes::CellCodes m_preview;
+    // The preview's code per cell, plus one; zero where it shows nothing.
+    std::vector<std::uint16_t> m_previewAt;
+    int m_width = 0;
+};
