@@ -168,17 +168,18 @@ class Editor:
             self.origin = (self.origin[0], self.origin[1] - h)
         return ((cx - self.origin[0]) // w, (cy - self.origin[1]) // h)
 
-    def _matches(self, img, x0, y0, code):
+    def _matches(self, img, x0, y0, code, margin=0):
         w, h, bits = self.ref[code]
-        for y in range(h):
-            for x in range(w):
+        for y in range(margin, h - margin):
+            for x in range(margin, w - margin):
                 want = BLACK if bits[y * w + x] == "1" else WHITE
                 if img.pixel(x0 + x, y0 + y) != want:
                     return False
         return True
 
-    def cell_shows(self, img, col, row, code):
-        return self._matches(img, self.origin[0] + col * 10, self.origin[1] + row * 18, code)
+    def cell_shows(self, img, col, row, code, margin=0):
+        """The glyph in the cell; with a margin, inside an outline drawn on the cell's edge."""
+        return self._matches(img, self.origin[0] + col * 10, self.origin[1] + row * 18, code, margin)
 
     def at(self, x, y):
         """Screen position of canvas point (x, y)."""
@@ -609,6 +610,77 @@ def drawing_tools(d, ed, work):
     ed.close()
 
 
+def pending_work(d, ed, work):
+    """Work that is not yet in the document: a floating paste is saved where it
+    lies, quitting with one asks, a zoom leaves it floating, and a right click
+    during a left drag neither commits nor ends it."""
+    path = os.path.join(work, "pending.vkl")
+    save_through_dialog(ed, "ctrl+s", path, "save")
+
+    def at(r, c):
+        return ed.at(c * 10 + 5, r * 18 + 9)
+
+    def shows(cells, code, margin=0):
+        img = d.shot()
+        return all(ed.cell_shows(img, c, r, code, margin) for r, c in cells)
+
+    def floats(cells):
+        """A floating block shows inside the selection's outline on its edge."""
+        return shows(cells, 219, margin=1)
+
+    def saved(predicate, what):
+        """Ctrl+S writes to the file's own name at once; polls until it holds the change."""
+        ed.key("ctrl+s")
+        return wait_for(lambda: (lambda b: len(b) == 4000 and predicate(b) and b)(open(path, "rb").read()), what)
+
+    # Two full blocks selected and copied, then pasted and dragged, still floating.
+    ed.key("ctrl+4")
+    for c in (10, 11):
+        d.xdo("mousemove", *at(5, c), "click", "1")
+    wait_for(lambda: shows([(5, 10), (5, 11)], 219), "the two blocks")
+    ed.key("s")
+    d.xdo("mousemove", *at(5, 10), "mousedown", "1", "mousemove", *at(5, 11), "mouseup", "1")
+    ed.key("ctrl+c")
+    ed.key("Escape")
+    ed.key("ctrl+v")
+    wait_for(lambda: floats([(0, 0), (0, 1)]), "the paste floating at the top left")
+    d.xdo("mousemove", *at(0, 0), "mousedown", "1", "mousemove", *at(6, 12), "mousemove", *at(10, 20),
+          "mouseup", "1")
+    wait_for(lambda: floats([(10, 20), (10, 21)]) and shows([(0, 0)], 32), "the paste dragged, floating")
+    data = saved(lambda b: b[10 * 80 + 20] == 219, "the floating paste in the saved file")
+    check(data[10 * 80 + 21] == 219 and data[0] == 32, "the paste saved where it lay")
+
+    # Only a floating paste unsaved: quitting asks, and Cancel keeps the window.
+    ed.key("Escape")
+    ed.key("ctrl+v")
+    wait_for(lambda: floats([(0, 0), (0, 1)]), "a second paste floating")
+    n = open_by_shortcut(ed, "ctrl+q", "the unsaved-changes prompt for a floating paste")
+    answer_box(d, n, ["Escape"], "the prompt for the floating paste, cancelled")
+    check(ed.alive(), "Cancel kept the window with its paste")
+
+    # Zooming leaves a floating paste floating: Escape still throws it away.
+    ed.key("Escape")
+    ed.key("ctrl+v")
+    d.xdo("mousemove", *at(0, 0), "mousedown", "1", "mousemove", *at(15, 30), "mouseup", "1")
+    wait_for(lambda: floats([(15, 30), (15, 31)]), "a third paste dragged away")
+    ed.key("ctrl+equal")
+    ed.key("ctrl+0", focus=False)
+    wait_for(lambda: floats([(15, 30), (15, 31)]) and shows([(0, 0)], 219), "the paste at 1x again")
+    ed.key("Escape", focus=False)
+    wait_for(lambda: shows([(15, 30), (15, 31)], 32), "the paste thrown away after the zoom")
+    data = saved(lambda b: b[0] == 219, "the second paste, laid down by the prompt, saved")
+    check(data[15 * 80 + 30] == 32, "the thrown-away paste is not in the file")
+
+    # A right click during a left rectangle drag: nothing is written, and the drag goes on.
+    ed.key("r")
+    d.xdo("mousemove", *at(20, 5), "mousedown", "1", "mousemove", *at(22, 10), "click", "3",
+          "mousemove", *at(24, 15), "mouseup", "1")
+    wait_for(lambda: shows([(20, 5), (24, 15), (20, 15), (24, 5)], 219), "the rectangle to the drag's end")
+    data = saved(lambda b: b[24 * 80 + 15] == 219, "the rectangle saved")
+    check(data[22 * 80 + 10] == 32 and data[22 * 80 + 5] == 219, "only the whole drag's rectangle was written")
+    ed.close()
+
+
 def desktop_program(d, binary, ref, work, editors):
     """Started with a file named on the command line, then zoomed to 2x and
     painted: the screen shows each glyph at twice its size, the file is as at 1x."""
@@ -843,6 +915,9 @@ def run(binary, glyphref, font, slow_so):
 
         step("drawing tools")
         drawing_tools(d, new_editor(), work)
+
+        step("pending work")
+        pending_work(d, new_editor(), work)
 
         step("command line and zoom")
         desktop_program(d, binary, ref, work, editors)
