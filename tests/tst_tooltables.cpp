@@ -1,0 +1,267 @@
+// Each tool alone, with no window: cell events in, the cells written and the
+// preview over the canvas out, one row per case.
+#include "Cp437.h"
+#include "Document.h"
+#include "FillTool.h"
+#include "PenTool.h"
+#include "SelectTool.h"
+#include "ShapeTool.h"
+#include "TextTool.h"
+
+#include <QTest>
+
+#include <memory>
+
+using nfo::Cell;
+
+namespace {
+
+constexpr int Rows = 5, Cols = 10;
+
+nfo::Grid FromText(const QStringList &rows)
+{
+    nfo::Grid g;
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g[std::size_t(r)][std::size_t(c)] = nfo::Cp437FromUnicode(rows[r][c].unicode()).value_or('?');
+    return g;
+}
+
+QStringList GridText(const nfo::Grid &g)
+{
+    QStringList out;
+    for (int r = 0; r < Rows; ++r) {
+        QString line;
+        for (int c = 0; c < Cols; ++c)
+            line += QChar(nfo::Cp437ToUnicode(g.at({r, c})));
+        out << line;
+    }
+    return out;
+}
+
+// What the tool shows over the first cells; '·' where it shows nothing.
+QStringList OverlayText(const Tool &tool)
+{
+    QStringList out;
+    for (int r = 0; r < Rows; ++r) {
+        QString line;
+        for (int c = 0; c < Cols; ++c) {
+            const auto code = tool.overlayAt({r, c});
+            line += code ? QChar(nfo::Cp437ToUnicode(*code)) : QChar(u'·');
+        }
+        out << line;
+    }
+    return out;
+}
+
+std::unique_ptr<Tool> Make(const QString &name)
+{
+    if (name == "pen")
+        return std::make_unique<PenTool>();
+    if (name == "line")
+        return std::make_unique<ShapeTool>(ToolKind::Line);
+    if (name == "rect")
+        return std::make_unique<ShapeTool>(ToolKind::Rectangle);
+    if (name == "frame")
+        return std::make_unique<ShapeTool>(ToolKind::Frame);
+    if (name == "fill")
+        return std::make_unique<FillTool>();
+    if (name == "select")
+        return std::make_unique<SelectTool>();
+    return std::make_unique<TextTool>();
+}
+
+// Runs events written as "P 1,2 L; M 1,5 L+shift; R 1,5 L": Press, Second
+// press, Move, Release, second reLease, Cancel, Finish, Escape, Type a
+// character, or a Key; the cell; the button (Left or Middle) with the keys
+// held. A move holds the button given. Each answer is written as the window
+// writes it.
+void Run(Tool &tool, nfo::Document &doc, const QString &script, std::uint8_t current, bool joining,
+        int *beyond = nullptr)
+{
+    ToolResult r;
+    MouseButton held = MouseButton::mbLeft;
+    for (const QString &event : script.split(';', Qt::SkipEmptyParts)) {
+        const QStringList parts = event.trimmed().split(' ');
+        const QChar kind = parts[0][0];
+        const ToolContext c{doc.grid(), current, joining, 1, doc.openStep()};
+        CellEvent e;
+        if (parts.size() > 2) {
+            const QStringList at = parts[1].split(',');
+            e.cell = {at[0].toInt(), at[1].toInt()};
+            const QString button = parts[2];
+            e.button = button.startsWith('M') ? MouseButton::mbMiddle : MouseButton::mbLeft;
+            std::uint8_t bits = 0;
+            if (kind == 'P')
+                held = e.button;
+            const MouseButton down = kind == 'M' ? e.button : held;
+            if (kind != 'R' && kind != 'L')
+                bits |= down == MouseButton::mbLeft ? ShiftState::ssLeft : ShiftState::ssMiddle;
+            if (kind == 'S')
+                bits |= e.button == MouseButton::mbLeft ? ShiftState::ssLeft : ShiftState::ssMiddle;
+            if (button.contains("shift"))
+                bits |= ShiftState::ssShift;
+            if (button.contains("ctrl"))
+                bits |= ShiftState::ssCtrl;
+            e.shift = {bits};
+        }
+        auto *text = dynamic_cast<TextTool *>(&tool);
+        switch (kind.unicode()) {
+        case 'P': tool.press(c, e, r); break;
+        case 'S': tool.secondPress(c, e, r); break;
+        case 'M': tool.move(c, e, r); break;
+        case 'R': tool.release(c, e, r); break;
+        case 'L': tool.secondRelease(c, e, r); break;
+        case 'C': tool.cancel(c, r); break;
+        case 'F': tool.finish(c, r); break;
+        case 'E': tool.escape(c, r); break;
+        case 'T': text->type(c, parts[1].front().unicode(), r); break;
+        case 'K': text->key(c, parts[1] == "Left" ? TextTool::Key::Left : TextTool::Key::Enter, r); break;
+        }
+        if (r.endsStepBefore)
+            doc.endStep();
+        doc.apply(r.edit, r.kind);
+        if (r.endsStepAfter)
+            doc.endStep();
+        if (beyond)
+            *beyond += int(r.beyond.size());
+        r.clear();
+    }
+    doc.endStep();
+}
+
+int UndoAll(nfo::Document &doc)
+{
+    int steps = 0;
+    for (; doc.history().canUndo(); ++steps)
+        doc.undo();
+    return steps;
+}
+
+} // namespace
+
+class TestToolTables : public QObject {
+    Q_OBJECT
+private slots:
+    void tools_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<bool>("joining");
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("preview");
+        QTest::addColumn<int>("steps");
+        const QStringList none(Rows, QString(Cols, u'·'));
+        const QStringList blank(Rows, QString(Cols, u' '));
+        auto rows = [](QStringList r) {
+            while (r.size() < Rows)
+                r << QString();
+            for (QString &s : r)
+                s = s.leftJustified(Cols);
+            return r;
+        };
+        auto over = [](QStringList r) {
+            while (r.size() < Rows)
+                r << QString();
+            for (QString &s : r)
+                s = s.leftJustified(Cols, u'·');
+            return r;
+        };
+        QTest::newRow("pen: a click") << "pen" << "█" << false << QStringList{} << "P 1,2 L; R 1,2 L"
+                                      << rows({"", "  █"}) << none << 1;
+        QTest::newRow("pen: a drag draws the gapless line, one step")
+            << "pen" << "▒" << false << QStringList{} << "P 0,0 L; M 0,4 L; M 2,6 L; R 2,6 L"
+            << rows({"▒▒▒▒▒", "     ▒", "      ▒"}) << none << 1;
+        QTest::newRow("pen: Shift breaks the stroke off") << "pen" << "█" << false << QStringList{}
+                                                           << "P 0,0 L; M 0,3 L+shift; M 0,5 L+shift; R 0,5 L"
+                                                           << rows({"█"}) << none << 1;
+        QTest::newRow("pen: the middle button blanks") << "pen" << "█" << false << QStringList{"█████"}
+                                                        << "P 0,1 M; M 0,3 M; R 0,3 M" << rows({"█   █"}) << none << 1;
+        QTest::newRow("pen: a second button starts its own stroke")
+            << "pen" << "█" << false << QStringList{"", "", "█████"}
+            << "P 0,0 L; M 0,2 L; S 2,1 M; L 2,1 M; M 0,4 L; R 0,4 L"
+            << rows({"███ █", "", "█ ███"}) << none << 3;
+        QTest::newRow("pen: joining crosses a single line with a double")
+            << "pen" << "═" << true << QStringList{" │", " │", " │"} << "P 1,0 L; M 1,2 L; R 1,2 L"
+            << rows({" │", "═╪═", " │"}) << none << 1;
+        QTest::newRow("pen: joining, erasing takes the neighbours' arms")
+            << "pen" << "─" << true << QStringList{" │", "─┼─", " │"} << "P 1,2 M; R 1,2 M"
+            << rows({" │", "─┤", " │"}) << none << 1;
+        QTest::newRow("line: the preview, then the release writes")
+            << "line" << "█" << false << QStringList{} << "P 1,1 L; M 1,4 L" << rows({}) << over({"", "·████"})
+            << 0;
+        QTest::newRow("line: written on release") << "line" << "█" << false << QStringList{}
+                                                   << "P 1,1 L; M 3,3 L; R 3,3 L" << rows({"", " █", "  █", "   █"})
+                                                   << none << 1;
+        QTest::newRow("rect: a second button drops the preview")
+            << "rect" << "▓" << false << QStringList{} << "P 0,0 L; M 2,3 L; S 2,3 M; R 2,3 L" << rows({}) << none
+            << 0;
+        QTest::newRow("rect: Shift fills") << "rect" << "▓" << false << QStringList{}
+                                            << "P 0,1 L; M 1,3 L+shift; R 1,3 L+shift" << rows({" ▓▓▓", " ▓▓▓"}) << none
+                                            << 1;
+        QTest::newRow("rect: moving back leaves no trace in the preview")
+            << "rect" << "▓" << false << QStringList{} << "P 0,0 L; M 3,5 L; M 1,2 L" << rows({})
+            << over({"▓▓▓", "▓▓▓"}) << 0;
+        QTest::newRow("frame: double lines, finished before a save")
+            << "frame" << "╬" << false << QStringList{} << "P 0,0 L; M 2,3 L; F" << rows({"╔══╗", "║  ║", "╚══╝"})
+            << none << 1;
+        QTest::newRow("frame: cancelled, nothing written") << "frame" << "─" << false << QStringList{}
+                                                            << "P 0,0 L; M 2,3 L; C" << rows({}) << none << 0;
+        QTest::newRow("fill: 4-connected") << "fill" << "░" << false << QStringList{" █", "█ █", " █"}
+                                            << "P 1,1 L; R 1,1 L" << rows({" █", "█░█", " █"}) << none << 1;
+        QTest::newRow("select: a block dragged away, one step")
+            << "select" << "█" << false << QStringList{"ab"} << "P 0,0 L; M 0,1 L; R 0,1 L; P 0,0 L; M 2,3 L; R 2,3 L"
+            << rows({"", "", "   ab"}) << none << 1;
+        QTest::newRow("select: with Ctrl, a copy") << "select" << "█" << false << QStringList{"ab"}
+                                                    << "P 0,0 L; M 0,1 L; R 0,1 L; P 0,0 L+ctrl; M 1,0 L+ctrl; R 1,0 L"
+                                                    << rows({"ab", "ab"}) << none << 1;
+        QTest::newRow("select: floating while held")
+            << "select" << "█" << false << QStringList{"ab"} << "P 0,0 L; M 0,1 L; R 0,1 L; P 0,1 L; M 1,2 L"
+            << rows({"ab"}) << over({"  ", "·ab"}) << 0;
+        QTest::newRow("text: typing is one step, the caret's move ends it")
+            << "text" << "█" << false << QStringList{} << "P 1,1 L; R 1,1 L; T h; T i; K Enter; T !"
+            << rows({"", " hi", " !"}) << none << 2;
+        QTest::newRow("text: the middle button blanks") << "text" << "█" << false << QStringList{"xx"}
+                                                         << "P 0,1 M; R 0,1 M" << rows({"x"}) << none << 1;
+    }
+    void tools()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, glyph);
+        QFETCH(bool, joining);
+        QFETCH(QStringList, start);
+        QFETCH(QString, events);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, preview);
+        QFETCH(int, steps);
+        nfo::Grid grid = FromText(start);
+        const nfo::Grid before = grid;
+        nfo::Document doc(grid);
+        const auto t = Make(tool);
+        const auto current = *nfo::Cp437FromUnicode(glyph.front().unicode());
+        Run(*t, doc, events, current, joining);
+        QCOMPARE(GridText(grid), after);
+        QCOMPARE(OverlayText(*t), preview);
+        // Each step undoes whole, neighbours included.
+        QCOMPARE(UndoAll(doc), steps);
+        QVERIFY(grid == before);
+    }
+
+    // The pen draws the cells just beyond the grid, for a glyph that reaches
+    // back onto the canvas, and never stores them.
+    void penBeyondTheGrid()
+    {
+        nfo::Grid grid;
+        nfo::Document doc(grid);
+        PenTool pen;
+        int beyond = 0;
+        Run(pen, doc, "P 0,0 L; M 0,-1 L; M -1,-1 L; M -5,-5 L; R -5,-5 L", 219, false, &beyond);
+        QCOMPARE(beyond, 2); // (0,-1) and (-1,-1); (-5,-5) lies beyond any glyph's reach
+        QCOMPARE(int(grid.at({0, 0})), 219);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestToolTables)
+#include "tst_tooltables.moc"
