@@ -14,7 +14,11 @@
 #include "UFrame1.h"
 #include "UMain.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QTemporaryDir>
 
@@ -24,7 +28,6 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -64,6 +67,41 @@ void SaveGridBytes(const QString &path, const std::string &bytes)
     WriteFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
+// The floor of a save: the same bytes written to a new file, synced when
+// asked as a save is, its folder too.
+void PlainWrite(benchmark::State &state, const char *name, const QByteArray &data, bool sync)
+{
+    const QString path = TempPath(name);
+    const QByteArray native = path.toLocal8Bit();
+    const int folder = ::open(QFileInfo(path).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    for (auto _ : state) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        benchmark::DoNotOptimize(::write(fd, data.constData(), size_t(data.size())));
+        if (sync)
+            ::fsync(fd);
+        ::close(fd);
+        if (sync)
+            ::fsync(folder);
+        state.PauseTiming();
+        ::unlink(native.constData());
+        state.ResumeTiming();
+    }
+    ::close(folder);
+}
+
+// A save timed as its floor is: onto a new name, the old file taken away outside the timing.
+template<typename Save>
+void SaveAnew(benchmark::State &state, const QString &path, Save save)
+{
+    const QByteArray native = path.toLocal8Bit();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(save(path));
+        state.PauseTiming();
+        ::unlink(native.constData());
+        state.ResumeTiming();
+    }
+}
+
 void BM_FrameMemcpy(benchmark::State &state)
 {
     QImage a = NewCanvas(Cs), b = NewCanvas(Cs);
@@ -85,16 +123,19 @@ void BM_RedrawGrid(benchmark::State &state)
 }
 BENCHMARK(BM_RedrawGrid);
 
+// The plain copy that a cell stands for: base pointer and stride read once.
 void BM_CellBlockCopy(benchmark::State &state)
 {
     QImage canvas = NewCanvas(Cs);
     std::vector<std::uint32_t> block(10 * 18, 0);
+    uchar *const bits = canvas.bits();
+    const qsizetype bpl = canvas.bytesPerLine();
     int i = 0;
     for (auto _ : state) {
         const int x = (i % 80) * 10, y = ((i / 80) % 50) * 18;
-        uchar *dst = canvas.bits() + y * canvas.bytesPerLine() + x * 4;
-        for (int r = 0; r < 18; ++r)
-            std::memcpy(dst + r * canvas.bytesPerLine(), block.data() + r * 10, 40);
+        uchar *dst = bits + y * bpl + x * 4;
+        for (int r = 0; r < 18; ++r, dst += bpl)
+            std::memcpy(dst, block.data() + r * 10, 40);
         benchmark::ClobberMemory();
         ++i;
     }
@@ -244,22 +285,19 @@ void BM_UndoWholeGrid(benchmark::State &state)
 }
 BENCHMARK(BM_UndoWholeGrid);
 
-// The heap that 100,000 one-cell steps hold, next to their cells' own size.
+// What 100,000 one-cell steps hold (the history's capacity), next to their cells' own size.
 void BM_HistoryMemory(benchmark::State &state)
 {
     std::size_t used = 0;
     for (auto _ : state) {
         Grid g = NewGrid();
-        const std::size_t before = mallinfo2().uordblks;
-        {
-            Document doc(g);
-            for (int i = 0; i < 100000; ++i) {
-                doc.set({(i / GridCols) % GridRows, i % GridCols}, std::uint8_t(176 + (i / GridBytes) % 2),
-                        StepKind::Paint);
-                doc.endStep();
-            }
-            used = mallinfo2().uordblks - before;
+        Document doc(g);
+        for (int i = 0; i < 100000; ++i) {
+            doc.set({(i / GridCols) % GridRows, i % GridCols}, std::uint8_t(176 + (i / GridBytes) % 2),
+                    StepKind::Paint);
+            doc.endStep();
         }
+        used = doc.history().capacityBytes();
     }
     state.counters["heap_bytes"] = double(used);
     state.counters["cell_bytes"] = double(100000 * sizeof(CellChange));
@@ -411,7 +449,7 @@ void BM_ReadPlusRedraw(benchmark::State &state)
     QImage canvas = NewCanvas(Cs);
     for (auto _ : state) {
         const int fd = ::open(native.constData(), O_RDONLY);
-        benchmark::DoNotOptimize(::read(fd, g.data(), sizeof g));
+        benchmark::DoNotOptimize(::read(fd, g.data(), g.size()));
         ::close(fd);
         RedrawGrid(g, canvas, Atlas(), Cs);
         benchmark::ClobberMemory();
@@ -480,44 +518,33 @@ BENCHMARK(BM_ReadPlusRedrawText)->Arg(int(TextEncoding::Cp437))->Arg(int(TextEnc
 void BM_ExportText(benchmark::State &state)
 {
     const Grid g = TextGrid();
-    const QString path = TempPath("export.nfo");
-    for (auto _ : state) {
+    SaveAnew(state, TempPath("export.nfo"), [&](const QString &path) {
         benchmark::DoNotOptimize(FindUnsafeCells(g));
         const std::string text = EncodeText(g, TextEncoding::Cp437);
-        benchmark::DoNotOptimize(WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size()))));
-    }
+        return WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())));
+    });
 }
 BENCHMARK(BM_ExportText);
+
+// Its floor: the same bytes written and synced.
+void BM_PlainWriteText(benchmark::State &state)
+{
+    const std::string text = EncodeText(TextGrid(), TextEncoding::Cp437);
+    PlainWrite(state, "plain.nfo", QByteArray(text.data(), qsizetype(text.size())), true);
+}
+BENCHMARK(BM_PlainWriteText);
 
 void BM_SaveGrid(benchmark::State &state)
 {
     const Grid g = MixedGrid();
-    const QString path = TempPath("save.vkl");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SaveGrid(path, g));
+    SaveAnew(state, TempPath("save.vkl"), [&](const QString &path) { return SaveGrid(path, g); });
 }
 BENCHMARK(BM_SaveGrid);
-
-// The floor of a save: the same bytes written to a new file, synced when asked.
-void PlainWrite(benchmark::State &state, const char *name, const QByteArray &data, bool sync)
-{
-    const QByteArray native = TempPath(name).toLocal8Bit();
-    for (auto _ : state) {
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        benchmark::DoNotOptimize(::write(fd, data.constData(), size_t(data.size())));
-        if (sync)
-            ::fsync(fd);
-        ::close(fd);
-        state.PauseTiming();
-        ::unlink(native.constData());
-        state.ResumeTiming();
-    }
-}
 
 void BM_PlainWriteGrid(benchmark::State &state)
 {
     const Grid g = MixedGrid();
-    PlainWrite(state, "plain.vkl", QByteArray(reinterpret_cast<const char *>(g.data()), 4000), state.range(0));
+    PlainWrite(state, "plain.vkl", QByteArray(reinterpret_cast<const char *>(g.data()), GridBytes), state.range(0));
 }
 BENCHMARK(BM_PlainWriteGrid)->Arg(0)->Arg(1);
 
@@ -527,9 +554,7 @@ void ExportPicture(benchmark::State &state, const char *name, Save save)
 {
     QImage canvas = NewCanvas(Cs);
     RedrawGrid(MixedGrid(), canvas, Atlas(), Cs);
-    const QString path = TempPath(name);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(save(path, canvas));
+    SaveAnew(state, TempPath(name), [&](const QString &path) { return save(path, canvas); });
 }
 
 void BM_ExportBmp(benchmark::State &state)
@@ -551,15 +576,61 @@ void BM_PlainWriteBmp(benchmark::State &state)
 }
 BENCHMARK(BM_PlainWriteBmp)->Arg(0)->Arg(1);
 
+// The floor of the PNG export: Qt's PNG encoder given the finished picture ...
+void BM_QtPngEncode(benchmark::State &state)
+{
+    QImage canvas = NewCanvas(Cs);
+    RedrawGrid(MixedGrid(), canvas, Atlas(), Cs);
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "png").write(canvas);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_QtPngEncode);
+
+// ... plus the synced write of what it makes.
+void BM_PlainWritePng(benchmark::State &state)
+{
+    QImage canvas = NewCanvas(Cs);
+    RedrawGrid(MixedGrid(), canvas, Atlas(), Cs);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(canvas);
+    PlainWrite(state, "plain.png", bytes, true);
+}
+BENCHMARK(BM_PlainWritePng);
+
+// The floor of the zoomed repaint: a plain 2x copy of the same pixels in view, by Qt's painter.
+void BM_ScaledCopy(benchmark::State &state)
+{
+    Editor e;
+    e.paintMixed();
+    const QSize view = e.form->Frame11->viewport()->size();
+    const QImage &picture = e.form->Frame11->img->picture();
+    QImage target(view, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.drawImage(QRect(QPoint(0, 0), view), picture, QRect(QPoint(0, 0), view / 2));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScaledCopy);
+
 // The floor of the hot PaintCell: the same block copy, always to the same place.
 void BM_CellBlockCopyHot(benchmark::State &state)
 {
     QImage canvas = NewCanvas(Cs);
     std::vector<std::uint32_t> block(10 * 18, 0);
+    uchar *const bits = canvas.bits();
+    const qsizetype bpl = canvas.bytesPerLine();
     for (auto _ : state) {
-        uchar *dst = canvas.bits() + 36 * canvas.bytesPerLine() + 20 * 4;
-        for (int r = 0; r < 18; ++r)
-            std::memcpy(dst + r * canvas.bytesPerLine(), block.data() + r * 10, 40);
+        uchar *dst = bits + 36 * bpl + 20 * 4;
+        for (int r = 0; r < 18; ++r, dst += bpl)
+            std::memcpy(dst, block.data() + r * 10, 40);
         benchmark::ClobberMemory();
     }
 }

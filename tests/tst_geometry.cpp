@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cstdio>
+
 #include <climits>
 #include <vector>
 
@@ -76,6 +78,11 @@ private slots:
                         continue;
                     QCOMPARE(TruncDiv(int(v), size), static_cast<int>(double(v) / size));
                 }
+        // No cell size yet, and the one quotient past the int range: defined answers, not a cast of infinity.
+        for (int x : {INT_MIN, -5, 0, 5, INT_MAX})
+            QCOMPARE(TruncDiv(x, 0), 0);
+        QCOMPARE(TruncDiv(INT_MIN, -1), INT_MAX);
+        QCOMPARE(TruncDiv(-7, -2), 3);
     }
 
     void canvasSize_data()
@@ -109,6 +116,15 @@ private slots:
         QCOMPARE(Cp437ToUnicode(1), u'\u263A');
         QCOMPARE(Cp437ToUnicode(127), u'\u2302');
         QCOMPARE(Cp437FromUnicode(u'\u20AC'), std::nullopt);
+    }
+
+    // For the check against Python's cp437 codec: each code and its character.
+    void dumpCp437()
+    {
+        if (!qEnvironmentVariableIsSet("NFOPAINT_DUMP_CP437"))
+            QSKIP("only for the check against an independent table");
+        for (int code = 0; code < 256; ++code)
+            std::printf("%d %04X\n", code, unsigned(Cp437ToUnicode(std::uint8_t(code))));
     }
 
     void line_data()

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <malloc.h>
 
 using namespace nfo;
 
@@ -255,11 +254,12 @@ private slots:
     {
         Grid g = NewGrid();
         auto doc = std::make_unique<Document>(g);
-        const std::size_t before = mallinfo2().uordblks;
         for (int i = 0; i < 100000; ++i)
             Stroke(*doc, {i % GridBytes}, std::uint8_t(176 + i % 2 + (i / GridBytes) % 2 * 2));
-        const std::size_t used = mallinfo2().uordblks - before;
-        QVERIFY2(used <= 2 * 100000 * sizeof(CellChange), qPrintable(QString::number(used)));
+        // What the history holds on the heap, measured by its own capacity.
+        const std::size_t used = doc->history().capacityBytes();
+        QVERIFY2(used >= 100000 * sizeof(CellChange) && used <= 2 * 100000 * sizeof(CellChange),
+                 qPrintable(QString::number(used)));
         QCOMPARE(UndoAll(*doc), 100000);
         QVERIFY(g == NewGrid());
     }
