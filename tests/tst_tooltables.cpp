@@ -105,7 +105,7 @@ void Run(Tool &tool, nfo::Document &doc, const QString &script, std::uint8_t cur
                 bits |= ShiftState::ssCtrl;
             e.shift = {bits};
         }
-        auto *text = dynamic_cast<TextTool *>(&tool);
+        auto text = [&] { return static_cast<TextTool *>(&tool); };
         switch (kind.unicode()) {
         case 'P': tool.press(c, e, r); break;
         case 'S': tool.secondPress(c, e, r); break;
@@ -115,8 +115,8 @@ void Run(Tool &tool, nfo::Document &doc, const QString &script, std::uint8_t cur
         case 'C': tool.cancel(c, r); break;
         case 'F': tool.finish(c, r); break;
         case 'E': tool.escape(c, r); break;
-        case 'T': text->type(c, parts[1].front().unicode(), r); break;
-        case 'K': text->key(c, parts[1] == "Left" ? TextTool::Key::Left : TextTool::Key::Enter, r); break;
+        case 'T': text()->type(c, parts[1].front().unicode(), r); break;
+        case 'K': text()->key(c, parts[1] == "Left" ? TextTool::Key::Left : TextTool::Key::Enter, r); break;
         }
         if (r.endsStepBefore)
             doc.endStep();
@@ -154,7 +154,6 @@ private slots:
         QTest::addColumn<QStringList>("preview");
         QTest::addColumn<int>("steps");
         const QStringList none(Rows, QString(Cols, u'·'));
-        const QStringList blank(Rows, QString(Cols, u' '));
         auto rows = [](QStringList r) {
             while (r.size() < Rows)
                 r << QString();

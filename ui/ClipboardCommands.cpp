@@ -4,6 +4,7 @@
 #include "Document.h"
 #include "TextCodec.h"
 
+#include "WindowText.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -11,16 +12,6 @@
 namespace {
 
 const QString CellsMimeType = QStringLiteral("application/x-nfopaint-cells");
-
-std::span<const std::uint8_t> Bytes(const QByteArray &b)
-{
-    return {reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size())};
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("TForm1", text);
-}
 
 } // namespace
 
@@ -70,12 +61,12 @@ void ClipboardCommands::paste()
     if (!data)
         return;
     nfo::TextBlock block;
-    if (!data->hasFormat(CellsMimeType) || !nfo::DecodeCellBlock(Bytes(data->data(CellsMimeType)), block)) {
+    if (!data->hasFormat(CellsMimeType) || !nfo::DecodeCellBlock(nfo::AsBytes(data->data(CellsMimeType)), block)) {
         if (!data->hasText()) {
             emit note(Tr("The clipboard holds no text."));
             return;
         }
-        block = nfo::DecodeText(Bytes(data->text().toUtf8()));
+        block = nfo::DecodeText(nfo::AsBytes(data->text().toUtf8()));
     }
     if (m_canvas.textMode()) {
         const int clipped = m_canvas.pasteText(block);

@@ -9,6 +9,7 @@
 #include "PngWriter.h"
 #include "TextCodec.h"
 
+#include "WindowText.h"
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -29,11 +30,6 @@ constexpr qint64 MaxFile = qint64(1) << 20;
 const QStringList TextSuffixes{QStringLiteral("nfo"), QStringLiteral("asc"), QStringLiteral("diz"),
                                QStringLiteral("txt")};
 
-std::span<const std::uint8_t> Bytes(const QByteArray &b)
-{
-    return {reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size())};
-}
-
 QStringList LocalFiles(const QMimeData *data)
 {
     QStringList files;
@@ -42,11 +38,6 @@ QStringList LocalFiles(const QMimeData *data)
             if (url.isLocalFile())
                 files << url.toLocalFile();
     return files;
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("TForm1", text);
 }
 
 // What an import left out or changed, one sentence each; empty when nothing.
@@ -167,14 +158,19 @@ bool FileCommands::saveTo(const QString &path)
 bool FileCommands::saveAs()
 {
     emit settleRequested();
-    const auto path = FileDialogs::Run(m_dialogs.sd1());
-    return path && saveTo(*path);
+    return saveToChosen();
 }
 
 bool FileCommands::save()
 {
     emit settleRequested();
-    return m_document.path().isEmpty() ? saveAs() : saveTo(m_document.path());
+    return m_document.path().isEmpty() ? saveToChosen() : saveTo(m_document.path());
+}
+
+bool FileCommands::saveToChosen()
+{
+    const auto path = FileDialogs::Run(m_dialogs.sd1());
+    return path && saveTo(*path);
 }
 
 void FileCommands::load()
@@ -241,7 +237,7 @@ bool FileCommands::importFile(const QString &path)
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
-    const nfo::TextBlock block = nfo::DecodeText(Bytes(bytes));
+    const nfo::TextBlock block = nfo::DecodeText(nfo::AsBytes(bytes));
     m_document.replaceFrom(block.cells, QFileInfo(path).fileName(), nfo::StepKind::Import);
     setCurrentFile();
     if (const QStringList changes = ImportChanges(block); !changes.isEmpty())

@@ -62,6 +62,8 @@ private:
     // Lays down what is pending, then asks about unsaved changes.
     bool mayLeave();
     bool saveTo(const QString &path);
+    // Asks for a name in the save dialog, then saves there.
+    bool saveToChosen();
     // Refuses a target that must not be replaced, and asks when replacing it
     // would split its names or change its owner.
     bool mayReplace(const QString &path);

@@ -4,6 +4,7 @@
 #include "PaletteMenu.h"
 #include "UMain.h"
 
+#include "WindowText.h"
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QFrame>
@@ -17,11 +18,6 @@
 #include <span>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("TForm1", text);
-}
 
 // ---- The toolbar's drop-down buttons and their palettes --------------------
 

@@ -2,6 +2,7 @@
 
 #include "Cp437.h"
 
+#include "WindowText.h"
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
@@ -10,11 +11,6 @@
 #include <array>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("TForm1", text);
-}
 
 // "196  0xC4  ─  U+2500": the code, and its glyph as Unicode text. Made once
 // per code: the bar shows one on every move over the canvas.

@@ -7,10 +7,17 @@
 class QFile;
 class QIODevice;
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
 namespace nfo {
+
+// The bytes of a Qt byte array, as the codecs read them.
+inline std::span<const std::uint8_t> AsBytes(const QByteArray &b)
+{
+    return {reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size())};
+}
 
 // What went wrong with a file, and the system's reason; the window words the
 // message. No reason means the file is not a regular file.

@@ -13,8 +13,8 @@ public:
     // Every press paints: a second button breaks the stroke and starts its own.
     void secondPress(const ToolContext &c, const CellEvent &e, ToolResult &r) override { press(c, e, r); }
     void move(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
-    void release(const ToolContext &c, const CellEvent &e, ToolResult &r) override { cancel(c, r); }
-    void secondRelease(const ToolContext &c, const CellEvent &e, ToolResult &r) override { cancel(c, r); }
+    void release(const ToolContext &c, const CellEvent &, ToolResult &r) override { cancel(c, r); }
+    void secondRelease(const ToolContext &c, const CellEvent &, ToolResult &r) override { cancel(c, r); }
     void cancel(const ToolContext &, ToolResult &r) override;
 
 private:

@@ -12,7 +12,7 @@ public:
 
     void press(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
     void move(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
-    void release(const ToolContext &c, const CellEvent &e, ToolResult &r) override { finish(c, r); }
+    void release(const ToolContext &c, const CellEvent &, ToolResult &r) override { finish(c, r); }
     void cancel(const ToolContext &c, ToolResult &r) override;
     void finish(const ToolContext &c, ToolResult &r) override;
     bool escape(const ToolContext &c, ToolResult &r) override;
