@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libfreetype-dev fonts-terminus-otb
+  qt6-base-dev libfreetype-dev zlib1g-dev fonts-terminus-otb
   libbenchmark-dev
   xvfb xdotool x11-apps x11-utils python3
   clang libclang-rt-14-dev

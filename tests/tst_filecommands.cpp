@@ -35,7 +35,8 @@ private slots:
         QStringList filters;
         AnswerFileDialog(path("picture"), &filters);
         QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(filters, (QStringList{"NFO-file (*.vkl)", "Any files (*.*)"}));
+        QCOMPARE(filters, (QStringList{"NFO-file (*.vkl)", "NFO, code page 437 (*.nfo *.asc *.diz)",
+                                       "Text, UTF-8 (*.txt)", "Any files (*.*)"}));
         QByteArray expected(4000, ' ');
         expected[162] = char(219);
         QCOMPARE(ReadAll(path("picture.vkl")), expected);
@@ -92,7 +93,7 @@ private slots:
         QStringList filters;
         AnswerFileDialog(path("hundred.vkl"), &filters);
         QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(filters, (QStringList{"NFO-file(*.vkl)", "Any file (*.*)"}));
+        QCOMPARE(filters, (QStringList{"NFO-file(*.vkl)", "Text art (*.nfo *.asc *.diz *.txt)", "Any file (*.*)"}));
         for (int i = 0; i < 4000; ++i) {
             const int r = i / 80, c = i % 80;
             QCOMPARE(int(Cells[r][c]), i < 100 ? 178 : 32);

@@ -213,41 +213,37 @@ private slots:
     }
 
     // The heap that 100,000 one-cell steps take, against their four bytes each.
-    void replacingFromAnotherFileIsOneStep()
+    // A text file opened is the picture's file: clean, with nothing to undo,
+    // and clean again after an undo back to it.
+    void openingTextTakesItsFile()
     {
         Grid g = NewGrid();
-        g[1][1] = 219;
         Document doc(g);
         Stroke(doc, {Idx(0, 0)}, 176);
-        Grid text = NewGrid();
-        text[0][0] = 176;
-        text[2][5] = 'A';
-        QSignalSpy modified(&doc, &Document::modifiedChanged);
-        doc.replaceFrom(text, "a.nfo", StepKind::Import);
+        Grid text(93, 144);
+        text[143][92] = 'Z';
+        TextFormat format;
+        format.lineEnd = "\n";
+        QSignalSpy replaced(&doc, &Document::replaced);
+        doc.openText(text, "/tmp/a.nfo", format);
+        QCOMPARE(replaced.count(), 1);
         QVERIFY(g == text);
-        QCOMPARE(doc.undoKind(), StepKind::Import);
+        QCOMPARE(doc.path(), QString("/tmp/a.nfo"));
         QCOMPARE(doc.name(), QString("a.nfo"));
-        QVERIFY(doc.path().isEmpty());
+        QVERIFY(doc.textFormat() && *doc.textFormat() == format);
+        QVERIFY(!doc.isModified());
+        QVERIFY(!doc.canUndo());
+        QVERIFY(doc.set({143, 91}, 219, StepKind::Paint));
+        doc.endStep();
         QVERIFY(doc.isModified());
-        QCOMPARE(modified.count(), 0); // it was modified already
-        QSignalSpy changed(&doc, &Document::cellsChanged);
         doc.undo();
-        // Only the cells that differed: (0, 0) held 176 on both sides.
-        auto undone = changed.front().front().value<std::vector<int>>();
-        std::sort(undone.begin(), undone.end());
-        QCOMPARE(undone, (std::vector<int>{Idx(1, 1), Idx(2, 5)}));
-        QCOMPARE(int(g[1][1]), 219);
-        QCOMPARE(int(g[0][0]), 176);
-        // Even taking the same picture leaves it a picture with no file, to be saved.
-        Document same(g);
-        const Grid before = g;
-        same.replaceFrom(before, "b.nfo", StepKind::Import);
-        QVERIFY(same.isModified());
-        QVERIFY(!same.canUndo());
+        QVERIFY(!doc.isModified());
+        // A grid file loaded afterwards is 80 x 50 again, and no text.
         QTemporaryDir dir;
-        QVERIFY(!same.save(dir.filePath("saved.vkl")));
-        QVERIFY(!same.isModified());
-        QCOMPARE(same.name(), QString("saved.vkl"));
+        QVERIFY(WriteAll(dir.filePath("g.vkl"), QByteArray(GridBytes, 'g')));
+        QVERIFY(!doc.load(dir.filePath("g.vkl")));
+        QCOMPARE(QSize(g.width(), g.height()), QSize(GridCols, GridRows));
+        QVERIFY(!doc.textFormat());
     }
 
     void oneCellStepsCostTheirCells()

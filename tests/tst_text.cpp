@@ -179,11 +179,13 @@ private slots:
         QCOMPARE(img->caret().topLeft(), QPoint(2 * CellWidth, 0));
     }
 
-    void importReplacesThePicture()
+    // Import is a second way to open a text file: the picture takes the file,
+    // and a save writes the text back in the file's own format.
+    void importOpensTheFile()
     {
         startFrom([] { SetRow(40, "old art"); });
-        const QByteArray nfo = QByteArray("\xDA\xC4\xBF\r\n\xB3\x41\xB3\r\n") + "\x1A" + QByteArray("SAUCE00") +
-                               QByteArray(121, '\0');
+        const QByteArray record = QByteArray("SAUCE00") + QByteArray(121, '\0');
+        const QByteArray nfo = QByteArray("\xDA\xC4\xBF\r\n\xB3\x41\xB3\r\n") + "\x1A" + record;
         QVERIFY(WriteAll(path("release.nfo"), nfo));
         QVERIFY(form->importText(path("release.nfo")));
         QCOMPARE(RowText(0), QString("┌─┐"));
@@ -191,33 +193,30 @@ private slots:
         QCOMPARE(RowText(40), QString()); // cells no line reaches are blank
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->windowTitle(), QString("release.nfo[*]"));
+        QVERIFY(!form->isWindowModified());
+        QCOMPARE(form->currentFile(), path("release.nfo"));
+        QVERIFY(!form->Undo1->isEnabled());
+        typeAt({1, 3});
+        QTest::keyClick(img, Qt::Key_Z);
         QVERIFY(form->isWindowModified());
-        QCOMPARE(form->currentFile(), QString());
-        QCOMPARE(form->Undo1->text(), QString("&Undo import"));
-        // A plain save asks for a grid file's name and leaves the text file alone.
-        QStringList filters;
-        AnswerFileDialog(path("release"), &filters);
         QVERIFY(form->Save1Click());
-        QCOMPARE(filters.front(), QString("NFO-file (*.vkl)"));
-        QCOMPARE(ReadAll(path("release.nfo")), nfo);
-        QCOMPARE(ReadAll(path("release.vkl")).left(3), QByteArray("\xDA\xC4\xBF"));
-        form->Undo1->trigger();
-        QCOMPARE(RowText(40), QString("old art"));
-        QVERIFY(CanvasShowsGrid(*form));
+        QByteArray sized = record;
+        sized[90] = char(11); // the text's new size, in the record's file size
+        QCOMPARE(ReadAll(path("release.nfo")), QByteArray("\xDA\xC4\xBF\r\n\xB3\x41\xB3z\r\n") + "\x1A" + sized);
+        QVERIFY(!form->isWindowModified());
     }
 
     void importSaysWhatItLeftOut_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("said");
-        QByteArray tall;
-        for (int i = 0; i < 143; ++i)
-            tall += "line\r\n";
-        QTest::newRow("too many lines") << tall
-                                        << QStringList{"143 lines; the picture holds 50. Lines 51 to 143 were not loaded."};
-        QTest::newRow("too wide") << QByteArray(100, 'w') + "\n" + QByteArray(85, 'w')
-                                  << QStringList{"2 of the loaded lines are longer than 80 columns; their 25 characters "
-                                                 "beyond column 80 were not loaded."};
+        QTest::newRow("too many lines") << QByteArray("line\r\n").repeated(10003)
+                                        << QStringList{"10003 lines; a picture holds at most 10000. Lines 10001 to "
+                                                       "10003 were not loaded."};
+        QTest::newRow("too wide") << QByteArray(1100, 'w') + "\n" + QByteArray(1000, 'w') + "   \t" + "\n"
+                                         + QByteArray(1085, 'w')
+                                  << QStringList{"2 of the loaded lines are longer than 1000 columns; their 185 "
+                                                 "characters beyond column 1000 were not loaded."};
         QTest::newRow("unmapped") << QStringLiteral("a€😀\n").toUtf8()
                                   << QStringList{"2 characters are not in code page 437 and were loaded as \"?\"."};
         QTest::newRow("fits") << QByteArray("fine\r\n") << QStringList();
@@ -233,7 +232,7 @@ private slots:
         DropPendingAnswers();
         QCOMPARE(seen.shown, !said.isEmpty());
         if (seen.shown) {
-            QCOMPARE(seen.text, QString("\"%1\" was imported with changes:\n").arg(path("t.nfo")) + said.join('\n'));
+            QCOMPARE(seen.text, QString("\"%1\" was opened with changes:\n").arg(path("t.nfo")) + said.join('\n'));
             QCOMPARE(seen.format, Qt::PlainText);
         }
         QCOMPARE(ReadAll(path("t.nfo")), bytes);
@@ -247,7 +246,7 @@ private slots:
         QTest::newRow("fifo") << "pipe.nfo" << "Not a regular file";
         QTest::newRow("device") << "/dev/zero" << "Not a regular file";
         QTest::newRow("missing") << "missing.nfo" << "No such file or directory";
-        QTest::newRow("over 1 MB") << "big.nfo" << "It is 2.0 MB; files of more than 1 MB are not read";
+        QTest::newRow("over 32 MB") << "big.nfo" << "It is 33.0 MB; files of more than 32 MB are not read";
     }
     void badTextFilesChangeNothing()
     {
@@ -256,7 +255,7 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir("folder.nfo"));
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.nfo")).constData(), 0600), 0);
         QVERIFY(WriteAll(path("big.nfo"), QByteArray()));
-        QVERIFY(QFile::resize(path("big.nfo"), 2 << 20));
+        QVERIFY(QFile::resize(path("big.nfo"), 33 << 20));
         startFrom([] { SetRow(0, "kept"); });
         const QString target = name.startsWith('/') ? name : path(name);
         BoxSeen seen;
@@ -275,8 +274,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("code page 437, the default") << "" << "out.nfo" << QByteArray("\xC9\xCD\xBB hi\r\n");
-        QTest::newRow("utf-8 by its filter, whatever the name") << "Text, UTF-8 (*.txt)" << "out.nfo"
-                                                                 << QString("╔═╗ hi\r\n").toUtf8();
+        QTest::newRow("a typed .nfo over the filter") << "Text, UTF-8 (*.txt)" << "out.nfo"
+                                                       << QByteArray("\xC9\xCD\xBB hi\r\n");
+        QTest::newRow("a typed .txt over the filter") << "" << "out.txt" << QString("╔═╗ hi\r\n").toUtf8();
+        QTest::newRow("the filter for other names") << "Text, UTF-8 (*.txt)" << "out.v1" << QString("╔═╗ hi\r\n").toUtf8();
         QTest::newRow("the filter's extension") << "Text, UTF-8 (*.txt)" << "plain" << QString("╔═╗ hi\r\n").toUtf8();
     }
     void exportWritesTheChosenEncoding()
@@ -348,8 +349,8 @@ private slots:
         QVERIFY(data);
         QCOMPARE(data->text(), QString("┌─┐\n\nx ☺\n"));
         const QByteArray cells = data->data("application/x-nfopaint-cells");
-        QCOMPARE(cells.size(), 2 + nfo::GridBytes);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(Cells.data()), nfo::GridBytes), cells.mid(2));
+        QCOMPARE(cells.size(), 4 + nfo::GridBytes);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(Cells.data()), nfo::GridBytes), cells.mid(4));
     }
 
     void pasteWritesABlockAtTheCaret_data()
@@ -361,7 +362,7 @@ private slots:
         QTest::addColumn<QStringList>("rows"); // from the caret's row on
         QTest::addColumn<int>("clipped");
         QTest::newRow("text") << "ab\r\ncd" << QByteArray() << 1 << 2 << QStringList{"  ab", "  cd"} << 0;
-        QTest::newRow("the private codes win") << "zz" << QByteArray("\x02\x01\x01\x02", 4) << 1 << 0
+        QTest::newRow("the private codes win") << "zz" << QByteArray("\x02\x00\x01\x00\x01\x02", 6) << 1 << 0
                                                << QStringList{"☺☻", ""} << 0;
         QTest::newRow("clipped at the edges") << "abc\ndef\nghi" << QByteArray() << 48 << 78
                                               << QStringList{QString(78, ' ') + "ab", QString(78, ' ') + "de"} << 5;

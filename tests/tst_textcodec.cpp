@@ -108,8 +108,12 @@ private slots:
         QTest::newRow("SAUCE without its 0x1A") << cp + Sauce(0, 1) << both << E(TextEncoding::Cp437)
                                                 << QList<int>{2, 0, 0, 0};
         QTest::newRow("text that spells SAUCE00 stays text")
-            << "SAUCE00" + QByteArray(119, 'x') + "\r\n" << QStringList{"SAUCE00" + QString(73, 'x')}
-            << E(TextEncoding::Cp437) << QList<int>{1, 1, 46, 0};
+            << "SAUCE00" + QByteArray(119, 'x') + "\r\n" << QStringList{"SAUCE00" + QString(119, 'x')}
+            << E(TextEncoding::Cp437) << QList<int>{1, 0, 0, 0};
+        QTest::newRow("CR CR CR LF is one end") << QByteArray("ab\r\r\r\ncd\r\r\r\n") << QStringList{"ab", "cd"}
+                                                << E(TextEncoding::Cp437) << QList<int>{2, 0, 0, 0};
+        QTest::newRow("CRs with no LF end a line each") << QByteArray("ab\r\r\rcd\r\r\n") << QStringList{"ab", "", "", "cd"}
+                                                        << E(TextEncoding::Cp437) << QList<int>{4, 0, 0, 0};
         QTest::newRow("SAUCE after UTF-8") << utf8 + "\x1A" + Sauce(0, 99999) << both << E(TextEncoding::Utf8)
                                            << QList<int>{2, 0, 0, 0};
         QTest::newRow("0x1A without SAUCE") << cp + "\x1A" + "garbage\xFF\r\nmore" << both << E(TextEncoding::Cp437)
@@ -118,10 +122,10 @@ private slots:
         for (int i = 0; i < 90; ++i)
             wide += QByteArray(120, char('A' + i % 26)) + "\r\n";
         QStringList wideLines;
-        for (int i = 0; i < GridRows; ++i)
-            wideLines << QString(GridCols, QChar('A' + i % 26));
-        QTest::newRow("120 columns, 90 lines") << wide << wideLines << E(TextEncoding::Cp437)
-                                               << QList<int>{90, 50, 50 * 40, 0};
+        for (int i = 0; i < 90; ++i)
+            wideLines << QString(120, QChar('A' + i % 26));
+        QTest::newRow("120 columns, 90 lines, whole") << wide << wideLines << E(TextEncoding::Cp437)
+                                                      << QList<int>{90, 0, 0, 0};
         QTest::newRow("empty") << QByteArray() << QStringList() << E(TextEncoding::Cp437) << QList<int>{0, 0, 0, 0};
         QTest::newRow("unmappable") << QStringLiteral("a€b😀c\n").toUtf8() << QStringList{"a?b?c"}
                                     << E(TextEncoding::Utf8) << QList<int>{1, 0, 0, 2};
@@ -141,7 +145,7 @@ private slots:
         QFETCH(QList<int>, counts);
         const TextBlock b = DecodeText(Bytes(bytes));
         QCOMPARE(Lines(b.cells), lines);
-        QCOMPARE(int(b.encoding), encoding);
+        QCOMPARE(int(b.format.encoding), encoding);
         QCOMPARE((QList<int>{b.lines, b.longLines, b.charsCut, b.unmapped}), counts);
     }
 
@@ -163,7 +167,7 @@ private slots:
                     code = BlankChar;
         const std::string text = EncodeText(g, e);
         const TextBlock back = DecodeText({reinterpret_cast<const std::uint8_t *>(text.data()), text.size()});
-        QCOMPARE(int(back.encoding), encoding);
+        QCOMPARE(int(back.format.encoding), encoding);
         QVERIFY(back.cells == expected);
         if (e == TextEncoding::Utf8)
             QVERIFY(!Of(text).startsWith("\xEF\xBB\xBF"));
@@ -182,7 +186,7 @@ private slots:
         QFETCH(QString, file);
         const QByteArray original = ReadAll(Screens + "/" + file);
         const TextBlock screen = DecodeText(Bytes(original));
-        QCOMPARE(int(screen.encoding), int(TextEncoding::Utf8));
+        QCOMPARE(int(screen.format.encoding), int(TextEncoding::Utf8));
         QCOMPARE(screen.lines, 25);
         // The installer has an overline and two multiplication signs.
         QCOMPARE(screen.unmapped, file == "installer.txt" ? 3 : 0);
@@ -239,18 +243,195 @@ private slots:
                  QString("\r\n\r\n\r\n     ○a\r\n→←\r\n\r\n\r\n" + QString(79, ' ') + "♪\r\n").toUtf8());
     }
 
+    // The picture is as large as the text, within the limits; only what lies
+    // past them is cut, and only characters other than blanks are counted.
+    void sizeFollowsTheText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<int>>("counts"); // rows taken, lines, long lines, characters cut, below
+        QTest::newRow("small: a new picture's size") << QByteArray("a\n") << QSize(80, 50) << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("93 columns") << QByteArray(93, 'x') << QSize(93, 50) << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("trailing blanks do not widen") << QByteArray(10, 'x') + QByteArray(200, ' ') + "\t\t"
+                                                      << QSize(80, 50) << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("tabs do") << QByteArray(11, '\t') + "x" << QSize(89, 50) << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("144 lines") << QByteArray("l\n").repeated(144) << QSize(80, 144) << QList<int>{144, 144, 0, 0, 0};
+        QTest::newRow("1,200 columns") << QByteArray(1200, 'x') << QSize(1000, 50) << QList<int>{1, 1, 1, 200, 0};
+        QTest::newRow("blanks past the last column are not counted")
+            << QByteArray(1000, 'x') + QByteArray(50, ' ') + "y" + QByteArray(9, ' ') << QSize(1000, 50)
+            << QList<int>{1, 1, 1, 1, 0};
+        QTest::newRow("10,005 lines") << QByteArray("z\n").repeated(10000) + QByteArray("z\n \n\nz\nz\nz")
+                                      << QSize(80, 10000) << QList<int>{10000, 10006, 0, 0, 4};
+    }
+    void sizeFollowsTheText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(QList<int>, counts);
+        const TextBlock b = DecodeText(Bytes(bytes));
+        QCOMPARE(QSize(b.cells.width(), b.cells.height()), size);
+        QCOMPARE((QList<int>{b.rows, b.lines, b.longLines, b.charsCut, b.charsBelow}), counts);
+        QCOMPARE(int(b.widths.size()), b.rows);
+    }
+
+    // Real files: what each shows opens whole, at the right size, with its line end.
+    void realNfos_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<bool>("macBinary");
+        QTest::newRow("144 lines, LF") << "backlash.nfo" << QSize(80, 144) << 144 << "\n" << false;
+        QTest::newRow("MacBinary") << "pns-wb2k.nfo" << QSize(80, 70) << 70 << "\r\n" << true;
+        QTest::newRow("93 columns") << "sggg-full-rpk.nfo" << QSize(93, 50) << 17 << "\r\n" << false;
+        QTest::newRow("CR CR CR LF") << "hlg-ddk2.nfo" << QSize(80, 50) << 49 << "\r\n" << false;
+    }
+    void realNfos()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        QFETCH(int, rows);
+        QFETCH(QString, lineEnd);
+        QFETCH(bool, macBinary);
+        QFile f(QStringLiteral(NFOPAINT_NFO_DIR "/") + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const TextBlock b = DecodeText(Bytes(bytes));
+        QCOMPARE(QSize(b.cells.width(), b.cells.height()), size);
+        QCOMPARE(b.rows, rows);
+        QCOMPARE(QString::fromStdString(b.format.lineEnd), lineEnd);
+        QCOMPARE(b.macBinary, macBinary);
+        QCOMPARE(b.charsCut + b.charsBelow + b.unmapped, 0);
+        QCOMPARE(int(b.format.encoding), int(TextEncoding::Cp437));
+        // Every row is the file's line, as it stands after the header.
+        const QByteArray body = macBinary ? bytes.mid(128, 5269) : bytes;
+        QList<QByteArray> lines = body.split('\n');
+        if (lines.back().isEmpty())
+            lines.removeLast();
+        QCOMPARE(int(lines.size()), rows);
+        for (int r = 0; r < rows; ++r) {
+            QByteArray line;
+            for (char ch : lines[r])
+                line += ch == '\t' ? QByteArray(8 - line.size() % 8, ' ') : QByteArray(1, ch);
+            while (line.endsWith('\r'))
+                line.chop(1);
+            const QByteArray shown(reinterpret_cast<const char *>(b.cells[std::size_t(r)].data()), qsizetype(line.size()));
+            QCOMPARE(shown, line);
+        }
+    }
+
+    void macBinaryHeader_data()
+    {
+        QTest::addColumn<bool>("goodCrc");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("skipped, with a 0x1A in it and a fork after the data") << true << QStringList{"NFO", "art"};
+        QTest::newRow("a wrong CRC is text") << false << QStringList{};
+    }
+    void macBinaryHeader()
+    {
+        QFETCH(bool, goodCrc);
+        QFETCH(QStringList, lines);
+        const QByteArray data = "NFO\r\nart\r\n";
+        QByteArray header(128, '\0');
+        header[1] = 5;
+        header.replace(2, 5, "x.nfo");
+        header[20] = '\x1A';
+        for (int i = 0; i < 4; ++i)
+            header[83 + i] = char(data.size() >> (8 * (3 - i)) & 0xFF);
+        quint16 crc = 0;
+        for (int i = 0; i < 124; ++i) {
+            crc ^= quint16(quint8(header[i]) << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = quint16(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+        if (!goodCrc)
+            crc ^= 1;
+        header[124] = char(crc >> 8);
+        header[125] = char(crc & 0xFF);
+        const TextBlock b = DecodeText(Bytes(header + data + "RESOURCE FORK"));
+        QCOMPARE(b.macBinary, goodCrc);
+        if (goodCrc)
+            QCOMPARE(Lines(b.cells), lines);
+        else
+            QCOMPARE(b.rows, 1); // the header's own 0x1A ends the text
+    }
+
+    // What a save of a text file writes: its encoding, mark, line end and SAUCE record.
+    void textFileBytes_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<QByteArray>("expected");
+        const auto E = [](TextEncoding e) { return int(e); };
+        QTest::newRow("code page 437, CR LF") << E(TextEncoding::Cp437) << false << QByteArray("\r\n")
+                                              << QByteArray("\xDA\xC4 A\r\n\r\n  \xB0\r\n");
+        QTest::newRow("code page 437, LF") << E(TextEncoding::Cp437) << false << QByteArray("\n")
+                                           << QByteArray("\xDA\xC4 A\n\n  \xB0\n");
+        QTest::newRow("UTF-8") << E(TextEncoding::Utf8) << false << QByteArray("\n")
+                               << QStringLiteral("┌─ A\n\n  ░\n").toUtf8();
+        QTest::newRow("UTF-8 with its mark") << E(TextEncoding::Utf8) << true << QByteArray("\r\n")
+                                             << "\xEF\xBB\xBF" + QStringLiteral("┌─ A\r\n\r\n  ░\r\n").toUtf8();
+        QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+        for (QChar ch : QStringLiteral("┌─ A\r\n\r\n  ░\r\n")) {
+            le += char(ch.unicode() & 0xFF), le += char(ch.unicode() >> 8);
+            be += char(ch.unicode() >> 8), be += char(ch.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-16 LE, always marked") << E(TextEncoding::Utf16LE) << false << QByteArray("\r\n") << le;
+        QTest::newRow("UTF-16 BE") << E(TextEncoding::Utf16BE) << true << QByteArray("\r\n") << be;
+    }
+    void textFileBytes()
+    {
+        QFETCH(int, encoding);
+        QFETCH(bool, mark);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(QByteArray, expected);
+        Grid g(120, 300);
+        g[0][0] = 0xDA, g[0][1] = 0xC4, g[0][3] = 'A', g[2][2] = 0xB0;
+        TextFormat format{TextEncoding(encoding), mark, lineEnd.toStdString(), {}};
+        QCOMPARE(Of(EncodeTextFile(g, format)), expected);
+        // Read back, it is the same picture in the same format.
+        const std::string bytes = EncodeTextFile(g, format);
+        const TextBlock back = DecodeText({reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()});
+        QCOMPARE(int(back.format.encoding), encoding);
+        QCOMPARE(back.format.lineEnd, format.lineEnd);
+        QCOMPARE(back.cells.resized(120, 300), g);
+    }
+
+    void sauceIsWrittenBackWithTheTextsSize()
+    {
+        const QByteArray text = "\xDA\xC4\xBF\r\n\xB3\x41\xB3\r\n";
+        const QByteArray comment = "COMNT" + QByteArray(64, 'C') + QByteArray(64, 'D');
+        const QByteArray file = text + "\x1A" + comment + Sauce(2, 9999);
+        TextBlock b = DecodeText(Bytes(file));
+        QCOMPARE(QByteArray::fromStdString(b.format.sauce), comment + Sauce(2, 9999));
+        // One cell more: the record's file size is the new text's, the rest as it was.
+        b.cells[1][3] = 'Z';
+        const QByteArray grown = "\xDA\xC4\xBF\r\n\xB3\x41\xB3Z\r\n";
+        QCOMPARE(Of(EncodeTextFile(b.cells, b.format)),
+                 grown + "\x1A" + comment + Sauce(2, quint32(grown.size())));
+        // Saved unchanged, a file whose record was right comes back byte for byte.
+        const QByteArray exact = text + "\x1A" + comment + Sauce(2, quint32(text.size()));
+        const TextBlock same = DecodeText(Bytes(exact));
+        QCOMPARE(Of(EncodeTextFile(same.cells, same.format)), exact);
+    }
+
     void cellBlocks()
     {
         const Grid g = AllCodes();
         const std::string bytes = EncodeCellBlock(g, {1, 3, 60, 79});
-        QCOMPARE(bytes.size(), std::size_t(2 + 20 * 3));
+        QCOMPARE(bytes.size(), std::size_t(4 + 20 * 3));
         TextBlock b;
         QVERIFY(DecodeCellBlock({reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()}, b));
         QCOMPARE(b.rows, 3);
         QCOMPARE(int(b.widths[0]), 20);
         QCOMPARE(int(b.cells[2][0]), int(g[3][60]));
-        for (const QByteArray bad : {QByteArray(), QByteArray("\x02\x01" "a", 3), QByteArray("\x51\x01") + QByteArray(81, 'a'),
-                                     QByteArray("\x00\x00", 2)})
+        // Too short, too long, wider than the largest picture, empty.
+        for (const QByteArray bad : {QByteArray(), QByteArray("\x02\x00\x01\x00" "a", 5),
+                                     QByteArray("\x02\x00\x01\x00" "abc", 7),
+                                     QByteArray("\xE9\x03\x01\x00", 4) + QByteArray(1001, 'a'),
+                                     QByteArray("\x00\x00\x00\x00", 4)})
             QVERIFY(!DecodeCellBlock(Bytes(bad), b));
     }
 };

@@ -278,7 +278,7 @@ private slots:
         form->Copy1->trigger();
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(data->text(), QString("┌┐\n└┘\n"));
-        QCOMPARE(data->data("application/x-nfopaint-cells"), QByteArray("\x02\x02\xDA\xBF\xC0\xD9"));
+        QCOMPARE(data->data("application/x-nfopaint-cells"), QByteArray("\x02\x00\x02\x00\xDA\xBF\xC0\xD9", 8));
         form->Cut1->trigger();
         QCOMPARE(Rows(1, 2), (QStringList{"ab", "cd"}));
         QCOMPARE(form->Undo1->text(), QString("&Undo cut"));
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(shown(), img->picture());
         form->Copy1->trigger();
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("application/x-nfopaint-cells").size(),
-                 2 + nfo::GridBytes);
+                 4 + nfo::GridBytes);
     }
 
     void moveAndCopyByDragging_data()
@@ -330,7 +330,7 @@ private slots:
     void pasteFloatsUntilDropped()
     {
         auto *data = new QMimeData;
-        data->setData("application/x-nfopaint-cells", QByteArray("\x03\x02" "abcdef"));
+        data->setData("application/x-nfopaint-cells", QByteArray("\x03\x00\x02\x00" "abcdef", 10));
         data->setText("ignored");
         QGuiApplication::clipboard()->setMimeData(data);
         choose("select");

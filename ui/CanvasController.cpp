@@ -103,6 +103,21 @@ void CanvasController::layDownPending()
     }
 }
 
+void CanvasController::fitToPicture()
+{
+    m_held.reset();
+    active().cancel(context(), m_result);
+    const nfo::Grid &grid = m_document.grid();
+    if (const auto s = m_select.selection()) {
+        const nfo::CellBounds kept = grid.clip(*s);
+        m_select.setSelection(kept.empty() ? std::nullopt : std::optional(kept), m_result);
+    }
+    if (const auto caret = m_text.caret(); caret && !grid.contains(*caret))
+        m_text.removeCaret(m_result);
+    apply();
+    showCaret();
+}
+
 bool CanvasController::cancel()
 {
     bool dropped = active().escape(context(), m_result);

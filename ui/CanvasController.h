@@ -54,6 +54,9 @@ public:
     // Lays down everything pending (a stroke, a preview, a floating block),
     // before the picture is written or left.
     void layDownPending();
+    // After a load or a new size: a drag ends, and the selection and the
+    // caret keep to the picture.
+    void fitToPicture();
     // Escape: cancels a drag, throws a floating block away, or clears the selection.
     bool cancel();
     // Enter: lays a floating block down.

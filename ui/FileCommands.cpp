@@ -24,11 +24,35 @@
 
 namespace {
 
-// Text pictures are small, and so is a grid file; anything larger is not one.
-constexpr qint64 MaxFile = qint64(1) << 20;
-// Files that are opened as text; any other is a grid file.
-const QStringList TextSuffixes{QStringLiteral("nfo"), QStringLiteral("asc"), QStringLiteral("diz"),
-                               QStringLiteral("txt")};
+// A grid file is 4000 bytes; one far larger is not a picture, and is not read at all.
+constexpr qint64 MaxGridFile = qint64(1) << 20;
+// The largest picture's text, in UTF-16 with a few blanks to spare.
+constexpr qint64 MaxTextFile = qint64(32) << 20;
+
+// What a name's extension says a file is; none when it says nothing.
+enum class NamedAs { Grid, Nfo, Utf8 };
+std::optional<NamedAs> KindOfName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("vkl"))
+        return NamedAs::Grid;
+    if (suffix == QLatin1String("nfo") || suffix == QLatin1String("asc") || suffix == QLatin1String("diz"))
+        return NamedAs::Nfo;
+    if (suffix == QLatin1String("txt"))
+        return NamedAs::Utf8;
+    return std::nullopt;
+}
+
+// The text format a save as or an export writes: the picture's own SAUCE
+// record goes along.
+nfo::TextFormat NewTextFormat(nfo::TextEncoding encoding, const nfo::Document &document)
+{
+    nfo::TextFormat format;
+    format.encoding = encoding;
+    if (const auto &own = document.textFormat())
+        format.sauce = own->sauce;
+    return format;
+}
 
 QStringList LocalFiles(const QMimeData *data)
 {
@@ -40,26 +64,25 @@ QStringList LocalFiles(const QMimeData *data)
     return files;
 }
 
-// What an import left out or changed, one sentence each; empty when nothing.
-QStringList ImportChanges(const nfo::TextBlock &block)
+// What an opened text file left out or changed, one sentence each; empty when nothing.
+QStringList OpenChanges(const nfo::TextBlock &block)
 {
-    const int rows = block.cells.height(), cols = block.cells.width();
     QStringList said;
-    if (block.lines > rows)
-        said << Tr("%1 lines; the picture holds %2. Lines %3 to %1 were not loaded.")
+    if (block.lines > block.rows)
+        said << Tr("%1 lines; a picture holds at most %2. Lines %3 to %1 were not loaded.")
                     .arg(block.lines)
-                    .arg(rows)
-                    .arg(rows + 1);
+                    .arg(nfo::MaxRows)
+                    .arg(block.rows + 1);
     if (block.longLines == 1)
         said << Tr("1 of the loaded lines is longer than %1 columns; its %2 characters beyond column %1 "
                    "were not loaded.")
-                    .arg(cols)
+                    .arg(nfo::MaxCols)
                     .arg(block.charsCut);
     else if (block.longLines > 1)
         said << Tr("%1 of the loaded lines are longer than %2 columns; their %3 characters beyond column %2 "
                    "were not loaded.")
                     .arg(block.longLines)
-                    .arg(cols)
+                    .arg(nfo::MaxCols)
                     .arg(block.charsCut);
     if (block.unmapped == 1)
         said << Tr("1 character is not in code page 437 and was loaded as \"?\".");
@@ -143,11 +166,20 @@ bool FileCommands::mayReplace(const QString &path)
     return box->exec() == QMessageBox::Save;
 }
 
-bool FileCommands::saveTo(const QString &path)
+bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextFormat> &format)
 {
-    if (!mayReplace(path))
+    if (!format && (m_document.grid().width() != nfo::GridCols || m_document.grid().height() != nfo::GridRows)) {
+        Application::ShowError(Tr("Cannot save \"%1\" as a grid file. Grid files hold 80 x 50 cells; this picture "
+                                  "is %2 x %3. Save it as text (.nfo or .txt) instead.")
+                                   .arg(path)
+                                   .arg(m_document.grid().width())
+                                   .arg(m_document.grid().height()),
+                               m_window);
         return false;
-    if (auto error = m_document.save(path)) {
+    }
+    if (!mayReplace(path) || (format && !mayWriteAsText(format->encoding)))
+        return false;
+    if (auto error = m_document.saveAs(path, format)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
@@ -164,13 +196,30 @@ bool FileCommands::saveAs()
 bool FileCommands::save()
 {
     emit settleRequested();
-    return m_document.path().isEmpty() ? saveToChosen() : saveTo(m_document.path());
+    return m_document.path().isEmpty() ? saveToChosen() : saveTo(m_document.path(), m_document.textFormat());
 }
 
 bool FileCommands::saveToChosen()
 {
-    const auto path = FileDialogs::Run(m_dialogs.sd1());
-    return path && saveTo(*path);
+    QFileDialog *dialog = m_dialogs.sd1();
+    // The dialog starts at the picture's own kind of file.
+    if (const auto &own = m_document.textFormat())
+        dialog->selectNameFilter(dialog->nameFilters().value(own->encoding == nfo::TextEncoding::Cp437 ? 1 : 2));
+    const auto path = FileDialogs::Run(dialog);
+    if (!path)
+        return false;
+    // The extension decides; the filter only for other names.
+    NamedAs kind = KindOfName(*path).value_or(NamedAs::Grid);
+    if (!KindOfName(*path)) {
+        const qsizetype filter = FileDialogs::SelectedFilter(dialog);
+        kind = filter == 1 ? NamedAs::Nfo : filter == 2 ? NamedAs::Utf8 : NamedAs::Grid;
+    }
+    switch (kind) {
+    case NamedAs::Grid: return saveTo(*path, std::nullopt);
+    case NamedAs::Nfo: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Cp437, m_document));
+    case NamedAs::Utf8: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Utf8, m_document));
+    }
+    return false;
 }
 
 void FileCommands::load()
@@ -183,17 +232,21 @@ void FileCommands::load()
         if (::lstat(QFile::encodeName(*path).constData(), &st) != 0 && errno == ENOENT
             && QFileInfo(*path).suffix().isEmpty())
             *path += QStringLiteral(".vkl");
-        loadGrid(*path);
+        open(*path);
         return;
     }
     // Cancelled, the canvas is still drawn anew from the grid.
     m_renderer.redrawAll();
 }
 
+bool FileCommands::open(const QString &path)
+{
+    return KindOfName(path) == NamedAs::Grid ? loadGrid(path) : openText(path);
+}
+
 bool FileCommands::loadGrid(const QString &path)
 {
-    // A grid file is 4000 bytes; one far larger is not a picture, and is not read at all.
-    if (auto error = m_document.load(path, MaxFile)) {
+    if (auto error = m_document.load(path, MaxGridFile)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
@@ -217,7 +270,10 @@ void FileCommands::exportPicture()
     }
     if (!mayReplace(*path))
         return;
-    const QImage &picture = m_canvas->picture();
+    // The canvas's own pixels; of a large one, which the canvas holds only in
+    // part, the whole picture drawn anew a band at a time.
+    const nfo::PictureLines picture =
+        m_canvas->banded() ? m_renderer.pictureLines() : nfo::LinesOf(m_canvas->picture());
     if (auto error = png ? nfo::SavePng(*path, picture) : nfo::SaveBmp(*path, picture))
         Application::ShowError(FileErrorText(*error, *path), m_window);
 }
@@ -227,22 +283,26 @@ void FileCommands::importText()
     if (!mayLeave())
         return;
     if (auto path = FileDialogs::Run(m_dialogs.tid1()))
-        importFile(*path);
+        openText(*path);
 }
 
-bool FileCommands::importFile(const QString &path)
+bool FileCommands::openText(const QString &path)
 {
     QByteArray bytes;
-    if (auto error = nfo::ReadSmallFile(path, MaxFile, bytes)) {
+    if (auto error = nfo::ReadSmallFile(path, MaxTextFile, bytes)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
     const nfo::TextBlock block = nfo::DecodeText(nfo::AsBytes(bytes));
-    m_document.replaceFrom(block.cells, QFileInfo(path).fileName(), nfo::StepKind::Import);
+    bytes = QByteArray();
+    m_document.openText(block.cells, path, block.format);
     setCurrentFile();
-    if (const QStringList changes = ImportChanges(block); !changes.isEmpty())
+    if (block.macBinary)
+        emit note(Tr("\"%1\" began with a MacBinary header; it was skipped, and only the text was read.")
+                      .arg(QFileInfo(path).fileName()));
+    if (const QStringList changes = OpenChanges(block); !changes.isEmpty())
         Application::PlainBox(QMessageBox::Information,
-                              Tr("\"%1\" was imported with changes:").arg(path) + QLatin1Char('\n')
+                              Tr("\"%1\" was opened with changes:").arg(path) + QLatin1Char('\n')
                                   + changes.join(QLatin1Char('\n')),
                               QMessageBox::Ok, m_window)
             ->exec();
@@ -256,30 +316,36 @@ void FileCommands::exportText()
         exportTextTo(*path, m_dialogs.chosenEncoding());
 }
 
+bool FileCommands::mayWriteAsText(nfo::TextEncoding encoding)
+{
+    if (encoding != nfo::TextEncoding::Cp437)
+        return true;
+    const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(m_document.grid());
+    if (unsafe.count == 0)
+        return true;
+    auto box = Application::PlainBox(
+        QMessageBox::Question,
+        (unsafe.count == 1 ? Tr("1 cell holds a code") : Tr("%1 cells hold codes").arg(unsafe.count))
+            + Tr(" that a text file cannot hold as it is (0, 9, 10, 13, 26 or 27): a viewer would "
+                 "take it for a tab, a line end, an end of file or an escape. The first is at "
+                 "column %1, row %2.\nWrite them as spaces?")
+                  .arg(unsafe.first.col)
+                  .arg(unsafe.first.row),
+        QMessageBox::Cancel, m_window);
+    QPushButton *spaces = box->addButton(Tr("Write as &spaces"), QMessageBox::AcceptRole);
+    box->setDefaultButton(spaces);
+    box->exec();
+    return box->clickedButton() == spaces;
+}
+
 bool FileCommands::exportTextTo(const QString &path, nfo::TextEncoding encoding)
 {
-    if (!mayReplace(path))
+    // A typed extension decides over the chosen filter.
+    if (const auto kind = KindOfName(path); kind == NamedAs::Nfo || kind == NamedAs::Utf8)
+        encoding = *kind == NamedAs::Nfo ? nfo::TextEncoding::Cp437 : nfo::TextEncoding::Utf8;
+    if (!mayReplace(path) || !mayWriteAsText(encoding))
         return false;
-    const nfo::Grid &grid = m_document.grid();
-    if (encoding == nfo::TextEncoding::Cp437) {
-        if (const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(grid); unsafe.count > 0) {
-            auto box = Application::PlainBox(
-                QMessageBox::Question,
-                (unsafe.count == 1 ? Tr("1 cell holds a code") : Tr("%1 cells hold codes").arg(unsafe.count))
-                    + Tr(" that a text file cannot hold as it is (0, 9, 10, 13, 26 or 27): a viewer would "
-                         "take it for a tab, a line end, an end of file or an escape. The first is at "
-                         "column %1, row %2.\nWrite them as spaces?")
-                          .arg(unsafe.first.col)
-                          .arg(unsafe.first.row),
-                QMessageBox::Cancel, m_window);
-            QPushButton *spaces = box->addButton(Tr("Write as &spaces"), QMessageBox::AcceptRole);
-            box->setDefaultButton(spaces);
-            box->exec();
-            if (box->clickedButton() != spaces)
-                return false;
-        }
-    }
-    const std::string text = nfo::EncodeText(grid, encoding);
+    const std::string text = nfo::EncodeText(m_document.grid(), encoding);
     if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())))) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
@@ -299,8 +365,7 @@ void FileCommands::close(QCloseEvent *event)
 bool FileCommands::openFile(const QString &path)
 {
     emit settleRequested();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return TextSuffixes.contains(suffix) ? importFile(path) : loadGrid(path);
+    return open(path);
 }
 
 // Only local files; the pointer shows any other drop as refused.

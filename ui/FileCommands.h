@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDialogs.h"
+#include "TextCodec.h"
 
 #include <QObject>
 #include <QString>
@@ -35,12 +36,13 @@ public:
     void exportText();
     void close(QCloseEvent *event);
 
-    // Opens a file named on the command line or dropped: a text file by its
-    // extension is imported, any other is loaded as a grid file.
+    // Opens a file named on the command line or dropped, as Load does: a
+    // name ending in .vkl as a grid file, any other as a text document.
     bool openFile(const QString &path);
-    // Replaces the picture with a text file's, as one step; false when it could not be read.
-    bool importFile(const QString &path);
-    // Writes the picture as text; false when the user cancelled or the write failed.
+    // Opens a text file as the picture's file; false when it could not be read.
+    bool openText(const QString &path);
+    // Writes the picture as text, in the encoding that the name's extension
+    // says or else `encoding`; false when the user cancelled or the write failed.
     bool exportTextTo(const QString &path, nfo::TextEncoding encoding);
 
     void dragMove(QDragMoveEvent *event);
@@ -61,7 +63,11 @@ signals:
 private:
     // Lays down what is pending, then asks about unsaved changes.
     bool mayLeave();
-    bool saveTo(const QString &path);
+    // Saves in a format: text, or with none a grid file.
+    bool saveTo(const QString &path, const std::optional<nfo::TextFormat> &format);
+    bool open(const QString &path);
+    // Asks about the codes that the encoding cannot hold, if there are any.
+    bool mayWriteAsText(nfo::TextEncoding encoding);
     // Asks for a name in the save dialog, then saves there.
     bool saveToChosen();
     // Refuses a target that must not be replaced, and asks when replacing it

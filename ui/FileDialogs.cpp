@@ -102,11 +102,17 @@ constexpr const char *Ted1Suffixes[] = {"nfo", "txt"};
 // The text export's filters choose the encoding, in this order.
 constexpr nfo::TextEncoding Ted1Encodings[] = {nfo::TextEncoding::Cp437, nfo::TextEncoding::Utf8};
 
-constexpr FileDialogs::Kind Sd1{"sd1", QT_TRANSLATE_NOOP("TForm1", "NFO-file (*.vkl);;Any files (*.*)"), "vkl",
-                                QFileDialog::AcceptSave, {}};
+constexpr const char *Sd1Suffixes[] = {"vkl", "nfo", "txt", "vkl"};
+constexpr FileDialogs::Kind Sd1{"sd1",
+                                QT_TRANSLATE_NOOP("TForm1", "NFO-file (*.vkl);;NFO, code page 437 (*.nfo *.asc *.diz);;"
+                                                            "Text, UTF-8 (*.txt);;Any files (*.*)"),
+                                "vkl", QFileDialog::AcceptSave, Sd1Suffixes};
 // The open dialog accepts a name that does not exist, which the load then
 // reports; the extension is added there, only when the name as typed does not exist.
-constexpr FileDialogs::Kind Od1{"od1", QT_TRANSLATE_NOOP("TForm1", "NFO-file(*.vkl);;Any file (*.*)"), "",
+constexpr FileDialogs::Kind Od1{"od1",
+                                QT_TRANSLATE_NOOP("TForm1", "NFO-file(*.vkl);;Text art (*.nfo *.asc *.diz *.txt);;"
+                                                            "Any file (*.*)"),
+                                "",
                                 QFileDialog::AcceptOpen, {}};
 constexpr FileDialogs::Kind Spd1{"spd1", QT_TRANSLATE_NOOP("TForm1", "Bitmaps (*.bmp);;PNG image (*.png)"), "bmp",
                                  QFileDialog::AcceptSave, Spd1Suffixes};

@@ -20,13 +20,62 @@ void ImageView::followMiddleDragsFromOtherControls()
     qApp->installEventFilter(this);
 }
 
+namespace {
+
+constexpr qint64 MostPixelsHeldWhole = 4 << 20;
+
+} // namespace
+
+QSize ImageView::naturalSize() const
+{
+    return m_natural.isValid() ? m_natural : size() / m_zoom;
+}
+
+bool ImageView::banded() const
+{
+    const QSize n = naturalSize();
+    return qint64(n.width()) * n.height() > MostPixelsHeldWhole;
+}
+
+QRect ImageView::canvasInView() const
+{
+    const QRect seen = visibleRegion().boundingRect();
+    const QRect inView = seen.isEmpty() ? QRect(QPoint(0, 0), parentWidget() ? parentWidget()->size() : size()) : seen;
+    return QRect(inView.topLeft() / m_zoom, inView.bottomRight() / m_zoom) & QRect(QPoint(0, 0), naturalSize());
+}
+
 QImage &ImageView::picture()
 {
     if (m_picture.isNull()) {
-        m_picture = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-        m_picture.fill(Qt::white);
+        if (banded()) {
+            placeBand(canvasInView());
+        } else {
+            m_origin = QPoint();
+            const QSize n = naturalSize();
+            m_picture = QImage(std::max(1, n.width()), std::max(1, n.height()), QImage::Format_RGB32);
+            m_picture.fill(Qt::white);
+        }
     }
     return m_picture;
+}
+
+void ImageView::placeBand(const QRect &canvasPixels)
+{
+    const QRect band = canvasPixels & QRect(QPoint(0, 0), naturalSize());
+    m_origin = band.topLeft();
+    m_picture = QImage(std::max(1, band.width()), std::max(1, band.height()), QImage::Format_RGB32);
+    m_picture.fill(Qt::white);
+}
+
+void ImageView::setCanvasSize(QSize natural)
+{
+    if (natural == m_natural && size() == natural * m_zoom)
+        return;
+    m_natural = natural;
+    if (hasPicture() && (m_picture.size() != natural || banded()))
+        m_picture = QImage();
+    resize(natural * m_zoom);
+    update();
 }
 
 void ImageView::setZoom(int factor)
@@ -34,8 +83,10 @@ void ImageView::setZoom(int factor)
     factor = std::max(1, factor);
     if (factor == m_zoom)
         return;
-    const QSize natural = hasPicture() ? m_picture.size() : size() / m_zoom;
+    const QSize natural = m_natural.isValid() || !hasPicture() ? naturalSize() : m_picture.size();
     m_zoom = factor;
+    if (banded())
+        m_picture = QImage();
     resize(natural * factor);
     update();
 }
@@ -57,27 +108,34 @@ void ImageView::showPart(const QRegion &region)
 
 void ImageView::paintEvent(QPaintEvent *event)
 {
+    // A banded canvas draws what has come into view first.
+    if (banded()) {
+        const QRect inView = canvasInView();
+        if (!holds(inView))
+            emit uncovered(inView);
+    }
     QPainter painter(this);
     const int z = m_zoom;
     // Rect by rect: the cells a preview changed lie far apart around their bounds.
     const bool over = m_overlay && m_overlay->hasCells();
     for (const QRect &r : event->region()) {
         // The bitmap's pixels under the rect, each drawn as z x z whole pixels.
-        const QRect source = QRect(QPoint(r.left() / z, r.top() / z), QPoint(r.right() / z, r.bottom() / z))
-                             & m_picture.rect();
+        const QRect source =
+            QRect(QPoint(r.left() / z, r.top() / z) - m_origin, QPoint(r.right() / z, r.bottom() / z) - m_origin)
+            & m_picture.rect();
         if (source.isEmpty())
             continue;
-        const QRect target(source.topLeft() * z, source.size() * z);
+        const QRect target((source.topLeft() + m_origin) * z, source.size() * z);
         if (!over) {
             painter.drawImage(target, m_picture, source);
             continue;
         }
         m_part = m_picture.copy(source);
-        m_overlay->compose(m_part, source.topLeft());
+        m_overlay->compose(m_part, source.topLeft() + m_origin);
         painter.drawImage(target, m_part);
     }
     // Where the control has grown past its bitmap, the panel's face shows.
-    const QRegion rest = event->region() - QRegion(QRect(QPoint(0, 0), m_picture.size() * z));
+    const QRegion rest = event->region() - QRegion(QRect(m_origin * z, m_picture.size() * z));
     for (const QRect &r : rest)
         painter.fillRect(r, palette().window());
     painter.scale(z, z);

@@ -39,7 +39,19 @@ public:
     explicit ImageView(QWidget *parent = nullptr);
 
     QImage &picture() override;
+    QPoint pictureOrigin() const override { return m_origin; }
+    void placeBand(const QRect &canvasPixels) override;
+    bool holds(const QRect &canvasPixels) const override
+    {
+        return hasPicture() && QRect(m_origin, m_picture.size()).contains(canvasPixels);
+    }
     bool hasPicture() const { return !m_picture.isNull(); }
+    // Whether the bitmap holds only the part of the canvas in view: a canvas
+    // of more than 4 million pixels is never held whole.
+    bool banded() const;
+    // The whole canvas's size in bitmap pixels: the control takes it, times
+    // the zoom, and the bitmap is made anew at it.
+    void setCanvasSize(QSize natural);
 
     void setOverlay(const CanvasOverlay *overlay) { m_overlay = overlay; }
 
@@ -75,6 +87,9 @@ signals:
     // takes the key. Asked with `onlyAsking` before the window's shortcuts, so
     // that a key it takes, such as a letter being typed, is not read as a shortcut.
     void key(const QKeyEvent &event, bool onlyAsking, bool *taken);
+    // About to paint a part of a banded canvas that its bitmap does not hold:
+    // the listener places the band and draws it, before the paint goes on.
+    void uncovered(const QRect &canvasPixels);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -93,9 +108,14 @@ private:
     void dropLostCapture(const QMouseEvent *event);
 
     QPoint inPicture(const QMouseEvent *event) const;
+    QSize naturalSize() const;
+    // The part of the canvas in view, in bitmap pixels.
+    QRect canvasInView() const;
 
     QImage m_picture;
     QImage m_part;
+    QSize m_natural;
+    QPoint m_origin;
     const CanvasOverlay *m_overlay = nullptr;
     int m_zoom = 1;
     QRect m_caret;

@@ -165,10 +165,16 @@ const MenuItem ViewItems[] = {
      {Ctrl(Qt::Key_0), None}, [](TForm1 &f) { f.setZoom(1); }},
 };
 
+const MenuItem PictureItems[] = {
+    {&TForm1::Size1, "Size1", QT_TRANSLATE_NOOP("TForm1", "&Size..."), QKeySequence::UnknownKey,
+     {CtrlShift(Qt::Key_R), None}, [](TForm1 &f) { f.Size1Click(); }},
+};
+
 const Menu Menus[] = {
     {&TForm1::File1, "File1", QT_TRANSLATE_NOOP("TForm1", "&File"), FileItems},
     {&TForm1::Edit1, "Edit1", QT_TRANSLATE_NOOP("TForm1", "&Edit"), EditItems},
     {&TForm1::View1, "View1", QT_TRANSLATE_NOOP("TForm1", "&View"), ViewItems},
+    {&TForm1::Picture1, "Picture1", QT_TRANSLATE_NOOP("TForm1", "&Picture"), PictureItems},
 };
 
 QList<QKeySequence> KeysOf(const MenuItem &item)
@@ -262,6 +268,7 @@ QString StepName(nfo::StepKind kind)
     case nfo::StepKind::Move: return Tr("move");
     case nfo::StepKind::Duplicate: return Tr("copy");
     case nfo::StepKind::Flip: return Tr("flip");
+    case nfo::StepKind::Resize: return Tr("new size");
     case nfo::StepKind::None: break;
     }
     return {};

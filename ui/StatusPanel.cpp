@@ -54,16 +54,18 @@ StatusPanel::StatusPanel(QStatusBar *bar, const nfo::Grid &grid)
     CellStatus = Label("CellStatus");
     CharStatus = Label("CharStatus");
     NoteStatus = Label("NoteStatus");
+    SizeStatus = Label("SizeStatus");
     ZoomStatus = Label("ZoomStatus");
     JoinStatus = Label("JoinStatus");
     ModeStatus = Label("ModeStatus");
     // Wide enough for the longest text, so that the bar never relays out while hovering.
-    CellStatus->setMinimumWidth(CellStatus->fontMetrics().horizontalAdvance(CellText(79, 49, 219)) + 8);
+    CellStatus->setMinimumWidth(CellStatus->fontMetrics().horizontalAdvance(CellText(nfo::MaxCols - 1, nfo::MaxRows - 1, 219)) + 8);
     JoinStatus->setText(Tr("Join"));
     JoinStatus->setVisible(false);
     bar->addWidget(CellStatus);
     bar->addWidget(CharStatus);
     bar->addWidget(NoteStatus, 1);
+    bar->addPermanentWidget(SizeStatus);
     bar->addPermanentWidget(ZoomStatus);
     bar->addPermanentWidget(JoinStatus);
     bar->addPermanentWidget(ModeStatus);
@@ -118,6 +120,11 @@ void StatusPanel::showNote(const QString &note)
 void StatusPanel::showMode(const QString &mode)
 {
     ModeStatus->setText(mode);
+}
+
+void StatusPanel::showSize()
+{
+    SizeStatus->setText(Tr("%1 x %2").arg(m_grid.width()).arg(m_grid.height()));
 }
 
 void StatusPanel::showZoom(int factor)

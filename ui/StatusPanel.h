@@ -14,7 +14,8 @@ class QStatusBar;
 class QTimer;
 
 // The status bar: the cell under the pointer with its code, the current
-// character, a note that fades, and the zoom, the joining mark and the tool's mode.
+// character, a note that fades, and the picture's size, the zoom, the
+// joining mark and the tool's mode.
 class StatusPanel : public QObject {
     Q_OBJECT
 public:
@@ -27,12 +28,15 @@ public:
     void schedule();
     void showNote(const QString &note);
     void showMode(const QString &mode);
+    // The picture's size, in columns and rows.
+    void showSize();
     void showZoom(int factor);
     void showJoin(bool on);
 
     QLabel *CellStatus;
     QLabel *CharStatus;
     QLabel *NoteStatus;
+    QLabel *SizeStatus;
     QLabel *ZoomStatus;
     QLabel *JoinStatus;
     QLabel *ModeStatus;

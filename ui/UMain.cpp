@@ -11,6 +11,7 @@
 #include "ImageView.h"
 #include "MainActions.h"
 #include "PaletteMenu.h"
+#include "PictureSize.h"
 #include "StatusPanel.h"
 #include "TRyMenu.h"
 #include "TerminalFont.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -102,8 +104,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_document = new nfo::Document(Cells, this);
     m_renderer = new nfo::CanvasRenderer(Cells, *img, this);
     connect(m_document, &nfo::Document::cellsChanged, m_renderer, &nfo::CanvasRenderer::drawCells);
-    connect(m_document, &nfo::Document::replaced, m_renderer, &nfo::CanvasRenderer::redrawAll);
+    connect(m_document, &nfo::Document::replaced, this, &TForm1::pictureReplaced);
     connect(m_renderer, &nfo::CanvasRenderer::damaged, img, qOverload<const QRect &>(&ImageView::showPart));
+    connect(img, &ImageView::uncovered, m_renderer, &nfo::CanvasRenderer::cover, Qt::DirectConnection);
     m_canvas = new CanvasController(*m_document, *m_renderer, img, CurrentChar, this);
     m_files = new FileCommands(this, *m_document, *m_renderer, img);
     m_clipboard = new ClipboardCommands(*m_document, *m_canvas, this);
@@ -115,6 +118,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     CellStatus = m_status->CellStatus;
     CharStatus = m_status->CharStatus;
     NoteStatus = m_status->NoteStatus;
+    SizeStatus = m_status->SizeStatus;
     ZoomStatus = m_status->ZoomStatus;
     JoinStatus = m_status->JoinStatus;
     ModeStatus = m_status->ModeStatus;
@@ -152,6 +156,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     m_actions->showHistory(*m_document);
     m_status->showCurrentChar(CurrentChar);
+    m_status->showSize();
     showToolMode();
     setZoom(1);
     move(135, 121);
@@ -179,6 +184,7 @@ void TForm1::FormCreate()
         PaintRules();
         MeasureCell();
         SizeCanvas();
+        m_sized = true;
         SetCanvasFont();
         PreparePalettes();
         PrimeFontDialog();
@@ -210,8 +216,23 @@ void TForm1::MeasureCell()
 
 void TForm1::SizeCanvas()
 {
+    fitCanvas();
+}
+
+void TForm1::fitCanvas()
+{
     const nfo::PixelPoint size = nfo::CanvasSize({CellWidth, CellHeight}, Cells.width(), Cells.height());
-    Frame11->img->resize(size.x, size.y);
+    Frame11->img->setCanvasSize(QSize(size.x, size.y));
+}
+
+void TForm1::pictureReplaced()
+{
+    // Once the canvas has its size; before that, the start-up sizes it.
+    if (m_sized)
+        fitCanvas();
+    m_renderer->redrawAll();
+    m_canvas->fitToPicture();
+    m_status->showSize();
 }
 
 void TForm1::SetCanvasFont()
@@ -282,7 +303,10 @@ void TForm1::Frame11imgMouseLeave()
 
 void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
 {
-    image->showPart(m_renderer->paintCell(X, Y, image->picture(), code));
+    // The canvas's bitmap may hold only a band of it.
+    QImage &bitmap = image->picture();
+    const QPoint o = image->pictureOrigin();
+    image->showPart(m_renderer->paintCell(X - o.x(), Y - o.y(), bitmap, code).translated(o));
 }
 
 void TForm1::RedrawGrid()
@@ -417,6 +441,34 @@ void TForm1::FlipV1Click()
     m_canvas->flip(nfo::Axis::Vertical);
 }
 
+void TForm1::Size1Click()
+{
+    if (const auto size = AskPictureSize(this, Cells.width(), Cells.height()))
+        resizePicture(size->width(), size->height());
+}
+
+bool TForm1::resizePicture(int cols, int rows)
+{
+    m_canvas->layDownPending();
+    if (const int lost = m_document->cellsLostTo(cols, rows); lost > 0) {
+        auto box = Application::PlainBox(
+            QMessageBox::Warning,
+            (lost == 1 ? tr("1 cell that is not blank lies outside %1 x %2; it would be removed.").arg(cols).arg(rows)
+                       : tr("%1 cells that are not blank lie outside %2 x %3; they would be removed.")
+                             .arg(lost)
+                             .arg(cols)
+                             .arg(rows))
+                + tr("\nChange the size anyway?"),
+            QMessageBox::Cancel, this);
+        QPushButton *shrink = box->addButton(tr("&Change size"), QMessageBox::AcceptRole);
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->exec();
+        if (box->clickedButton() != shrink)
+            return false;
+    }
+    return m_document->resize(cols, rows);
+}
+
 // ---- Files -------------------------------------------------------------------
 
 bool TForm1::Saveas1Click()
@@ -456,7 +508,7 @@ bool TForm1::openFile(const QString &path)
 
 bool TForm1::importText(const QString &path)
 {
-    return m_files->importFile(path);
+    return m_files->openText(path);
 }
 
 bool TForm1::exportText(const QString &path, nfo::TextEncoding encoding)

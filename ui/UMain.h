@@ -69,6 +69,7 @@ public:
     void Delete1Click();
     void FlipH1Click();
     void FlipV1Click();
+    void Size1Click();
     void ZoomIn1Click();
     void ZoomOut1Click();
     void Join1Click(bool on);
@@ -78,13 +79,16 @@ public:
     void ToolButton3Click();
     void Exit1Click();
 
-    // Opens a file named on the command line or dropped: a text file by its
-    // extension is imported, any other is loaded as a grid file.
+    // Opens a file named on the command line or dropped, as Load does: a
+    // name ending in .vkl as a grid file, any other as a text document.
     bool openFile(const QString &path);
-    // Replaces the picture with a text file's, as one step; false when it could not be read.
+    // Opens a text file as the picture and its file; false when it could not be read.
     bool importText(const QString &path);
     // Writes the picture as text; false when the user cancelled or the write failed.
     bool exportText(const QString &path, nfo::TextEncoding encoding);
+    // Gives the picture a new size as one step, asking first when cells
+    // other than blanks would go; false when nothing changed.
+    bool resizePicture(int cols, int rows);
     // Shows the canvas whole times its size, 1 to 4; the picture stays as it is.
     void setZoom(int factor);
     void useTool(ToolKind tool);
@@ -152,10 +156,13 @@ public:
     QAction *Delete1;
     QAction *FlipH1;
     QAction *FlipV1;
+    QMenu *Picture1;
+    QAction *Size1;
     QStatusBar *StatusBar1;
     QLabel *CellStatus;
     QLabel *CharStatus;
     QLabel *NoteStatus;
+    QLabel *SizeStatus;
     QLabel *ZoomStatus;
     QLabel *JoinStatus;
     QLabel *ModeStatus;
@@ -180,6 +187,9 @@ private:
     // The cell of a canvas point: the one place where pixels become cells.
     std::optional<nfo::Cell> cellAt(int X, int Y) const;
     void showToolMode();
+    // After a load or a new size: the canvas takes the picture's size and is drawn anew.
+    void pictureReplaced();
+    void fitCanvas();
 
     nfo::Document *m_document;
     nfo::CanvasRenderer *m_renderer;
@@ -189,6 +199,7 @@ private:
     FileCommands *m_files;
     ClipboardCommands *m_clipboard;
     FontCommands *m_fonts;
+    bool m_sized = false;
 };
 
 // The program-wide values, owned here for the whole run.

@@ -26,11 +26,11 @@ QImage AsRgb32(const QImage &source)
     return source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
 }
 
-void PutHeader(char *p, const QImage &image)
+void PutHeader(char *p, QSize size)
 {
     constexpr std::uint32_t headerBytes = HeaderBytes;
-    const std::uint32_t rowBytes = std::uint32_t(image.width()) * 4;
-    const std::uint32_t pixelBytes = rowBytes * std::uint32_t(image.height());
+    const std::uint32_t rowBytes = std::uint32_t(size.width()) * 4;
+    const std::uint32_t pixelBytes = rowBytes * std::uint32_t(size.height());
     *p++ = 'B';
     *p++ = 'M';
     Put32(p, headerBytes + pixelBytes);
@@ -38,8 +38,8 @@ void PutHeader(char *p, const QImage &image)
     Put16(p, 0);
     Put32(p, headerBytes);
     Put32(p, 40);
-    Put32(p, std::uint32_t(image.width()));
-    Put32(p, std::uint32_t(image.height()));
+    Put32(p, std::uint32_t(size.width()));
+    Put32(p, std::uint32_t(size.height()));
     Put16(p, 1);  // planes
     Put16(p, 32); // bits per pixel
     Put32(p, 0);  // BI_RGB
@@ -50,41 +50,54 @@ void PutHeader(char *p, const QImage &image)
     Put32(p, 0);
 }
 
-// RGB32 in memory is B, G, R, 0xFF: already the bitmap's pixel order, so the
-// rows only need reversing.
-template<typename EachRow>
-void BottomUpRows(const QImage &image, EachRow each)
-{
-    const std::size_t rowBytes = std::size_t(image.width()) * 4;
-    for (int y = image.height() - 1; y >= 0; --y)
-        each(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
-}
-
 } // namespace
+
+bool FitsBmp(QSize size)
+{
+    return HeaderBytes + std::uint64_t(size.width()) * 4 * std::uint64_t(size.height()) <= 0xFFFFFFFFu;
+}
 
 QByteArray EncodeBmp(const QImage &source)
 {
     const QImage image = AsRgb32(source);
     QByteArray out(qsizetype(HeaderBytes + image.width() * 4LL * image.height()), Qt::Uninitialized);
-    PutHeader(out.data(), image);
+    PutHeader(out.data(), image.size());
     char *p = out.data() + HeaderBytes;
-    BottomUpRows(image, [&](const char *row, std::size_t n) {
-        std::memcpy(p, row, n);
-        p += n;
-    });
+    // RGB32 in memory is B, G, R, 0xFF: already the bitmap's pixel order, so
+    // the rows only need reversing.
+    for (int y = image.height() - 1; y >= 0; --y, p += image.width() * 4)
+        std::memcpy(p, image.constScanLine(y), std::size_t(image.width()) * 4);
     return out;
 }
 
-std::optional<FileError> SaveBmp(const QString &path, const QImage &source)
+std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture)
 {
-    // Written from the image's own rows: no copy of the frame.
-    const QImage image = AsRgb32(source);
-    char header[HeaderBytes];
-    PutHeader(header, image);
-    std::vector<QByteArrayView> pieces{QByteArrayView(header, HeaderBytes)};
-    pieces.reserve(std::size_t(image.height()) + 1);
-    BottomUpRows(image, [&](const char *row, std::size_t n) { pieces.emplace_back(row, qsizetype(n)); });
-    return WriteFileAtomically(path, pieces);
+    if (!FitsBmp(picture.size))
+        return FileError{FileError::Kind::Write,
+                         QStringLiteral("A BMP file holds at most 4 GB, and this picture would take %1 bytes; "
+                                        "PNG has no such limit")
+                             .arg(HeaderBytes + qint64(picture.size.width()) * 4 * picture.size.height())};
+    return WriteFileAtomically(path, [&picture](const ByteSink &write) -> std::optional<FileError> {
+        char header[HeaderBytes];
+        PutHeader(header, picture.size);
+        const QByteArrayView head(header, HeaderBytes);
+        if (auto error = write(std::span(&head, 1)))
+            return error;
+        // Bottom first, a band at a time, each written from its own rows.
+        const int step = picture.bandLines();
+        const qsizetype rowBytes = qsizetype(picture.size.width()) * 4;
+        std::vector<QByteArrayView> rows;
+        for (int end = picture.size.height(); end > 0; end -= step) {
+            const int first = std::max(0, end - step);
+            const QImage band = picture.band(first, end - first);
+            rows.clear();
+            for (int y = end - first - 1; y >= 0; --y)
+                rows.emplace_back(reinterpret_cast<const char *>(band.constScanLine(y)), rowBytes);
+            if (auto error = write(rows))
+                return error;
+        }
+        return std::nullopt;
+    });
 }
 
 } // namespace nfo

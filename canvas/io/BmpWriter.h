@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIo.h"
+#include "PictureLines.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,6 +10,14 @@ namespace nfo {
 
 // A 32 bpp BI_RGB bitmap with the 54-byte header, rows bottom first.
 QByteArray EncodeBmp(const QImage &image);
-std::optional<FileError> SaveBmp(const QString &path, const QImage &image);
+// Written a band at a time; a picture past the format's 4 GB is refused.
+std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture);
+inline std::optional<FileError> SaveBmp(const QString &path, const QImage &image)
+{
+    return SaveBmp(path, LinesOf(image));
+}
+
+// Whether the format's 32-bit sizes can hold a bitmap of this size.
+bool FitsBmp(QSize size);
 
 } // namespace nfo

@@ -245,6 +245,11 @@ std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effect
 
 std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
 {
+    return WriteFileAtomically(path, [pieces](const ByteSink &write) { return write(pieces); });
+}
+
+std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProducer &produce)
+{
     const auto found = FindTarget(path);
     if (auto *error = std::get_if<FileError>(&found))
         return *error;
@@ -290,7 +295,10 @@ std::optional<FileError> WriteFileAtomically(const QString &path, std::span<cons
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(file.fd, old.st_uid, old.st_gid) != 0)
             (void)::fchown(file.fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    if (auto error = WriteAll(file.fd, pieces))
+    // Written as it is made, so that a large export never waits in memory whole.
+    const int fd = file.fd;
+    const ByteSink write = [fd](std::span<const QByteArrayView> pieces) { return WriteAll(fd, pieces); };
+    if (auto error = produce(write))
         return fail(*error);
     // A save is only done once its bytes are on the disk.
     if (::fdatasync(file.fd) != 0)

@@ -8,6 +8,7 @@ class QFile;
 class QIODevice;
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -61,6 +62,11 @@ std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effect
 // system allows, and gets a name (".<name>.nfopaint-XXXXXX" beside the target)
 // only for the instant before it takes the target's place.
 std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces);
+// The same, with the content written piece by piece as `produce` makes it;
+// an error from it or from a write leaves the target as it was.
+using ByteSink = std::function<std::optional<FileError>(std::span<const QByteArrayView> pieces)>;
+using ByteProducer = std::function<std::optional<FileError>(const ByteSink &write)>;
+std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProducer &produce);
 inline std::optional<FileError> WriteFileAtomically(const QString &path, QByteArrayView data)
 {
     return WriteFileAtomically(path, std::span<const QByteArrayView>(&data, 1));

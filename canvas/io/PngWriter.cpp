@@ -1,83 +1,200 @@
 #include "PngWriter.h"
 
-#include <QBuffer>
-#include <QHash>
-#include <QImageWriter>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace nfo {
 
 namespace {
 
-// The image's colours in order of first sight, or none when there are more than `most`.
-QList<QRgb> Palette(const QImage &image, int most)
+// The picture's colours in order of first sight, or none when there are more than 256.
+std::vector<QRgb> Palette(const PictureLines &picture)
 {
-    QList<QRgb> colours;
-    QHash<QRgb, int> seen;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        QRgb last = ~line[0];
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = line[x] | 0xFF000000u;
-            if (c == last)
-                continue;
-            last = c;
-            if (!seen.contains(c)) {
-                if (colours.size() == most)
-                    return {};
-                seen.insert(c, int(colours.size()));
-                colours << c;
+    std::vector<QRgb> colours;
+    std::unordered_map<QRgb, int> seen;
+    const int step = picture.bandLines();
+    for (int first = 0; first < picture.size.height(); first += step) {
+        const QImage band = picture.band(first, std::min(step, picture.size.height() - first));
+        for (int y = 0; y < band.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            QRgb last = ~line[0];
+            for (int x = 0; x < band.width(); ++x) {
+                const QRgb c = line[x] | 0xFF000000u;
+                if (c == last)
+                    continue;
+                last = c;
+                if (seen.emplace(c, int(colours.size())).second) {
+                    if (colours.size() == 256)
+                        return {};
+                    colours.push_back(c);
+                }
             }
         }
     }
     return colours;
 }
 
-QImage Indexed(const QImage &image, const QList<QRgb> &colours)
+void Put32(std::string &out, std::uint32_t v)
 {
-    const bool mono = colours.size() <= 2;
-    QImage out(image.size(), mono ? QImage::Format_Mono : QImage::Format_Indexed8);
-    out.setColorTable(colours);
-    out.fill(0);
-    QHash<QRgb, int> index;
-    for (int i = 0; i < colours.size(); ++i)
-        index.insert(colours[i], i);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        uchar *dst = out.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const int i = index.value(line[x] | 0xFF000000u);
-            if (!mono)
-                dst[x] = uchar(i);
-            else if (i)
-                dst[x >> 3] |= uchar(0x80 >> (x & 7));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char(v >> shift & 0xFF);
+}
+
+// Chunks as they are made, handed on to the sink a few at a time.
+class PngStream {
+public:
+    explicit PngStream(const ByteSink &sink) : m_sink(sink) {}
+    ~PngStream()
+    {
+        if (m_deflating)
+            deflateEnd(&m_z);
+    }
+
+    void raw(std::string_view bytes) { m_out += bytes; }
+    void chunk(const char *type, const std::string &data)
+    {
+        Put32(m_out, std::uint32_t(data.size()));
+        const std::size_t at = m_out.size();
+        m_out.append(type, 4);
+        m_out += data;
+        const auto *bytes = reinterpret_cast<const Bytef *>(m_out.data() + at);
+        Put32(m_out, std::uint32_t(crc32(0, bytes, uInt(m_out.size() - at))));
+    }
+    bool startImage()
+    {
+        std::memset(&m_z, 0, sizeof m_z);
+        m_deflating = deflateInit(&m_z, 9) == Z_OK;
+        return m_deflating;
+    }
+    // Compresses a row, its filter byte first; at the end, whatever is left.
+    std::optional<FileError> row(const std::string &data, bool last)
+    {
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+        m_z.avail_in = uInt(data.size());
+        int result;
+        do {
+            m_z.next_out = m_buffer;
+            m_z.avail_out = sizeof m_buffer;
+            result = deflate(&m_z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_ERROR)
+                return FileError{FileError::Kind::Write, QStringLiteral("The picture could not be compressed")};
+            m_idat.append(reinterpret_cast<const char *>(m_buffer), sizeof m_buffer - m_z.avail_out);
+        } while (m_z.avail_out == 0 || (last && result != Z_STREAM_END));
+        if (m_idat.size() >= IdatBytes || last) {
+            chunk("IDAT", m_idat);
+            m_idat.clear();
+        }
+        return flush(false);
+    }
+    std::optional<FileError> flush(bool always)
+    {
+        if (m_out.empty() || (!always && m_out.size() < IdatBytes))
+            return std::nullopt;
+        const QByteArrayView piece(m_out.data(), qsizetype(m_out.size()));
+        auto error = m_sink(std::span(&piece, 1));
+        m_out.clear();
+        return error;
+    }
+
+private:
+    static constexpr std::size_t IdatBytes = 1 << 16;
+    const ByteSink &m_sink;
+    z_stream m_z{};
+    bool m_deflating = false;
+    Bytef m_buffer[1 << 15];
+    std::string m_idat;
+    std::string m_out;
+};
+
+std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &sink)
+{
+    const int width = picture.size.width(), height = picture.size.height();
+    if (width <= 0 || height <= 0)
+        return FileError{FileError::Kind::Write, QStringLiteral("The picture is empty")};
+    const std::vector<QRgb> colours = Palette(picture);
+    const int depth = colours.empty()        ? 8
+                      : colours.size() <= 2  ? 1
+                      : colours.size() <= 4  ? 2
+                      : colours.size() <= 16 ? 4
+                                             : 8;
+    PngStream png(sink);
+    png.raw("\x89PNG\r\n\x1A\n");
+    std::string header;
+    Put32(header, std::uint32_t(width));
+    Put32(header, std::uint32_t(height));
+    header += char(depth);
+    header += char(colours.empty() ? 2 : 3); // RGB, or a palette
+    header += std::string(3, '\0');          // deflate, adaptive filters, no interlace
+    png.chunk("IHDR", header);
+    std::unordered_map<QRgb, std::uint8_t> index;
+    if (!colours.empty()) {
+        std::string palette;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            index.emplace(colours[i], std::uint8_t(i));
+            palette += char(qRed(colours[i]));
+            palette += char(qGreen(colours[i]));
+            palette += char(qBlue(colours[i]));
+        }
+        png.chunk("PLTE", palette);
+    }
+    if (!png.startImage())
+        return FileError{FileError::Kind::Write, QStringLiteral("The picture could not be compressed")};
+    // Each row after its filter byte: none, which suits pictures of flat colour.
+    const std::size_t rowBytes = colours.empty() ? std::size_t(width) * 3 : (std::size_t(width) * depth + 7) / 8;
+    std::string row(1 + rowBytes, '\0');
+    const int step = picture.bandLines();
+    for (int first = 0; first < height; first += step) {
+        const QImage band = picture.band(first, std::min(step, height - first));
+        for (int y = 0; y < band.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            auto *out = reinterpret_cast<std::uint8_t *>(row.data() + 1);
+            if (colours.empty()) {
+                for (int x = 0; x < width; ++x, out += 3)
+                    out[0] = std::uint8_t(qRed(line[x])), out[1] = std::uint8_t(qGreen(line[x])),
+                    out[2] = std::uint8_t(qBlue(line[x]));
+            } else {
+                std::memset(out, 0, rowBytes);
+                QRgb last = ~line[0];
+                std::uint8_t i = 0;
+                const int perByte = 8 / depth;
+                for (int x = 0; x < width; ++x) {
+                    const QRgb c = line[x] | 0xFF000000u;
+                    if (c != last)
+                        i = index.at(c), last = c;
+                    out[x / perByte] |= std::uint8_t(i << (8 - depth * (x % perByte + 1)));
+                }
+            }
+            if (auto error = png.row(row, first + y == height - 1))
+                return error;
         }
     }
-    return out;
+    png.chunk("IEND", {});
+    return png.flush(true);
 }
 
 } // namespace
 
-QByteArray EncodePng(const QImage &source)
+QByteArray EncodePng(const QImage &image)
 {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    const QList<QRgb> colours = Palette(image, 256);
-    const QImage written = colours.isEmpty() ? image.convertToFormat(QImage::Format_RGB888) : Indexed(image, colours);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setCompression(9);
-    if (!writer.write(written))
+    const ByteSink into = [&bytes](std::span<const QByteArrayView> pieces) -> std::optional<FileError> {
+        for (QByteArrayView piece : pieces)
+            bytes.append(piece);
+        return std::nullopt;
+    };
+    if (WritePng(LinesOf(image), into))
         return {};
     return bytes;
 }
 
-std::optional<FileError> SavePng(const QString &path, const QImage &image)
+std::optional<FileError> SavePng(const QString &path, const PictureLines &picture)
 {
-    const QByteArray bytes = EncodePng(image);
-    if (bytes.isEmpty())
-        return FileError{FileError::Kind::Write, QStringLiteral("The picture could not be encoded as PNG")};
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, [&picture](const ByteSink &write) { return WritePng(picture, write); });
 }
 
 } // namespace nfo

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "FileIo.h"
+#include "PictureLines.h"
 
 #include <QByteArray>
 #include <QImage>
 
 namespace nfo {
 
-// The picture as PNG in its smallest faithful form: 1 bit per pixel when it
-// holds two colours, indexed when it holds up to 256, else 24-bit colour.
-// Decoded, its pixels are the image's.
+// The picture as PNG in its smallest faithful form: a palette of 1, 2, 4 or
+// 8 bits a pixel when it holds up to 256 colours, else 24-bit colour.
+// Decoded, its pixels are the picture's. Made a band at a time, in two
+// passes: the colours first, then the rows.
 QByteArray EncodePng(const QImage &image);
-std::optional<FileError> SavePng(const QString &path, const QImage &image);
+std::optional<FileError> SavePng(const QString &path, const PictureLines &picture);
+inline std::optional<FileError> SavePng(const QString &path, const QImage &image)
+{
+    return SavePng(path, LinesOf(image));
+}
 
 } // namespace nfo

@@ -38,10 +38,10 @@ bool PlausibleRecord(std::span<const std::uint8_t> record)
 
 // The bytes before a SAUCE record: found only by its fixed place at the end.
 // Its size and line fields are never used; its comment count only where the
-// comment block really starts there.
-std::span<const std::uint8_t> WithoutSauce(std::span<const std::uint8_t> bytes, bool &found)
+// comment block really starts there. `kept` gets the block and the record.
+std::span<const std::uint8_t> WithoutSauce(std::span<const std::uint8_t> bytes, std::string &kept)
 {
-    found = false;
+    kept.clear();
     if (bytes.size() < SauceSize || !StartsWith(bytes, bytes.size() - SauceSize, "SAUCE00"))
         return bytes;
     std::size_t end = bytes.size() - SauceSize;
@@ -52,8 +52,30 @@ std::span<const std::uint8_t> WithoutSauce(std::span<const std::uint8_t> bytes, 
     const bool marked = end > 0 && bytes[end - 1] == EndOfText;
     if (!marked && !PlausibleRecord(bytes.last(SauceSize)))
         return bytes;
-    found = true;
+    kept.assign(reinterpret_cast<const char *>(bytes.data()) + end, bytes.size() - end);
     return bytes.first(marked ? end - 1 : end);
+}
+
+// A MacBinary II header: 128 bytes whose CRC-16/XMODEM over the first 124 is
+// in the next two; the data fork follows it, its length at bytes 83 to 86.
+std::span<const std::uint8_t> WithoutMacBinary(std::span<const std::uint8_t> bytes, bool &found)
+{
+    found = false;
+    constexpr std::size_t Header = 128;
+    if (bytes.size() < Header || bytes[0] != 0 || bytes[1] < 1 || bytes[1] > 63)
+        return bytes;
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < 124; ++i) {
+        crc ^= std::uint16_t(bytes[i] << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = std::uint16_t(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    if (crc != (bytes[124] << 8 | bytes[125]))
+        return bytes;
+    const std::size_t length = std::size_t(bytes[83]) << 24 | std::size_t(bytes[84]) << 16
+                               | std::size_t(bytes[85]) << 8 | bytes[86];
+    found = true;
+    return bytes.subspan(Header, std::min(length, bytes.size() - Header));
 }
 
 // The length of a valid UTF-8 sequence at `at`, or 0: no overlong forms, no
@@ -126,15 +148,24 @@ public:
         }
     }
     bool sawMultiByte() const { return m_multiByte; }
-    // The next character without taking it.
-    char32_t peek(int ahead = 0)
+    // After a CR: how many lines the CR and the CRs right after it end. A run
+    // of CRs with an LF after it ends one line, and the LF is taken too; a
+    // run without one ends a line per CR, and what follows it is left.
+    int lineEndsOfCr(bool &withLf)
     {
-        const std::size_t keep = m_at;
+        int crs = 1;
+        std::size_t before = m_at;
         char32_t c = next();
-        for (int i = 0; i < ahead && c != NoChar; ++i)
+        while (c == '\r') {
+            ++crs;
+            before = m_at;
             c = next();
-        m_at = keep;
-        return c;
+        }
+        withLf = c == '\n';
+        if (withLf)
+            return 1;
+        m_at = before;
+        return crs;
     }
 
 private:
@@ -160,22 +191,25 @@ private:
 std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBlock &out, bool &guess)
 {
     guess = false;
-    bytes = WithoutSauce(bytes, out.sauce);
+    bytes = WithoutMacBinary(bytes, out.macBinary);
+    bytes = WithoutSauce(bytes, out.format.sauce);
+    out.format.byteOrderMark = true;
     if (StartsWith(bytes, 0, "\xFF\xFE")) {
-        out.encoding = TextEncoding::Utf16LE;
+        out.format.encoding = TextEncoding::Utf16LE;
         return bytes.subspan(2);
     }
     if (StartsWith(bytes, 0, "\xFE\xFF")) {
-        out.encoding = TextEncoding::Utf16BE;
+        out.format.encoding = TextEncoding::Utf16BE;
         return bytes.subspan(2);
     }
     const bool bom = StartsWith(bytes, 0, "\xEF\xBB\xBF");
+    out.format.byteOrderMark = bom;
     if (bom)
         bytes = bytes.subspan(3);
     // In these encodings the byte 0x1A is always the character itself.
     const auto eof = std::find(bytes.begin(), bytes.end(), std::uint8_t(EndOfText));
     bytes = bytes.first(std::size_t(eof - bytes.begin()));
-    out.encoding = TextEncoding::Utf8;
+    out.format.encoding = TextEncoding::Utf8;
     guess = !bom;
     return bytes;
 }
@@ -184,24 +218,36 @@ std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBloc
 
 namespace {
 
-// Lays the characters out in cells, counting what does not fit. Trying, it
+// The lines as they are read: each row's codes up to its last character.
+struct Rows {
+    std::vector<std::uint8_t> codes;
+    std::vector<std::size_t> starts{0};
+    int widest = 0; // trailing blanks left out
+};
+
+// Lays the characters out in rows, counting what does not fit. Trying, it
 // gives up at the first malformed sequence; `multiByte` tells whether there
 // was any character beyond ASCII.
 template<TextEncoding E, bool Trying = false>
-bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &out, bool *multiByte = nullptr)
+bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &out, Rows &laid,
+            bool *multiByte = nullptr)
 {
     Reader<E> reader(body);
     constexpr bool unicode = E != TextEncoding::Cp437;
-    int row = 0, col = 0;
+    int row = 0, col = 0, inked = 0;
     bool lineHasText = false, cutThisLine = false;
+    int crLines = 0, lfLines = 0;
     auto endLine = [&] {
         ++out.lines;
         if (row < rows) {
             out.rows = row + 1;
             out.longLines += cutThisLine;
+            out.widths.push_back(col);
+            laid.widest = std::max(laid.widest, inked);
+            laid.starts.push_back(laid.codes.size());
         }
         ++row;
-        col = 0;
+        col = inked = 0;
         lineHasText = cutThisLine = false;
     };
     for (char32_t c = reader.next(); c != NoChar; c = reader.next()) {
@@ -211,21 +257,25 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
         if (c == EndOfText && unicode)
             break;
         if (c == '\n') {
+            ++lfLines;
             endLine();
             continue;
         }
         if (c == '\r') {
-            // CR LF and CR CR LF end one line, like a lone CR.
-            if (reader.peek() == '\n')
-                reader.next();
-            else if (reader.peek() == '\r' && reader.peek(1) == '\n')
-                reader.next(), reader.next();
-            endLine();
+            bool withLf = false;
+            const int ends = reader.lineEndsOfCr(withLf);
+            crLines += withLf;
+            for (int i = 0; i < ends; ++i)
+                endLine();
             continue;
         }
         lineHasText = true;
         if (c == '\t') {
-            col = (col / 8 + 1) * 8;
+            const int to = (col / 8 + 1) * 8;
+            if (row < rows)
+                for (; col < std::min(to, cols); ++col)
+                    laid.codes.push_back(BlankChar);
+            col = std::max(col, to);
             continue;
         }
         std::uint8_t code;
@@ -238,21 +288,25 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
             if (row < rows && col < cols)
                 ++out.unmapped;
         }
+        const bool blank = code == BlankChar;
         if (row >= rows) {
-            ++out.charsBelow;
+            out.charsBelow += !blank;
             continue;
         }
         if (col >= cols) {
-            ++out.charsCut;
-            cutThisLine = true;
+            out.charsCut += !blank;
+            cutThisLine |= !blank;
+            ++col;
             continue;
         }
-        out.cells[std::size_t(row)][std::size_t(col)] = code;
+        laid.codes.push_back(code);
         ++col;
-        out.widths[std::size_t(row)] = std::uint8_t(col);
+        if (!blank)
+            inked = col;
     }
     if (lineHasText)
         endLine();
+    out.format.lineEnd = lfLines > crLines ? "\n" : "\r\n";
     if constexpr (E == TextEncoding::Utf8)
         if (multiByte)
             *multiByte = reader.sawMultiByte();
@@ -264,26 +318,40 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
 TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
 {
     TextBlock out;
-    cols = std::clamp(cols, 0, out.cells.width());
-    rows = std::clamp(rows, 0, std::min(out.cells.height(), int(out.widths.size())));
+    cols = std::clamp(cols, 0, MaxCols);
+    rows = std::clamp(rows, 0, MaxRows);
     bool guess;
     const auto body = Body(bytes, out, guess);
+    Rows laid;
+    bool laidOut = false;
     if (guess) {
         // Valid UTF-8 with a multi-byte sequence is UTF-8; plain ASCII lays
         // out the same either way; anything else is code page 437.
         TextBlock tried = out;
         bool multiByte = false;
-        if (Layout<TextEncoding::Utf8, true>(body, cols, rows, tried, &multiByte)) {
-            tried.encoding = multiByte ? TextEncoding::Utf8 : TextEncoding::Cp437;
-            return tried;
+        if (Layout<TextEncoding::Utf8, true>(body, cols, rows, tried, laid, &multiByte)) {
+            tried.format.encoding = multiByte ? TextEncoding::Utf8 : TextEncoding::Cp437;
+            out = std::move(tried);
+            laidOut = true;
+        } else {
+            laid = Rows{};
+            out.format.encoding = TextEncoding::Cp437;
         }
-        out.encoding = TextEncoding::Cp437;
     }
-    switch (out.encoding) {
-    case TextEncoding::Cp437: Layout<TextEncoding::Cp437>(body, cols, rows, out); break;
-    case TextEncoding::Utf8: Layout<TextEncoding::Utf8>(body, cols, rows, out); break;
-    case TextEncoding::Utf16LE: Layout<TextEncoding::Utf16LE>(body, cols, rows, out); break;
-    case TextEncoding::Utf16BE: Layout<TextEncoding::Utf16BE>(body, cols, rows, out); break;
+    if (!laidOut)
+        switch (out.format.encoding) {
+        case TextEncoding::Cp437: Layout<TextEncoding::Cp437>(body, cols, rows, out, laid); break;
+        case TextEncoding::Utf8: Layout<TextEncoding::Utf8>(body, cols, rows, out, laid); break;
+        case TextEncoding::Utf16LE: Layout<TextEncoding::Utf16LE>(body, cols, rows, out, laid); break;
+        case TextEncoding::Utf16BE: Layout<TextEncoding::Utf16BE>(body, cols, rows, out, laid); break;
+        }
+    out.cells = Grid(std::min(std::max(GridCols, laid.widest), std::max(cols, 1)),
+                     std::min(std::max(GridRows, out.rows), std::max(rows, 1)));
+    for (int r = 0; r < out.rows; ++r) {
+        const std::size_t from = laid.starts[std::size_t(r)], to = laid.starts[std::size_t(r) + 1];
+        const std::size_t n = std::min(to - from, std::size_t(out.cells.width()));
+        std::copy_n(laid.codes.begin() + std::ptrdiff_t(from), n, out.cells[std::size_t(r)].begin());
+        out.widths[std::size_t(r)] = std::min(out.widths[std::size_t(r)], out.cells.width());
     }
     return out;
 }
@@ -328,10 +396,12 @@ const std::array<std::string, 256> &Utf8Graphics()
 
 std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding, std::string_view lineEnd)
 {
-    const bool utf8 = encoding == TextEncoding::Utf8;
-    auto writtenAsSpace = [utf8](std::uint8_t code) {
-        return code == BlankChar || (utf8 ? code == 0 : UnsafeInText(code));
+    const bool unicode = encoding != TextEncoding::Cp437;
+    auto writtenAsSpace = [unicode](std::uint8_t code) {
+        return code == BlankChar || (unicode ? code == 0 : UnsafeInText(code));
     };
+    // UTF-16 is written as UTF-8 first, then each character widened.
+    const bool wide = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
     block = grid.clip(block);
     std::string out;
     std::size_t kept = 0; // the length up to the last row with text
@@ -343,7 +413,7 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
             --end;
         for (int c = block.firstCol; c < end; ++c) {
             const std::uint8_t code = row[std::size_t(c)];
-            if (utf8)
+            if (unicode)
                 out += graphics[code];
             else
                 out += writtenAsSpace(code) ? ' ' : char(code);
@@ -353,6 +423,41 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
         out += lineEnd;
     }
     out.resize(kept);
+    if (!wide)
+        return out;
+    std::string units;
+    units.reserve(out.size() * 2);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(out.data()), out.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t cp;
+        at += std::max<std::size_t>(1, Utf8Length(bytes, at, cp));
+        const char hi = char(cp >> 8), lo = char(cp & 0xFF);
+        units += encoding == TextEncoding::Utf16LE ? lo : hi;
+        units += encoding == TextEncoding::Utf16LE ? hi : lo;
+    }
+    return units;
+}
+
+std::string EncodeTextFile(const Grid &grid, const TextFormat &format)
+{
+    std::string out;
+    if (format.byteOrderMark || format.encoding == TextEncoding::Utf16LE || format.encoding == TextEncoding::Utf16BE)
+        switch (format.encoding) {
+        case TextEncoding::Utf8: out = "\xEF\xBB\xBF"; break;
+        case TextEncoding::Utf16LE: out = "\xFF\xFE"; break;
+        case TextEncoding::Utf16BE: out = "\xFE\xFF"; break;
+        case TextEncoding::Cp437: break;
+        }
+    out += EncodeText(grid, format.encoding, format.lineEnd);
+    if (format.sauce.size() < SauceSize)
+        return out;
+    const auto size = std::uint32_t(out.size());
+    out += char(EndOfText);
+    const std::size_t record = out.size() + format.sauce.size() - SauceSize;
+    out += format.sauce;
+    constexpr std::size_t FileSizeAt = 90;
+    for (int i = 0; i < 4; ++i)
+        out[record + FileSizeAt + std::size_t(i)] = char(size >> (8 * i) & 0xFF);
     return out;
 }
 
@@ -363,9 +468,9 @@ std::string EncodeCellBlock(const Grid &grid, CellBounds block)
     if (cols <= 0 || rows <= 0)
         return {};
     std::string out;
-    out.reserve(2 + std::size_t(cols * rows));
-    out += char(cols);
-    out += char(rows);
+    out.reserve(4 + std::size_t(cols) * std::size_t(rows));
+    for (int n : {cols, rows})
+        out += char(n & 0xFF), out += char(n >> 8);
     for (int r = block.firstRow; r <= block.lastRow; ++r)
         out.append(reinterpret_cast<const char *>(grid[std::size_t(r)].data()) + block.firstCol, std::size_t(cols));
     return out;
@@ -373,19 +478,20 @@ std::string EncodeCellBlock(const Grid &grid, CellBounds block)
 
 bool DecodeCellBlock(std::span<const std::uint8_t> bytes, TextBlock &block)
 {
-    if (bytes.size() < 2)
+    if (bytes.size() < 4)
         return false;
-    const int cols = bytes[0], rows = bytes[1];
+    const int cols = bytes[0] | bytes[1] << 8, rows = bytes[2] | bytes[3] << 8;
+    if (cols < 1 || cols > MaxCols || rows < 1 || rows > MaxRows
+        || bytes.size() != 4 + std::size_t(cols) * std::size_t(rows))
+        return false;
     TextBlock decoded;
-    if (cols < 1 || cols > decoded.cells.width() || rows < 1 || rows > decoded.cells.height()
-        || bytes.size() != 2 + std::size_t(cols * rows))
-        return false;
+    decoded.cells = Grid(std::max(cols, GridCols), std::max(rows, GridRows));
+    decoded.rows = decoded.lines = rows;
+    decoded.widths.assign(std::size_t(rows), cols);
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(decoded.cells[std::size_t(r)].data(), bytes.data() + 4 + std::size_t(r) * std::size_t(cols),
+                    std::size_t(cols));
     block = std::move(decoded);
-    block.rows = block.lines = rows;
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(block.cells[std::size_t(r)].data(), bytes.data() + 2 + r * cols, std::size_t(cols));
-        block.widths[std::size_t(r)] = std::uint8_t(cols);
-    }
     return true;
 }
 

@@ -7,32 +7,47 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nfo {
 
 enum class TextEncoding : std::uint8_t { Cp437, Utf8, Utf16LE, Utf16BE };
 
-// Text laid out in cells from the top-left corner, as far as `cols` × `rows`
-// reach, with what did not fit counted.
-struct TextBlock {
-    Grid cells = NewGrid();                  // blank where no character lands
-    std::array<std::uint8_t, GridRows> widths{}; // cells up to each row's last character
-    int rows = 0;                            // rows that took a line
-    int lines = 0;                           // lines in the text
-    int longLines = 0;                       // loaded lines that went past the last column
-    int charsCut = 0;                        // their characters past it
-    int charsBelow = 0;                      // characters of the lines below the last row
-    int unmapped = 0;                        // characters code page 437 lacks, laid out as '?'
+// How a text file was written, so that saving it writes it back the same way.
+struct TextFormat {
     TextEncoding encoding = TextEncoding::Cp437;
-    bool sauce = false;                      // a SAUCE record was found and left out
+    bool byteOrderMark = false;
+    // The one that most of its lines ended with: CR LF or LF.
+    std::string lineEnd = "\r\n";
+    // The comment block and the SAUCE record at its end, as they were; empty when none.
+    std::string sauce;
+    friend bool operator==(const TextFormat &, const TextFormat &) = default;
 };
 
-// Decodes a text file or clipboard text. The encoding is, in this order: a
-// UTF-8 or UTF-16 byte-order mark, valid UTF-8 with a multi-byte sequence, or
-// else code page 437 bytes. A SAUCE record at the end (with its comments and
-// its 0x1A) is left out, and any 0x1A ends the text. CR LF, LF, CR and CR CR
-// LF each end a line; a tab goes on to the next multiple of 8.
-TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols = GridCols, int rows = GridRows);
+// Text laid out in cells from the top-left corner, in a picture as wide as
+// its widest line and as tall as its lines (at least a new picture's size,
+// at most `cols` x `rows`), with what did not fit counted.
+struct TextBlock {
+    Grid cells;                  // blank where no character lands
+    std::vector<int> widths;     // for each row taken: the cells up to its last character
+    int rows = 0;                // rows that took a line
+    int lines = 0;               // lines in the text
+    int longLines = 0;           // loaded lines with characters past the last column
+    int charsCut = 0;            // their characters past it, blanks not counted
+    int charsBelow = 0;          // characters of the lines below the last row, blanks not counted
+    int unmapped = 0;            // characters code page 437 lacks, laid out as '?'
+    bool macBinary = false;      // a MacBinary header was skipped, and only the data read
+    TextFormat format;
+};
+
+// Decodes a text file or clipboard text. A MacBinary II header is skipped,
+// with what follows the data. The encoding is, in this order: a UTF-8 or
+// UTF-16 byte-order mark, valid UTF-8 with a multi-byte sequence, or else
+// code page 437 bytes. A SAUCE record at the end (with its comments and its
+// 0x1A) is kept apart, and any 0x1A ends the text. LF, any run of CRs before
+// an LF, and a CR on its own each end a line; a tab goes on to the next
+// multiple of 8.
+TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols = MaxCols, int rows = MaxRows);
 
 // Codes that a text file cannot hold as themselves: a viewer reads them as
 // NUL, tab, line end, end of file or escape.
@@ -57,10 +72,15 @@ inline std::string EncodeText(const Grid &grid, TextEncoding encoding, std::stri
     return EncodeText(grid, grid.bounds(), encoding, lineEnd);
 }
 
-// A block of exact codes, for the clipboard: its width and height in a byte
-// each, then its codes row by row.
+// The picture as a text file in `format`: its byte-order mark when it had
+// one (UTF-16 always has), the text, and then its SAUCE record after a 0x1A,
+// with the record's file size set to the text's.
+std::string EncodeTextFile(const Grid &grid, const TextFormat &format);
+
+// A block of exact codes, for the clipboard: its width and height in two
+// bytes each, low byte first, then its codes row by row.
 std::string EncodeCellBlock(const Grid &grid, CellBounds block);
-// False, and the block untouched, unless the bytes are such a block that fits a new picture.
+// False, and the block untouched, unless the bytes are such a block that fits the largest picture.
 bool DecodeCellBlock(std::span<const std::uint8_t> bytes, TextBlock &block);
 
 } // namespace nfo

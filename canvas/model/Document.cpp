@@ -6,6 +6,22 @@
 
 namespace nfo {
 
+namespace {
+
+// A resize step's first two entries hold the sizes before and after.
+CellChange SizeEntry(int width, int height)
+{
+    return {width | height << 10, 0, 0};
+}
+static_assert(MaxCols < (1 << 10) && MaxRows < (1 << 21));
+
+std::pair<int, int> SizeOf(CellChange c)
+{
+    return {c.index() & 1023, c.index() >> 10};
+}
+
+} // namespace
+
 Document::Document(Grid &grid, QObject *parent)
     : QObject(parent), m_grid(grid), m_saved(grid), m_openSlot(grid.size(), 0)
 {
@@ -14,14 +30,17 @@ Document::Document(Grid &grid, QObject *parent)
 void Document::setHistoryBudget(std::size_t bytes)
 {
     m_history = History(bytes);
+    m_budgetSet = true;
     emit historyChanged();
 }
 
 void Document::write(int index, std::uint8_t code)
 {
     std::uint8_t &cell = m_grid.data()[index];
-    const std::uint8_t saved = m_saved.data()[index];
-    m_differing += int(code != saved) - int(cell != saved);
+    if (!m_resized) {
+        const std::uint8_t saved = m_saved.data()[index];
+        m_differing += int(code != saved) - int(cell != saved);
+    }
     cell = code;
 }
 
@@ -30,19 +49,76 @@ void Document::markSaved()
     m_saved = m_grid;
     const bool was = isModified();
     m_differing = 0;
+    m_resized = false;
     m_fromElsewhere = false;
     if (was)
         emit modifiedChanged(false);
 }
 
+void Document::countDiffering()
+{
+    m_resized = !m_grid.sameSize(m_saved);
+    m_differing = 0;
+    if (m_resized)
+        return;
+    const std::uint8_t *cells = m_grid.data(), *saved = m_saved.data();
+    for (std::size_t i = 0; i < m_grid.size(); ++i)
+        m_differing += cells[i] != saved[i];
+}
+
+void Document::setSize(int width, int height)
+{
+    m_grid = m_grid.resized(width, height);
+    m_openSlot.assign(m_grid.size(), 0);
+    countDiffering();
+    // A few steps of the whole picture always fit, however large it is.
+    if (!m_budgetSet)
+        m_history.setBudget(std::max(History::DefaultBudget, 2 * m_grid.size() * sizeof(CellChange)));
+}
+
 void Document::replaceContent(const Grid &grid)
 {
-    m_grid = grid;
-    m_openSlot.assign(m_grid.size(), 0);
     m_history.clear();
+    setSize(grid.width(), grid.height());
+    m_grid = grid;
     markSaved();
     emit replaced();
     emit historyChanged();
+}
+
+int Document::cellsLostTo(int width, int height) const
+{
+    int lost = 0;
+    for (int r = 0; r < m_grid.height(); ++r) {
+        const Grid::ConstRow row = m_grid[std::size_t(r)];
+        for (int c = r < height ? width : 0; c < m_grid.width(); ++c)
+            lost += row[std::size_t(c)] != BlankChar;
+    }
+    return lost;
+}
+
+bool Document::resize(int width, int height)
+{
+    if (width < 1 || width > MaxCols || height < 1 || height > MaxRows
+        || (width == m_grid.width() && height == m_grid.height()))
+        return false;
+    endStep();
+    const bool was = isModified();
+    std::vector<CellChange> changes{SizeEntry(m_grid.width(), m_grid.height()), SizeEntry(width, height)};
+    for (int r = 0; r < m_grid.height(); ++r) {
+        const Grid::ConstRow row = m_grid[std::size_t(r)];
+        for (int c = r < height ? width : 0; c < m_grid.width(); ++c)
+            if (row[std::size_t(c)] != BlankChar)
+                changes.emplace_back(m_grid.index({r, c}), row[std::size_t(c)], BlankChar);
+    }
+    setSize(width, height);
+    if (m_recording)
+        m_history.push(changes, StepKind::Resize);
+    emit replaced();
+    if (was != isModified())
+        emit modifiedChanged(!was);
+    emit historyChanged();
+    return true;
 }
 
 void Document::reset()
@@ -50,6 +126,7 @@ void Document::reset()
     endStep();
     m_path.clear();
     m_name.clear();
+    m_textFormat.reset();
     replaceContent(NewGrid());
 }
 
@@ -131,19 +208,36 @@ void Document::endStep()
     emit historyChanged();
 }
 
-template<typename Step>
-void Document::step(Step walk)
+void Document::walk(std::span<const CellChange> step, bool back)
 {
-    endStep();
-    const bool was = isModified();
-    m_changed.clear();
-    walk([this](int index, std::uint8_t code) {
-        write(index, code);
-        m_changed.push_back(index);
-    });
-    if (m_changed.empty())
+    if (step.empty())
         return;
-    emit cellsChanged(m_changed);
+    const bool was = isModified();
+    if (step.front().kind() == StepKind::Resize) {
+        // The removed cells are numbered as in the larger size before.
+        const auto [oldWidth, oldHeight] = SizeOf(step[0]);
+        const auto [newWidth, newHeight] = SizeOf(step[1]);
+        if (back)
+            setSize(oldWidth, oldHeight);
+        for (const CellChange &c : step.subspan(2))
+            write(c.index(), back ? c.before() : c.after());
+        if (!back)
+            setSize(newWidth, newHeight);
+        emit replaced();
+    } else {
+        m_changed.clear();
+        auto put = [this](int index, std::uint8_t code) {
+            write(index, code);
+            m_changed.push_back(index);
+        };
+        if (back)
+            for (auto it = step.rbegin(); it != step.rend(); ++it)
+                put(it->index(), it->before());
+        else
+            for (const CellChange &c : step)
+                put(c.index(), c.after());
+        emit cellsChanged(m_changed);
+    }
     if (was != isModified())
         emit modifiedChanged(!was);
     emit historyChanged();
@@ -151,68 +245,62 @@ void Document::step(Step walk)
 
 void Document::undo()
 {
-    step([this](auto put) { m_history.undo([&](CellChange c) { put(c.index(), c.before()); }); });
+    endStep();
+    walk(m_history.undo(), true);
 }
 
 void Document::redo()
 {
-    step([this](auto put) { m_history.redo([&](CellChange c) { put(c.index(), c.after()); }); });
+    endStep();
+    walk(m_history.redo(), false);
 }
 
 std::optional<FileError> Document::load(const QString &path, qint64 limit)
 {
     endStep();
-    Grid loaded = m_grid;
+    // A short file changes only its first cells, of a picture of the file's size.
+    Grid loaded = m_grid.resized(GridCols, GridRows);
     if (auto error = LoadGrid(path, loaded, limit))
         return error;
     m_path = path;
     m_name = QFileInfo(path).fileName();
+    m_textFormat.reset();
     replaceContent(loaded);
     return std::nullopt;
 }
 
-std::optional<FileError> Document::save(const QString &path)
-{
-    if (auto error = SaveGrid(path, m_grid))
-        return error;
-    m_path = path;
-    m_name = QFileInfo(path).fileName();
-    markSaved();
-    return std::nullopt;
-}
-
-void Document::replaceFrom(const Grid &grid, const QString &name, StepKind kind)
+void Document::openText(const Grid &grid, const QString &path, const TextFormat &format)
 {
     endStep();
-    const bool was = isModified();
-    // In one pass over the cells: an import changes most of them.
-    const std::uint8_t *to = grid.data();
-    std::uint8_t *cells = m_grid.data();
-    const std::uint8_t *saved = m_saved.data();
-    const int count = int(std::min(grid.size(), m_grid.size()));
-    int differing = 0;
-    m_changed.clear();
-    for (int i = 0; i < count; ++i) {
-        if (cells[i] != to[i]) {
-            if (m_recording)
-                m_open.emplace_back(i, cells[i], to[i]);
-            cells[i] = to[i];
-            m_changed.push_back(i);
-        }
-        differing += cells[i] != saved[i];
+    m_path = path;
+    m_name = QFileInfo(path).fileName();
+    m_textFormat = format;
+    replaceContent(grid);
+}
+
+std::optional<FileError> Document::save(const QString &path)
+{
+    return saveAs(path, m_textFormat);
+}
+
+std::optional<FileError> Document::saveAs(const QString &path, const std::optional<TextFormat> &format)
+{
+    if (format) {
+        const std::string text = EncodeTextFile(m_grid, *format);
+        if (auto error = WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size()))))
+            return error;
+    } else {
+        // A grid file has no size of its own: it is always a new picture's.
+        if (m_grid.width() != GridCols || m_grid.height() != GridRows)
+            return FileError{FileError::Kind::Write, QStringLiteral("Grid files hold 80 x 50 cells")};
+        if (auto error = SaveGrid(path, m_grid))
+            return error;
     }
-    m_differing = differing;
-    if (!m_open.empty())
-        m_history.push(m_open, kind);
-    m_open.clear();
-    m_path.clear();
-    m_name = name;
-    m_fromElsewhere = true;
-    if (!m_changed.empty())
-        emit cellsChanged(m_changed);
-    emit historyChanged();
-    if (!was)
-        emit modifiedChanged(true);
+    m_path = path;
+    m_name = QFileInfo(path).fileName();
+    m_textFormat = format;
+    markSaved();
+    return std::nullopt;
 }
 
 } // namespace nfo

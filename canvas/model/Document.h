@@ -4,6 +4,7 @@
 #include "FileIo.h"
 #include "Grid.h"
 #include "History.h"
+#include "TextCodec.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,10 @@ public:
 
     const Grid &grid() const { return m_grid; }
     const QString &path() const { return m_path; }
-    bool isModified() const { return m_differing != 0 || m_fromElsewhere; }
+    // How the picture's file is written: as text in this format, or when
+    // there is none as a grid file.
+    const std::optional<TextFormat> &textFormat() const { return m_textFormat; }
+    bool isModified() const { return m_differing != 0 || m_resized || m_fromElsewhere; }
     // The name the title shows: the file's, or that of the file the picture came from.
     const QString &name() const { return m_name; }
     const History &history() const { return m_history; }
@@ -58,12 +62,19 @@ public:
     // error nothing changes. A short file changes only its first cells; one
     // longer than `limit`, when given, is refused.
     std::optional<FileError> load(const QString &path, qint64 limit = -1);
+    // Takes a text file's picture as its content, and the file as its own.
+    void openText(const Grid &grid, const QString &path, const TextFormat &format);
+    // Writes the picture to `path` in its file's format, and takes `path` as its file.
     std::optional<FileError> save(const QString &path);
+    // The same in another format: text, or with none a grid file.
+    std::optional<FileError> saveAs(const QString &path, const std::optional<TextFormat> &format);
 
-    // Takes every cell of `grid` as one step, and leaves the picture without a
-    // file: it came from `name` but is not that file, so it counts as modified
-    // until saved.
-    void replaceFrom(const Grid &grid, const QString &name, StepKind kind);
+    // Gives the picture a new size as one step: the cells both sizes hold
+    // keep their codes, new ones are blank. Returns false when the size is
+    // outside the limits or is the picture's own.
+    bool resize(int width, int height);
+    // The cells other than blanks that a new size would remove.
+    int cellsLostTo(int width, int height) const;
 
     // Without recording, steps change the grid and leave no history.
     void setRecording(bool on) { m_recording = on; }
@@ -71,7 +82,8 @@ public:
 signals:
     // The row-major indices of the cells that a step, an undo or a redo changed, in the order written.
     void cellsChanged(const std::vector<int> &indices);
-    // Every cell may have changed: a new picture, or one loaded.
+    // Every cell may have changed, and the size too: a new picture, one
+    // loaded, or a new size.
     void replaced();
     void modifiedChanged(bool modified);
     void historyChanged();
@@ -81,17 +93,23 @@ private:
     void record(int index, std::uint8_t before, std::uint8_t after);
     void markSaved();
     void replaceContent(const Grid &grid);
-    template<typename Step>
-    void step(Step walk);
+    void setSize(int width, int height);
+    void countDiffering();
+    // Takes a step of the history back or forward.
+    void walk(std::span<const CellChange> step, bool back);
 
     Grid &m_grid;
     Grid m_saved;
+    // Cells that differ from the saved copy; counted only while the sizes agree.
     int m_differing = 0;
+    bool m_resized = false;
+    std::optional<TextFormat> m_textFormat;
     QString m_path;
     QString m_name;
     bool m_fromElsewhere = false;
     History m_history;
     bool m_recording = true;
+    bool m_budgetSet = false;
     StepKind m_stepKind = StepKind::None;
     std::vector<CellChange> m_open;
     // Where each cell stands in m_open, plus one; zero when not yet in it.

@@ -15,6 +15,9 @@ inline constexpr int GridCols = 80;
 inline constexpr std::uint8_t BlankChar = 32;
 // The grid file's size: its cells in row-major order.
 inline constexpr int GridBytes = GridRows * GridCols;
+// The largest picture: wide enough for the widest real NFO, tall enough for the longest.
+inline constexpr int MaxCols = 1000;
+inline constexpr int MaxRows = 10000;
 
 struct Cell {
     int row = 0;
@@ -114,6 +117,18 @@ public:
     Rows<Grid, Row> end() { return {this, m_height}; }
     Rows<const Grid, ConstRow> begin() const { return {this, 0}; }
     Rows<const Grid, ConstRow> end() const { return {this, m_height}; }
+
+    // The same picture at another size: the cells both sizes hold are kept,
+    // the new ones blank.
+    Grid resized(int width, int height) const
+    {
+        Grid out(width, height);
+        const int cols = std::min(width, m_width);
+        for (int r = 0; r < std::min(height, m_height); ++r)
+            std::copy_n((*this)[std::size_t(r)].begin(), cols, out[std::size_t(r)].begin());
+        return out;
+    }
+    bool sameSize(const Grid &o) const { return m_width == o.m_width && m_height == o.m_height; }
 
     friend bool operator==(const Grid &, const Grid &) = default;
 

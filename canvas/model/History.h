@@ -9,7 +9,9 @@ namespace nfo {
 
 // What a step did, for the menu texts. Zero is kept for "not the first cell of a step".
 enum class StepKind : std::uint8_t {
-    None = 0, Paint, Blank, Typing, Delete, Import, Paste, Line, Rectangle, Frame, Fill, Cut, Move, Duplicate, Flip
+    None = 0, Paint, Blank, Typing, Delete, Import, Paste, Line, Rectangle, Frame, Fill, Cut, Move, Duplicate, Flip,
+    // A new size: two entries that hold the sizes, then the cells it removed.
+    Resize
 };
 
 // One recorded cell: its row-major index, the code before and after, and on
@@ -53,36 +55,39 @@ public:
     StepKind undoKind() const;
     StepKind redoKind() const;
 
-    // Steps back (or forward) over one step, calling visit(change) for each of its cells.
-    template<typename Visit>
-    void undo(Visit visit)
+    // Steps back (or forward) over one step, and returns its cells in the
+    // order recorded; empty when there is none.
+    std::span<const CellChange> undo()
     {
         if (!canUndo())
-            return;
-        auto it = m_log.begin() + std::ptrdiff_t(m_applied);
-        do
-            visit(*--it);
-        while (it->kind() == StepKind::None);
-        m_applied = std::size_t(it - m_log.begin());
+            return {};
+        const std::size_t end = m_applied;
+        m_applied = m_lastStart;
         findLastStart();
+        return std::span<const CellChange>(m_log).subspan(m_applied, end - m_applied);
     }
-    template<typename Visit>
-    void redo(Visit visit)
+    std::span<const CellChange> redo()
     {
         if (!canRedo())
-            return;
-        m_lastStart = m_applied;
-        auto it = m_log.begin() + std::ptrdiff_t(m_applied);
+            return {};
+        const std::size_t start = m_applied;
+        m_lastStart = start;
         do
-            visit(*it++);
-        while (it != m_log.end() && it->kind() == StepKind::None);
-        m_applied = std::size_t(it - m_log.begin());
+            ++m_applied;
+        while (m_applied < m_log.size() && m_log[m_applied].kind() == StepKind::None);
+        return std::span<const CellChange>(m_log).subspan(start, m_applied - start);
     }
 
     // What the steps hold, and what the history has taken from the heap for them.
     std::size_t bytes() const { return (m_log.size() - m_head) * sizeof(CellChange); }
     std::size_t capacityBytes() const { return m_log.capacity() * sizeof(CellChange); }
     std::size_t budget() const { return m_budget; }
+    // A new bound; the oldest steps leave until the rest fit it.
+    void setBudget(std::size_t bytes)
+    {
+        m_budget = bytes;
+        dropOldest();
+    }
 
 private:
     void findLastStart();

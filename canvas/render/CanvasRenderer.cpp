@@ -55,9 +55,21 @@ QRect CanvasRenderer::paintCell(int x, int y, QImage &image, std::uint8_t code)
 
 void CanvasRenderer::drawBeyond(Cell cell, std::uint8_t code)
 {
+    const GlyphAtlas *atlas = drawingAtlas();
+    if (!atlas)
+        return;
     const PixelPoint at = CellOrigin(cell, m_cellSize);
-    if (const QRect changed = paintCell(at.x, at.y, m_surface.picture(), code); !changed.isEmpty())
-        emit damaged(changed);
+    QImage &canvas = m_surface.picture();
+    const QPoint o = m_surface.pictureOrigin();
+    if (const QRect changed = atlas->blit(canvas, at.x - o.x(), at.y - o.y(), code); !changed.isEmpty())
+        emit damaged(changed.translated(o));
+}
+
+CellBounds CanvasRenderer::cellsOnSurface()
+{
+    const QImage &canvas = m_surface.picture();
+    const CellBounds seen = cellsIn(QRect(m_surface.pictureOrigin(), canvas.size()));
+    return m_grid.clip({seen.firstRow - m_overhang, seen.lastRow, seen.firstCol - m_overhang, seen.lastCol});
 }
 
 void CanvasRenderer::redrawAll()
@@ -66,8 +78,42 @@ void CanvasRenderer::redrawAll()
     if (!atlas)
         return;
     QImage &canvas = m_surface.picture();
-    RedrawGrid(m_grid, canvas, *atlas, m_cellSize);
-    emit damaged(canvas.rect());
+    const QPoint o = m_surface.pictureOrigin();
+    if (o.isNull() && canvas.width() >= m_grid.width() * m_cellSize.width
+        && canvas.height() >= m_grid.height() * m_cellSize.height)
+        RedrawGrid(m_grid, canvas, *atlas, m_cellSize);
+    else
+        RedrawCells(m_grid, cellsOnSurface(), canvas, *atlas, m_cellSize, o);
+    emit damaged(canvas.rect().translated(o));
+}
+
+void CanvasRenderer::cover(const QRect &pixels)
+{
+    const GlyphAtlas *atlas = drawingAtlas();
+    if (!atlas)
+        return;
+    if (m_surface.holds(pixels))
+        return;
+    // Whole cells, and one more around them, so that a small scroll draws nothing new.
+    const CellBounds cells = cellsIn(pixels);
+    m_surface.placeBand(cellRect({cells.firstRow - 1, cells.lastRow + 1, cells.firstCol - 1, cells.lastCol + 1}));
+    RedrawCells(m_grid, cellsOnSurface(), m_surface.picture(), *atlas, m_cellSize, m_surface.pictureOrigin());
+}
+
+PictureLines CanvasRenderer::pictureLines() const
+{
+    const PixelPoint size = CanvasSize(m_cellSize, m_grid.width(), m_grid.height());
+    auto atlas = m_atlas;
+    return {QSize(size.x, size.y), [this, atlas, width = size.x](int first, int count) {
+                QImage band(width, count, QImage::Format_RGB32);
+                band.fill(Qt::white);
+                if (atlas) {
+                    const CellBounds cells = cellsIn(QRect(0, first, width, count));
+                    RedrawCells(m_grid, {cells.firstRow - m_overhang, cells.lastRow, 0, m_grid.width() - 1}, band,
+                                *atlas, m_cellSize, QPoint(0, first));
+                }
+                return band;
+            }};
 }
 
 void CanvasRenderer::drawCells(const std::vector<int> &indices)
@@ -76,24 +122,31 @@ void CanvasRenderer::drawCells(const std::vector<int> &indices)
     if (!atlas || indices.empty())
         return;
     QImage &canvas = m_surface.picture();
+    const QPoint o = m_surface.pictureOrigin();
     CellBounds box{m_grid.height(), -1, m_grid.width(), -1};
     for (int i : indices) {
         const Cell c = m_grid.cellOf(i);
         box = {std::min(box.firstRow, c.row), std::max(box.lastRow, c.row), std::min(box.firstCol, c.col),
                std::max(box.lastCol, c.col)};
     }
+    // Of a large canvas, only the cells in view are drawn now; the others when they come into view.
+    const CellBounds shown = cellsOnSurface();
+    box = {std::max(box.firstRow, shown.firstRow), std::min(box.lastRow, shown.lastRow),
+           std::max(box.firstCol, shown.firstCol), std::min(box.lastCol, shown.lastCol)};
+    if (box.empty())
+        return;
     const auto area = std::size_t(box.lastRow - box.firstRow + 1) * std::size_t(box.lastCol - box.firstCol + 1);
     // A change that fills much of its block is drawn row by row, in one pass:
     // redrawing an unchanged cell is cheaper than asking to repaint it apart.
     if (indices.size() * 4 >= area) {
-        emit damaged(RedrawCells(m_grid, box, canvas, *atlas, m_cellSize));
+        emit damaged(RedrawCells(m_grid, box, canvas, *atlas, m_cellSize, o).translated(o));
         return;
     }
     // Cells in the order written; neighbours along a row go out as one rectangle.
     QRect run;
     for (int i : indices) {
         const PixelPoint at = CellOrigin(m_grid.cellOf(i), m_cellSize);
-        const QRect cell = atlas->blit(canvas, at.x, at.y, m_grid.data()[i]);
+        const QRect cell = atlas->blit(canvas, at.x - o.x(), at.y - o.y(), m_grid.data()[i]).translated(o);
         if (!run.isEmpty() && cell.top() == run.top() && cell.height() == run.height()
             && (cell.left() == run.right() + 1 || cell.right() + 1 == run.left())) {
             run |= cell;

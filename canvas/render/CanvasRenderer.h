@@ -3,6 +3,7 @@
 #include "CellGeometry.h"
 #include "GlyphAtlas.h"
 #include "Grid.h"
+#include "PictureLines.h"
 
 #include <QImage>
 #include <QObject>
@@ -15,10 +16,16 @@
 namespace nfo {
 
 // Where the canvas's pixels live: the bitmap of the control that shows them,
-// made when first asked for.
+// made when first asked for. Of a large canvas it holds only a band, the
+// part in view: `pictureOrigin` is the canvas pixel at its top-left.
 class Surface {
 public:
     virtual QImage &picture() = 0;
+    virtual QPoint pictureOrigin() const { return {}; }
+    // Makes the bitmap hold this part of the canvas (blank) from now on.
+    virtual void placeBand(const QRect &) {}
+    // Whether the bitmap is there and holds this part of the canvas.
+    virtual bool holds(const QRect &) const { return true; }
 
 protected:
     ~Surface() = default;
@@ -51,6 +58,11 @@ public:
     void redrawAll();
     // Draws exactly these cells, given as row-major indices.
     void drawCells(const std::vector<int> &indices);
+    // Makes the surface hold the cells under a part of the canvas, drawn,
+    // when it holds only a band that misses some of it.
+    void cover(const QRect &pixels);
+    // The whole picture drawn from the grid, a band at a time.
+    PictureLines pictureLines() const;
 
     // Draws `codeAt(cell)` over a copy of the canvas whose top-left pixel is
     // `origin`, for every cell of the copy where it has a code.
@@ -74,6 +86,9 @@ signals:
 private:
     // The glyphs to draw with, and whether there is anything to draw on yet.
     const GlyphAtlas *drawingAtlas();
+    // The cells of the grid that the surface's bitmap shows, with those
+    // above and left of it whose glyphs reach onto it.
+    CellBounds cellsOnSurface();
 
     const Grid &m_grid;
     Surface &m_surface;

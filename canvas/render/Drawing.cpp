@@ -21,10 +21,12 @@ QRect PaintCell(int x, int y, QImage &canvas, std::uint8_t code, const GlyphAtla
 
 namespace {
 
-// Glyphs that tile the grid exactly, on a canvas that holds it: one pass per
-// scanline, so the writes run straight through the frame.
+// Glyphs that tile the grid exactly, in cells that lie whole on the canvas:
+// one pass per scanline, so the writes run straight through the frame.
+// `origin` is the canvas pixel at the image's top-left.
 template<int W>
-void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, int w, int h)
+void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, int w, int h,
+                 QPoint origin)
 {
     const int width = W ? W : w;
     const qsizetype bpl = canvas.bytesPerLine();
@@ -40,14 +42,25 @@ void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const Glyph
             for (int c = 0; c < cols; ++c)
                 glyphs[c] = atlas.glyph(cells[std::size_t(first + c)]);
             for (int line = 0; line < h; ++line) {
-                auto *dst = reinterpret_cast<std::uint32_t *>(bits + (static_cast<qsizetype>(r) * h + line) * bpl)
-                            + static_cast<qsizetype>(first) * width;
+                auto *dst = reinterpret_cast<std::uint32_t *>(
+                                bits + (static_cast<qsizetype>(r) * h + line - origin.y()) * bpl)
+                            + static_cast<qsizetype>(first) * width - origin.x();
                 const std::size_t off = static_cast<std::size_t>(line) * width;
                 for (int c = 0; c < cols; ++c, dst += width)
                     std::memcpy(dst, glyphs[c] + off, W ? W * 4 : rowBytes);
             }
         }
     }
+}
+
+// The first cell at or after a pixel, and the last cell that ends by one.
+int FirstWhole(int pixel, int size)
+{
+    return pixel <= 0 ? 0 : (pixel + size - 1) / size;
+}
+int LastWhole(int end, int size)
+{
+    return end / size - 1;
 }
 
 } // namespace
@@ -57,31 +70,47 @@ void RedrawGrid(const Grid &grid, QImage &canvas, const GlyphAtlas &atlas, CellS
     RedrawCells(grid, grid.bounds(), canvas, atlas, cs);
 }
 
-QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs)
+QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs,
+                  QPoint origin)
 {
     block = grid.clip(block);
-    if (block.empty())
+    if (block.empty() || !cs.valid())
         return {};
-    const PixelPoint size = CanvasSize(cs, grid.width(), grid.height());
-    const bool tiles = atlas.fixedWidth() == cs.width && atlas.height() == cs.height && cs.width > 0
-                       && cs.height > 0 && canvas.width() >= size.x && canvas.height() >= size.y
+    const QRect image(origin, canvas.size());
+    const bool tiles = atlas.fixedWidth() == cs.width && atlas.height() == cs.height
                        && canvas.format() == QImage::Format_RGB32;
     if (tiles) {
-        switch (cs.width) {
-        case 8: RedrawTiled<8>(grid, block, canvas, atlas, cs.width, cs.height); break;
-        case 10: RedrawTiled<10>(grid, block, canvas, atlas, cs.width, cs.height); break;
-        default: RedrawTiled<0>(grid, block, canvas, atlas, cs.width, cs.height); break;
+        // The cells that lie whole on the image are copied a scanline at a time; those it cuts, clipped.
+        const CellBounds whole{std::max(block.firstRow, FirstWhole(image.top(), cs.height)),
+                               std::min(block.lastRow, LastWhole(image.top() + image.height(), cs.height)),
+                               std::max(block.firstCol, FirstWhole(image.left(), cs.width)),
+                               std::min(block.lastCol, LastWhole(image.left() + image.width(), cs.width))};
+        if (!whole.empty()) {
+            switch (cs.width) {
+            case 8: RedrawTiled<8>(grid, whole, canvas, atlas, cs.width, cs.height, origin); break;
+            case 10: RedrawTiled<10>(grid, whole, canvas, atlas, cs.width, cs.height, origin); break;
+            default: RedrawTiled<0>(grid, whole, canvas, atlas, cs.width, cs.height, origin); break;
+            }
         }
+        QRect changed;
+        if (whole != block)
+            for (int r = block.firstRow; r <= block.lastRow; ++r)
+                for (int c = block.firstCol; c <= block.lastCol; ++c)
+                    if (whole.empty() || !whole.contains({r, c})) {
+                        const PixelPoint at = CellOrigin({r, c}, cs);
+                        changed |= atlas.blit(canvas, at.x - origin.x(), at.y - origin.y(), grid.at({r, c}));
+                    }
         const PixelPoint at = CellOrigin({block.firstRow, block.firstCol}, cs);
-        return QRect(at.x, at.y, (block.lastCol - block.firstCol + 1) * cs.width,
-                     (block.lastRow - block.firstRow + 1) * cs.height);
+        const QRect cells(at.x - origin.x(), at.y - origin.y(), (block.lastCol - block.firstCol + 1) * cs.width,
+                          (block.lastRow - block.firstRow + 1) * cs.height);
+        return (cells & canvas.rect()) | changed;
     }
     // Glyphs of another size overlap or leave gaps; keep the row-major order.
     QRect changed;
     for (int r = block.firstRow; r <= block.lastRow; ++r)
         for (int c = block.firstCol; c <= block.lastCol; ++c) {
             const PixelPoint at = CellOrigin({r, c}, cs);
-            changed |= atlas.blit(canvas, at.x, at.y, grid.at({r, c}));
+            changed |= atlas.blit(canvas, at.x - origin.x(), at.y - origin.y(), grid.at({r, c}));
         }
     return changed;
 }

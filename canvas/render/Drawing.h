@@ -18,7 +18,9 @@ QRect PaintCell(int x, int y, QImage &canvas, std::uint8_t code, const GlyphAtla
 // Draws every cell, blank ones too, row by row.
 void RedrawGrid(const Grid &grid, QImage &canvas, const GlyphAtlas &atlas, CellSize cs);
 
-// Draws the cells of a block of the grid, row by row; returns the rectangle changed.
-QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs);
+// Draws the cells of a block of the grid, row by row, on an image whose
+// top-left is the canvas pixel `origin`; returns the rectangle of the image changed.
+QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs,
+                  QPoint origin = {});
 
 } // namespace nfo

@@ -707,8 +707,13 @@ def desktop_program(d, binary, ref, work, editors):
     ed.key("ctrl+4")
     d.xdo("mousemove", *ed.at(2 * (12 * 10 + 5), 2 * (5 * 18 + 9)), "click", "1")
     wait_for(lambda: shows_at_2x(d.shot(), 12, 5, 219), "a cell painted at 2x")
-    data = save_through_dialog(ed, "ctrl+s", os.path.join(work, "zoomed.vkl"), "save at 2x")
-    check(data[5 * 80 + 12] == 219 and data[0] == 201 and data[1 * 80 + 3] == 188, "the cells saved at 2x")
+    # The text file is the picture's file: Ctrl+S writes it back as text, asking nothing.
+    original = open(nfo, "rb").read()
+    ed.key("ctrl+s")
+    wait_for(lambda: open(nfo, "rb").read() != original, "the NFO saved back as itself at 2x")
+    lines = open(nfo, "rb").read().split(b"\r\n")
+    check(lines[0] == "╔══╗ ▓▒░█".encode("cp437") and lines[1] == "╚══╝".encode("cp437")
+          and lines[5][12] == 219 and lines[-1] == b"", "the cells saved at 2x, as text")
     ed.close()
     # A name this system cannot encode gets the error box, and the editor starts blank.
     odd = os.path.join(work.encode(), b"caf\xe9.vkl")
