@@ -486,7 +486,7 @@ void BM_ImportText(benchmark::State &state)
         ReadSmallFile(path, 1 << 20, bytes);
         const TextBlock block = DecodeText(
             {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())});
-        doc.replaceFrom(block.cells, QStringLiteral("import"), StepKind::Import);
+        doc.openText(block.cells, path, block.format);
         RedrawGrid(doc.grid(), canvas, Atlas(), Cs);
         benchmark::ClobberMemory();
     }
@@ -559,13 +559,13 @@ void ExportPicture(benchmark::State &state, const char *name, Save save)
 
 void BM_ExportBmp(benchmark::State &state)
 {
-    ExportPicture(state, "export.bmp", SaveBmp);
+    ExportPicture(state, "export.bmp", [](const QString &path, const QImage &image) { return SaveBmp(path, image); });
 }
 BENCHMARK(BM_ExportBmp);
 
 void BM_ExportPng(benchmark::State &state)
 {
-    ExportPicture(state, "export.png", SavePng);
+    ExportPicture(state, "export.png", [](const QString &path, const QImage &image) { return SavePng(path, image); });
 }
 BENCHMARK(BM_ExportPng);
 

@@ -100,13 +100,19 @@ inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code,
     return CellShowsGlyph(canvas, col * UMain::CellWidth, row * UMain::CellHeight, atlas, code);
 }
 
-// Every cell of the canvas shows the glyph of its grid code.
+// Every cell that the canvas's bitmap holds shows the glyph of its grid
+// code; of a large picture, the bitmap holds the part in view.
 inline bool CanvasShowsGrid(TForm1 &form)
 {
-    const QImage &canvas = form.Frame11->img->picture();
-    for (int r = 0; r < nfo::GridRows; ++r)
-        for (int c = 0; c < nfo::GridCols; ++c)
-            if (!CellShows(canvas, r, c, UMain::Cells[r][c], *form.canvasAtlas()))
+    ImageView *img = form.Frame11->img;
+    const QImage &canvas = img->picture();
+    const QPoint o = img->pictureOrigin();
+    const int w = UMain::CellWidth, h = UMain::CellHeight;
+    const QRect held(o, canvas.size());
+    for (int r = 0; r < UMain::Cells.height(); ++r)
+        for (int c = 0; c < UMain::Cells.width(); ++c)
+            if (held.contains(QRect(c * w, r * h, w, h))
+                && !CellShowsGlyph(canvas, c * w - o.x(), r * h - o.y(), *form.canvasAtlas(), UMain::Cells[r][c]))
                 return false;
     return true;
 }

@@ -260,6 +260,57 @@ private slots:
         QCOMPARE(beyond, 2); // (0,-1) and (-1,-1); (-5,-5) lies beyond any glyph's reach
         QCOMPARE(int(grid.at({0, 0})), 219);
     }
+
+    // Every tool at the edges of pictures of other sizes: presses and drags
+    // past the last cell keep to the picture, and each step undoes whole.
+    void toolsAtTheEdges_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QList<QPoint>>("written"); // (col, row) of cells that must hold the glyph
+        QTest::addColumn<int>("count");            // cells not blank after
+        for (const QSize size : {QSize(1, 1), QSize(1000, 3), QSize(80, 10000)}) {
+            const int w = size.width(), h = size.height(), lr = h - 1, lc = w - 1;
+            const QString last = QString("%1,%2").arg(lr).arg(lc);
+            const QString past = QString("%1,%2").arg(lr + 7).arg(lc + 9);
+            const QString name = QString("%1x%2: ").arg(w).arg(h);
+            auto row = [&](const char *what, const QString &tool, const QString &events, QList<QPoint> written,
+                           int count) {
+                QTest::newRow(qPrintable(name + what)) << tool << size << events << written << count;
+            };
+            row("pen, a drag out past the corner", "pen", QString("P %1 L; M %2 L; R %2 L").arg(last, past),
+                {QPoint(lc, lr)}, 1);
+            row("line from the first cell to past the last", "line", QString("P 0,0 L; M %1 L; R %1 L").arg(past),
+                {QPoint(0, 0), QPoint(lc, lr)}, std::max(w, h));
+            row("filled rectangle past the corner", "rect", QString("P 0,0 L; M %1 L+shift; R %1 L+shift").arg(past),
+                {QPoint(lc, lr), QPoint(0, lr)}, w * h);
+            row("frame past the corner", "frame", QString("P %1 L; M %2 L; R %2 L").arg(last, past), {QPoint(lc, lr)},
+                1);
+            row("fill of the blank picture", "fill", QString("P %1 L; R %1 L").arg(last), {QPoint(0, 0), QPoint(lc, lr)},
+                w * h);
+            row("text at the last cell, then Enter", "text", QString("P %1 L; R %1 L; T a; T b; K Enter; T c").arg(last),
+                {QPoint(lc, lr)}, 1);
+        }
+    }
+    void toolsAtTheEdges()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QSize, size);
+        QFETCH(QString, events);
+        QFETCH(QList<QPoint>, written);
+        QFETCH(int, count);
+        nfo::Grid grid(size.width(), size.height());
+        nfo::Document doc(grid);
+        const auto t = Make(tool);
+        Run(*t, doc, events, 219, false);
+        for (const QPoint p : written)
+            QVERIFY2(grid.at({p.y(), p.x()}) != nfo::BlankChar, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        QCOMPARE(int(std::count_if(grid.data(), grid.data() + grid.size(), [](std::uint8_t c) { return c != nfo::BlankChar; })),
+                 count);
+        UndoAll(doc);
+        QVERIFY(grid == nfo::Grid(size.width(), size.height()));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestToolTables)

@@ -202,9 +202,6 @@ bool FileCommands::save()
 bool FileCommands::saveToChosen()
 {
     QFileDialog *dialog = m_dialogs.sd1();
-    // The dialog starts at the picture's own kind of file.
-    if (const auto &own = m_document.textFormat())
-        dialog->selectNameFilter(dialog->nameFilters().value(own->encoding == nfo::TextEncoding::Cp437 ? 1 : 2));
     const auto path = FileDialogs::Run(dialog);
     if (!path)
         return false;

@@ -1,0 +1,232 @@
+// Pictures of other sizes in the window: the size dialog, text files whole,
+// a canvas larger than memory would hold, and its exports.
+#include "DialogAnswers.h"
+#include "FileHelpers.h"
+#include "TestSupport.h"
+
+#include "Document.h"
+#include "GlyphCheck.h"
+
+#include <QDialogButtonBox>
+#include <QImageReader>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+using namespace UMain;
+
+namespace {
+
+// Answers the size dialog with these columns and rows; an empty size cancels.
+void AnswerSizeDialog(QSize size)
+{
+    WhenModal([=](QWidget *w) {
+        auto *cols = w->findChild<QSpinBox *>("Columns");
+        auto *rows = w->findChild<QSpinBox *>("Rows");
+        auto *buttons = w->findChild<QDialogButtonBox *>();
+        if (!cols || !rows || !buttons) {
+            w->close();
+            return;
+        }
+        if (size.isEmpty()) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        cols->setValue(size.width());
+        rows->setValue(size.height());
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+QSize GridSize()
+{
+    return {Cells.width(), Cells.height()};
+}
+
+// A text file of `rows` lines, each holding its own number and a mark at its end.
+QByteArray NumberedLines(int rows, int width = 70)
+{
+    QByteArray out;
+    for (int r = 0; r < rows; ++r) {
+        QByteArray line = QByteArray::number(r).rightJustified(5, '0') + ' ';
+        line += QByteArray(width - 7, char(r % 2 ? 0xB1 : 0xC4)) + char(0xDB);
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPictureSize : public QObject, FormFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { openForm(); }
+    void cleanup() { closeForm(); }
+
+    void sizeDialog_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("question"); // empty when none is asked
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QSize>("after");
+        QTest::newRow("grow") << QSize(100, 60) << "" << true << QSize(100, 60);
+        QTest::newRow("shrink over blanks") << QSize(80, 46) << "" << true << QSize(80, 46);
+        QTest::newRow("shrink over art, cancelled")
+            << QSize(50, 20) << "2 cells that are not blank lie outside 50 x 20; they would be removed." << false
+            << QSize(80, 50);
+        QTest::newRow("shrink over art, confirmed")
+            << QSize(79, 50) << "1 cell that is not blank lies outside 79 x 50; it would be removed." << true
+            << QSize(79, 50);
+        QTest::newRow("cancelled") << QSize() << "" << true << QSize(80, 50);
+    }
+    void sizeDialog()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, question);
+        QFETCH(bool, answer);
+        QFETCH(QSize, after);
+        // Opened from a file, so that the picture starts clean.
+        QByteArray art(nfo::GridBytes, ' ');
+        art[10 * 80 + 60] = char(219);
+        art[45 * 80 + 79] = char(178);
+        QVERIFY(WriteAll(path("art.vkl"), art));
+        QVERIFY(form->openFile(path("art.vkl")));
+        const nfo::Grid before = Cells;
+        BoxSeen seen;
+        AnswerSizeDialog(size);
+        if (!question.isEmpty())
+            AnswerBox(&seen, answer ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        form->Size1->trigger();
+        DropPendingAnswers();
+        QCOMPARE(seen.shown, !question.isEmpty());
+        if (seen.shown)
+            QVERIFY2(seen.text.startsWith(question), qPrintable(seen.text));
+        QCOMPARE(GridSize(), after);
+        QCOMPARE(form->SizeStatus->text(), QString("%1 x %2").arg(after.width()).arg(after.height()));
+        QCOMPARE(img->size(), QSize(after.width() * CellWidth, after.height() * CellHeight));
+        QVERIFY(CanvasShowsGrid(*form));
+        // A new size is one step, and undone the picture is clean again.
+        if (after == QSize(80, 50)) {
+            QVERIFY(Cells == before);
+            return;
+        }
+        QVERIFY(form->isWindowModified());
+        QCOMPARE(form->Undo1->text(), QString("&Undo new size"));
+        form->Undo1->trigger();
+        QVERIFY(Cells == before);
+        QVERIFY(!form->isWindowModified());
+        QVERIFY(CanvasShowsGrid(*form));
+        form->Redo1->trigger();
+        QCOMPARE(GridSize(), after);
+    }
+
+    // Of a picture too large to hold as one bitmap, the canvas holds what is
+    // in view, and draws what scrolls into view; a press near the end paints there.
+    void tallPictureScrollsAndPaints()
+    {
+        QVERIFY(WriteAll(path("tall.nfo"), NumberedLines(10000)));
+        QVERIFY(form->openFile(path("tall.nfo")));
+        QCOMPARE(GridSize(), QSize(80, 10000));
+        QCOMPARE(img->height(), 10000 * CellHeight);
+        QVERIFY(img->banded());
+        QScrollBar *bar = form->Frame11->verticalScrollBar();
+        for (int value : {0, bar->maximum() / 2, bar->maximum() - 3, bar->maximum()}) {
+            bar->setValue(value);
+            form->Frame11->viewport()->repaint();
+            QVERIFY(img->picture().height() < 100 * CellHeight);
+            // The cells in view are held and drawn.
+            const QRect inView = QRect(QPoint(0, value), form->Frame11->viewport()->size()) & img->rect();
+            QVERIFY(QRect(img->pictureOrigin(), img->picture().size()).contains(inView));
+            QVERIFY(CanvasShowsGrid(*form));
+        }
+        const QPoint near((70 - 2) * CellWidth + 2, 9998 * CellHeight + 2);
+        CurrentChar = 176;
+        click(near);
+        QCOMPARE(int(Cells[9998][68]), 176);
+        QVERIFY(CanvasShowsGrid(*form));
+        QVERIFY(form->Save1Click());
+        QByteArray expected = NumberedLines(10000);
+        expected[9998 * 72 + 68] = char(176);
+        QCOMPARE(ReadAll(path("tall.nfo")), expected);
+    }
+
+    // Exports of a picture held in bands have every row, drawn from the grid.
+    void exportsOfALargePictureHaveEveryRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG") << "tall.png";
+        QTest::newRow("BMP") << "tall.bmp";
+    }
+    void exportsOfALargePictureHaveEveryRow()
+    {
+        QFETCH(QString, name);
+        QVERIFY(WriteAll(path("rows.nfo"), NumberedLines(450, 90)));
+        QVERIFY(form->openFile(path("rows.nfo")));
+        QVERIFY(img->banded());
+        AnswerFileDialog(path(name));
+        form->N1->trigger();
+        DropPendingAnswers();
+        QImageReader reader(path(name));
+        const QImage picture = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(90 * CellWidth, 450 * CellHeight));
+        for (int r = 0; r < 450; ++r)
+            for (int c = 0; c < 90; ++c)
+                if (!CellShowsGlyph(picture, c * CellWidth, r * CellHeight, *form->canvasAtlas(), Cells[r][c]))
+                    QFAIL(qPrintable(QString("cell %1, %2").arg(c).arg(r)));
+    }
+
+    // Save as writes what the extension says; a grid file only of 80 x 50 cells.
+    void saveAsFollowsTheExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("written"); // empty when refused
+        QTest::newRow("a grid file is refused") << "wide.vkl" << QByteArray();
+        QTest::newRow("UTF-8 text") << "wide.txt" << QString("╔" + QString(92, u'═') + "\r\n").toUtf8();
+        QTest::newRow("NFO") << "wide.asc" << "\xC9" + QByteArray(92, '\xCD') + "\r\n";
+    }
+    void saveAsFollowsTheExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, written);
+        QVERIFY(WriteAll(path("wide.nfo"), "\xC9" + QByteArray(92, '\xCD') + "\n"));
+        QVERIFY(form->openFile(path("wide.nfo")));
+        QCOMPARE(GridSize(), QSize(93, 50));
+        BoxSeen seen;
+        AnswerFileDialog(path(name));
+        AnswerBox(&seen);
+        QCOMPARE(form->Saveas1Click(), !written.isEmpty());
+        DropPendingAnswers();
+        QCOMPARE(ReadAll(path(name)), written);
+        if (written.isEmpty()) {
+            QVERIFY2(seen.text.contains("Grid files hold 80 x 50 cells; this picture is 93 x 50"),
+                     qPrintable(seen.text));
+            QVERIFY(!QFile::exists(path(name)));
+            QCOMPARE(form->currentFile(), path("wide.nfo"));
+        } else {
+            QCOMPARE(form->currentFile(), path(name));
+        }
+    }
+
+    // Load opens an NFO as text: its line ends are never cells, and a save
+    // never writes grid bytes into it.
+    void loadOfAnNfoOpensItAsText()
+    {
+        const QByteArray nfo = "\xDA\xC4\xBF\n\xC0\xC4\xD9\n";
+        QVERIFY(WriteAll(path("art.nfo"), nfo));
+        AnswerFileDialog(path("art.nfo"));
+        form->Load1->trigger();
+        DropPendingAnswers();
+        QCOMPARE(int(Cells[0][3]), int(' '));
+        QCOMPARE(int(Cells[1][0]), 0xC0);
+        QCOMPARE(form->windowTitle(), QString("art.nfo[*]"));
+        click({5, 5});
+        QVERIFY(form->Save1Click());
+        QCOMPARE(ReadAll(path("art.nfo")), QByteArray("\xB0\xC4\xBF\n\xC0\xC4\xD9\n"));
+    }
+};
+
+NFO_TEST_MAIN(TestPictureSize)
+#include "tst_picturesize.moc"
