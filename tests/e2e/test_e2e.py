@@ -681,6 +681,140 @@ def pending_work(d, ed, work):
     ed.close()
 
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "nfo")
+
+
+def text_grid(data):
+    """A text file's lines as rows of codes: every run of CRs before an LF ends one line."""
+    rows = [line.rstrip(b"\r") for line in data.split(b"\n")]
+    if rows and rows[-1] == b"":
+        rows.pop()
+    return rows
+
+
+def saved_text(rows, end):
+    """What a save writes: trailing blanks and blank rows left out, every row ended."""
+    rows = [r.rstrip(b" ") for r in rows]
+    while rows and rows[-1] == b"":
+        rows.pop()
+    return b"".join(r + end for r in rows)
+
+
+def one_cell_changed(before, after):
+    """The one cell where two pictures' rows differ, as (row, col, code); None otherwise."""
+    cells = []
+    for r in range(max(len(before), len(after))):
+        a = before[r] if r < len(before) else b""
+        b = after[r] if r < len(after) else b""
+        for c in range(max(len(a), len(b))):
+            x = a[c] if c < len(a) else 32
+            y = b[c] if c < len(b) else 32
+            if x != y:
+                cells.append((r, c, y))
+    return cells[0] if len(cells) == 1 else None
+
+
+def read_png(data):
+    """Width, height and the RGB rows of a PNG with a palette or in RGB, rows unfiltered or filtered."""
+    import zlib
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "a PNG signature")
+    at, idat, palette = 8, b"", None
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, n, 3)]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    raw = zlib.decompress(idat)
+    per_pixel = 3 if colour == 2 else 1
+    stride = (width * depth * per_pixel + 7) // 8
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        check(f in (0, 2), f"row filter {f}")
+        if f == 2:
+            line = bytearray((line[i] + prev[i]) & 0xFF for i in range(stride))
+        prev = line
+        if colour == 2:
+            rows.append([tuple(line[3 * x:3 * x + 3]) for x in range(width)])
+        else:
+            per_byte = 8 // depth
+            rows.append([palette[(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)]
+                         for x in range(width)])
+    return width, height, rows
+
+
+def whole_nfos(d, binary, ref, work, editors):
+    """NFOs taller and wider than 80 x 50 open whole from the command line: a cell
+    painted at the far end is in the file that Ctrl+S writes back as text, a PNG
+    export has every row, and Load of an .nfo opens it as text."""
+    for name, far, end in (("backlash.nfo", "down", b"\n"), ("sggg-full-rpk.nfo", "right", b"\r\n")):
+        path = os.path.join(work, name)
+        shutil.copy(os.path.join(FIXTURES, name), path)
+        rows = text_grid(open(path, "rb").read())
+        ed = Editor(d, binary, ref, args=[path])
+        editors.append(ed)
+        wid, wx, wy, ww, wh = next(t for t in xshot.toplevels(d.name) if t[3] >= 600 and xshot.mapped(d.name, t[0]))
+        vbar_x, hbar_y = wx + ww - 8, wy + wh - 28
+        # Drag the scroll bar's thumb to its far end, then paint the cell at the far corner in view.
+        if far == "down":
+            d.xdo("mousemove", vbar_x, ed.rule_y + 24, "mousedown", "1", "mousemove", vbar_x, ed.rule_y + 300,
+                  "mousemove", vbar_x, 1022, "mouseup", "1")
+            target = (ed.rule_x0 + 60, hbar_y - 24)
+        else:
+            d.xdo("mousemove", ed.rule_x0 + 27, hbar_y, "mousedown", "1", "mousemove", ed.rule_x0 + 300, hbar_y,
+                  "mousemove", 1278, hbar_y, "mouseup", "1")
+            target = (vbar_x - 20, ed.rule_y + 30)
+        time.sleep(0.3)
+        d.xdo("mousemove", *target, "click", "1")
+        original = open(path, "rb").read()
+        ed.key("ctrl+s")
+        wait_for(lambda: open(path, "rb").read() != original, f"{name} saved back")
+        data = open(path, "rb").read()
+        changed = one_cell_changed(text_grid(saved_text(rows, end)), text_grid(data))
+        check(changed is not None and changed[2] == 176, f"{name}: one cell painted, {changed}")
+        check(changed[0] >= 100 if far == "down" else changed[1] >= 80, f"{name}: painted at the far end, {changed}")
+        painted = [bytearray(r) for r in text_grid(saved_text(rows, end))]
+        r, c, code = changed
+        while len(painted[r]) <= c:
+            painted[r].append(32)
+        painted[r][c] = code
+        check(data == saved_text([bytes(p) for p in painted], end), f"{name}: the rest byte for byte as saved")
+        if far == "down":
+            png = save_through_dialog(ed, "ctrl+e", os.path.join(work, "tall.png"), "export of the tall NFO")
+            width, height, pixels = read_png(png)
+            check((width, height) == (800, len(rows) * 18), f"the PNG holds every row: {width} x {height}")
+            grid = text_grid(data)
+            for row in range(len(rows)):
+                line = grid[row] if row < len(grid) else b""
+                for col in range(80):
+                    code = line[col] if col < len(line) else 32
+                    w, h, bits = ref[code] if code in ref else ref[32]
+                    if code not in ref:
+                        continue
+                    for y in range(h):
+                        for x in range(w):
+                            want = BLACK if bits[y * w + x] == "1" else WHITE
+                            if pixels[row * 18 + y][col * 10 + x] != want:
+                                raise Failure(f"the PNG's cell {col}, {row} is not glyph {code}")
+            # Load of an NFO opens it as text; Ctrl+S writes it back as text, never as grid bytes.
+            other = os.path.join(work, "crcrcrlf.nfo")
+            shutil.copy(os.path.join(FIXTURES, "hlg-ddk2.nfo"), other)
+            before = open_by_shortcut(ed, "ctrl+o", "load of an NFO")
+            type_path(d, other)
+            wait_for(lambda: mapped_ids(d) <= before, "the load dialog to close")
+            first = open(other, "rb").read()
+            ed.key("ctrl+s")
+            wait_for(lambda: open(other, "rb").read() != first, "the loaded NFO saved")
+            check(open(other, "rb").read() == saved_text(text_grid(first), b"\r\n"),
+                  "the loaded NFO saved as text with CR LF, no grid bytes")
+        ed.close()
+
+
 def desktop_program(d, binary, ref, work, editors):
     """Started with a file named on the command line, then zoomed to 2x and
     painted: the screen shows each glyph at twice its size, the file is as at 1x."""
@@ -926,6 +1060,9 @@ def run(binary, glyphref, font, slow_so):
 
         step("command line and zoom")
         desktop_program(d, binary, ref, work, editors)
+
+        step("whole NFOs")
+        whole_nfos(d, binary, ref, work, editors)
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
