@@ -2,6 +2,7 @@
 #include "PaintSpy.h"
 #include "Application.h"
 #include "BmpWriter.h"
+#include "CanvasRenderer.h"
 #include "PngWriter.h"
 #include "Cp437.h"
 #include "Document.h"
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+
+#include <zlib.h>
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
@@ -669,6 +672,181 @@ void BM_AtlasBuild(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AtlasBuild)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// ---- A picture of 10,000 rows -------------------------------------------------
+
+namespace {
+
+// A 10,000-line NFO as real art is: box lines, shades and words, CR LF.
+const QString &TallNfo()
+{
+    static const QString path = [] {
+        std::mt19937 rng(7);
+        std::string text;
+        for (int r = 0; r < 10000; ++r) {
+            for (int c = 0; c < 79; ++c)
+                text += rng() % 4 ? char(' ') : char(rng() % 2 ? 176 + rng() % 48 : 'a' + rng() % 26);
+            text += "\r\n";
+        }
+        const QString p = TempPath("tall.nfo");
+        SaveGridBytes(p, text);
+        return p;
+    }();
+    return path;
+}
+
+// Holds a band of the canvas, as the window's view does.
+struct BandSurface : Surface {
+    QImage image;
+    QPoint origin;
+    QImage &picture() override
+    {
+        if (image.isNull())
+            placeBand(QRect(0, 0, 800, 30 * 18));
+        return image;
+    }
+    QPoint pictureOrigin() const override { return origin; }
+    void placeBand(const QRect &r) override
+    {
+        origin = r.topLeft();
+        if (image.size() != r.size()) {
+            image = QImage(r.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+        }
+    }
+    bool holds(const QRect &r) const override { return !image.isNull() && QRect(origin, image.size()).contains(r); }
+};
+
+// Opening it: read, decoded, taken by the document, and the rows in view drawn.
+void BM_OpenTallNfo(benchmark::State &state)
+{
+    Grid g = NewGrid();
+    Document doc(g);
+    BandSurface view;
+    CanvasRenderer renderer(g, view);
+    renderer.setCellSize(Cs);
+    renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
+    for (auto _ : state) {
+        QByteArray bytes;
+        ReadSmallFile(TallNfo(), 32 << 20, bytes);
+        const TextBlock block = DecodeText(AsBytes(bytes));
+        doc.openText(block.cells, TallNfo(), block.format);
+        renderer.redrawAll();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_OpenTallNfo)->Unit(benchmark::kMillisecond);
+
+// Its floor: read() of the file and the decode.
+void BM_ReadDecodeTallNfo(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QByteArray bytes;
+        ReadSmallFile(TallNfo(), 32 << 20, bytes);
+        benchmark::DoNotOptimize(DecodeText(AsBytes(bytes)).rows);
+    }
+}
+BENCHMARK(BM_ReadDecodeTallNfo)->Unit(benchmark::kMillisecond);
+
+// Scrolling it a view at a time (30 rows and a part: 31 rows in view), the
+// band placed and drawn, against RedrawCells of the same cells into the same image.
+void BM_ScrollTall(benchmark::State &state)
+{
+    QByteArray bytes;
+    ReadSmallFile(TallNfo(), 32 << 20, bytes);
+    Grid g = DecodeText(AsBytes(bytes)).cells;
+    const bool scrolling = state.range(0);
+    BandSurface view;
+    CanvasRenderer renderer(g, view);
+    renderer.setCellSize(Cs);
+    renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
+    QImage floor(800, 31 * 18, QImage::Format_RGB32);
+    int page = 0;
+    for (auto _ : state) {
+        page = (page + 1) % 300;
+        const int top = page * 30 * 18 + 9;
+        if (scrolling) {
+            renderer.cover(QRect(0, top, 800, 30 * 18));
+        } else {
+            const int first = top / 18;
+            RedrawCells(g, {first, first + 30, 0, 79}, floor, Atlas(), Cs, QPoint(0, first * 18));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScrollTall)->Arg(1)->Arg(0);
+
+long PeakKb()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+// Exporting it as PNG, a band at a time; the peak memory it adds is counted once.
+void BM_ExportTallPng(benchmark::State &state)
+{
+    QByteArray bytes;
+    ReadSmallFile(TallNfo(), 32 << 20, bytes);
+    Grid g = DecodeText(AsBytes(bytes)).cells;
+    BandSurface view;
+    CanvasRenderer renderer(g, view);
+    renderer.setCellSize(Cs);
+    renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
+    QFile clear("/proc/self/clear_refs");
+    clear.open(QIODevice::WriteOnly);
+    clear.write("5"); // the peak starts again from what is resident now
+    clear.close();
+    const long before = PeakKb();
+    long added = 0;
+    SaveAnew(state, TempPath("tall.png"), [&](const QString &path) {
+        auto error = SavePng(path, renderer.pictureLines());
+        added = std::max(added, PeakKb() - before);
+        return error;
+    });
+    state.counters["peak_added_kb"] = double(added);
+}
+BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its floor: the same rows, packed as the PNG holds them, compressed alike, written and synced.
+void BM_DeflateTallRows(benchmark::State &state)
+{
+    QByteArray bytes;
+    ReadSmallFile(TallNfo(), 32 << 20, bytes);
+    Grid g = DecodeText(AsBytes(bytes)).cells;
+    BandSurface view;
+    CanvasRenderer renderer(g, view);
+    renderer.setCellSize(Cs);
+    renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
+    const PictureLines lines = renderer.pictureLines();
+    std::string raw;
+    for (int first = 0; first < lines.size.height(); first += lines.bandLines()) {
+        const QImage band = lines.band(first, std::min(lines.bandLines(), lines.size.height() - first));
+        for (int y = 0; y < band.height(); ++y) {
+            raw += '\0';
+            const auto *px = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            for (int x = 0; x < band.width(); x += 8) {
+                std::uint8_t packed = 0;
+                for (int b = 0; b < 8 && x + b < band.width(); ++b)
+                    packed |= std::uint8_t((qRed(px[x + b]) == 0 ? 1 : 0) << (7 - b));
+                raw += char(packed);
+            }
+        }
+    }
+    const QString path = TempPath("deflated.bin");
+    SaveAnew(state, path, [&](const QString &p) {
+        std::vector<Bytef> out(compressBound(uLong(raw.size())));
+        uLongf size = uLongf(out.size());
+        compress2(out.data(), &size, reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), Z_DEFAULT_COMPRESSION);
+        return WriteFileAtomically(p, QByteArrayView(reinterpret_cast<const char *>(out.data()), qsizetype(size)));
+    });
+}
+BENCHMARK(BM_DeflateTallRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -32,20 +32,26 @@ def main():
     grid = os.path.join(runtime, "start.vkl")
     with open(grid, "wb") as f:
         f.write(bytes(176 + i % 48 for i in range(4000)))
+    # A 10,000-line NFO: what opening one adds to the resident memory.
+    tall = os.path.join(runtime, "tall.nfo")
+    with open(tall, "wb") as f:
+        f.write(b"".join(bytes((176 + (r * 7 + c) % 48) if (r + c) % 4 == 0 else 32 for c in range(79)) + b"\r\n"
+                         for r in range(10000)))
     try:
         once(probe, env), once(minimal, env), once(probe, env, grid)  # warm the caches
-        a, b, c = [], [], []
+        a, b, c, t = [], [], [], []
         for _ in range(pairs):
             a.append(once(probe, env))
             b.append(once(minimal, env))
             c.append(once(probe, env, grid))
+            t.append(once(probe, env, tall))
     finally:
         stop_xvfb(xvfb)
     ratios = [x[0] / y[0] for x, y in zip(a, b)]
     med = statistics.median
     print(f"startup_ms {med(x[0] for x in a):.1f} minimal_ms {med(y[0] for y in b):.1f} "
           f"ratio {med(ratios):.2f} rss_mb {med(x[1] for x in a):.1f} minimal_rss_mb {med(y[1] for y in b):.1f} "
-          f"with_file_ms {med(z[0] for z in c):.1f}")
+          f"with_file_ms {med(z[0] for z in c):.1f} tall_rss_added_mb {med(x[1] - y[1] for x, y in zip(t, a)):.1f}")
 
 
 if __name__ == "__main__":

@@ -63,7 +63,11 @@ void ImageView::placeBand(const QRect &canvasPixels)
 {
     const QRect band = canvasPixels & QRect(QPoint(0, 0), naturalSize());
     m_origin = band.topLeft();
-    m_picture = QImage(std::max(1, band.width()), std::max(1, band.height()), QImage::Format_RGB32);
+    // A scroll moves a band of the same size: its pixels are all drawn anew.
+    const QSize size(std::max(1, band.width()), std::max(1, band.height()));
+    if (m_picture.size() == size)
+        return;
+    m_picture = QImage(size, QImage::Format_RGB32);
     m_picture.fill(Qt::white);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace nfo {
 
@@ -14,6 +15,9 @@ namespace nfo {
 struct PictureLines {
     QSize size;
     std::function<QImage(int first, int count)> band;
+    // When known beforehand: every colour that the picture can hold, so that
+    // an encoder need not look at every pixel first.
+    std::vector<QRgb> colours;
 
     // How many lines make a band of about 4 MB.
     int bandLines() const { return std::max(1, (4 << 20) / std::max(1, size.width() * 4)); }

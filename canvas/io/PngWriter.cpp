@@ -12,31 +12,79 @@ namespace nfo {
 
 namespace {
 
+// A colour's place in the palette: the first few are searched in order,
+// the rest looked up.
+class ColourIndex {
+public:
+    // The colour's index, added at the end when new; -1 when the palette is full.
+    int find(QRgb c)
+    {
+        const std::size_t near = std::min<std::size_t>(m_colours.size(), 8);
+        for (std::size_t i = 0; i < near; ++i)
+            if (m_colours[i] == c)
+                return int(i);
+        if (m_colours.size() > near)
+            if (const auto it = m_rest.find(c); it != m_rest.end())
+                return it->second;
+        if (m_colours.size() == 256)
+            return -1;
+        if (m_colours.size() >= 8)
+            m_rest.emplace(c, int(m_colours.size()));
+        m_colours.push_back(c);
+        return int(m_colours.size() - 1);
+    }
+    const std::vector<QRgb> &colours() const { return m_colours; }
+
+private:
+    std::vector<QRgb> m_colours;
+    std::unordered_map<QRgb, int> m_rest;
+};
+
 // The picture's colours in order of first sight, or none when there are more than 256.
 std::vector<QRgb> Palette(const PictureLines &picture)
 {
-    std::vector<QRgb> colours;
-    std::unordered_map<QRgb, int> seen;
+    ColourIndex index;
     const int step = picture.bandLines();
     for (int first = 0; first < picture.size.height(); first += step) {
         const QImage band = picture.band(first, std::min(step, picture.size.height() - first));
-        for (int y = 0; y < band.height(); ++y) {
+        const int width = band.width(), lines = band.height();
+        for (int y = 0; y < lines; ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
             QRgb last = ~line[0];
-            for (int x = 0; x < band.width(); ++x) {
+            for (int x = 0; x < width; ++x) {
                 const QRgb c = line[x] | 0xFF000000u;
                 if (c == last)
                     continue;
                 last = c;
-                if (seen.emplace(c, int(colours.size())).second) {
-                    if (colours.size() == 256)
-                        return {};
-                    colours.push_back(c);
-                }
+                if (index.find(c) < 0)
+                    return {};
             }
         }
     }
-    return colours;
+    return index.colours();
+}
+
+// A row's pixels as palette indices, `Depth` bits each, the first in the high bits.
+template<int Depth>
+void PackRow(const QRgb *line, int width, ColourIndex &index, std::uint8_t *out)
+{
+    constexpr int PerByte = 8 / Depth;
+    QRgb last = ~line[0];
+    unsigned i = 0;
+    for (int x = 0; x < width; x += PerByte) {
+        unsigned byte = 0;
+        for (int b = 0; b < PerByte; ++b) {
+            if (x + b < width) {
+                const QRgb c = line[x + b] | 0xFF000000u;
+                if (c != last)
+                    i = unsigned(index.find(c)), last = c;
+            } else {
+                i = 0;
+            }
+            byte = byte << Depth | i;
+        }
+        *out++ = std::uint8_t(byte);
+    }
 }
 
 void Put32(std::string &out, std::uint32_t v)
@@ -68,7 +116,7 @@ public:
     bool startImage()
     {
         std::memset(&m_z, 0, sizeof m_z);
-        m_deflating = deflateInit(&m_z, 9) == Z_OK;
+        m_deflating = deflateInit(&m_z, Z_DEFAULT_COMPRESSION) == Z_OK;
         return m_deflating;
     }
     // Compresses a row, its filter byte first; at the end, whatever is left.
@@ -116,7 +164,8 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
     const int width = picture.size.width(), height = picture.size.height();
     if (width <= 0 || height <= 0)
         return FileError{FileError::Kind::Write, QStringLiteral("The picture is empty")};
-    const std::vector<QRgb> colours = Palette(picture);
+    const std::vector<QRgb> colours =
+        !picture.colours.empty() && picture.colours.size() <= 256 ? picture.colours : Palette(picture);
     const int depth = colours.empty()        ? 8
                       : colours.size() <= 2  ? 1
                       : colours.size() <= 4  ? 2
@@ -131,11 +180,11 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
     header += char(colours.empty() ? 2 : 3); // RGB, or a palette
     header += std::string(3, '\0');          // deflate, adaptive filters, no interlace
     png.chunk("IHDR", header);
-    std::unordered_map<QRgb, std::uint8_t> index;
+    ColourIndex index;
     if (!colours.empty()) {
         std::string palette;
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            index.emplace(colours[i], std::uint8_t(i));
+            index.find(colours[i]);
             palette += char(qRed(colours[i]));
             palette += char(qGreen(colours[i]));
             palette += char(qBlue(colours[i]));
@@ -158,15 +207,11 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
                     out[0] = std::uint8_t(qRed(line[x])), out[1] = std::uint8_t(qGreen(line[x])),
                     out[2] = std::uint8_t(qBlue(line[x]));
             } else {
-                std::memset(out, 0, rowBytes);
-                QRgb last = ~line[0];
-                std::uint8_t i = 0;
-                const int perByte = 8 / depth;
-                for (int x = 0; x < width; ++x) {
-                    const QRgb c = line[x] | 0xFF000000u;
-                    if (c != last)
-                        i = index.at(c), last = c;
-                    out[x / perByte] |= std::uint8_t(i << (8 - depth * (x % perByte + 1)));
+                switch (depth) {
+                case 1: PackRow<1>(line, width, index, out); break;
+                case 2: PackRow<2>(line, width, index, out); break;
+                case 4: PackRow<4>(line, width, index, out); break;
+                default: PackRow<8>(line, width, index, out); break;
                 }
             }
             if (auto error = png.row(row, first + y == height - 1))

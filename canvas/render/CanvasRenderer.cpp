@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <array>
 
 namespace nfo {
 
@@ -21,6 +22,9 @@ void CanvasRenderer::setAtlas(std::shared_ptr<const GlyphAtlas> atlas)
     for (int c = 0; c < 256; ++c)
         widest = std::max(widest, m_atlas->width(static_cast<std::uint8_t>(c)));
     m_overhang = 1 + std::max(widest / std::max(1, m_cellSize.width), m_atlas->height() / std::max(1, m_cellSize.height));
+    // The cells above and to the left whose glyphs reach into a cell: none when they tile.
+    auto beyond = [](int glyph, int cell) { return cell > 0 ? std::max(0, (glyph - 1) / cell) : 0; };
+    m_reach = {beyond(m_atlas->height(), m_cellSize.height), beyond(widest, m_cellSize.width)};
 }
 
 const GlyphAtlas *CanvasRenderer::drawingAtlas()
@@ -69,7 +73,7 @@ CellBounds CanvasRenderer::cellsOnSurface()
 {
     const QImage &canvas = m_surface.picture();
     const CellBounds seen = cellsIn(QRect(m_surface.pictureOrigin(), canvas.size()));
-    return m_grid.clip({seen.firstRow - m_overhang, seen.lastRow, seen.firstCol - m_overhang, seen.lastCol});
+    return m_grid.clip({seen.firstRow - m_reach.row, seen.lastRow, seen.firstCol - m_reach.col, seen.lastCol});
 }
 
 void CanvasRenderer::redrawAll()
@@ -94,26 +98,46 @@ void CanvasRenderer::cover(const QRect &pixels)
         return;
     if (m_surface.holds(pixels))
         return;
-    // Whole cells, and one more around them, so that a small scroll draws nothing new.
-    const CellBounds cells = cellsIn(pixels);
-    m_surface.placeBand(cellRect({cells.firstRow - 1, cells.lastRow + 1, cells.firstCol - 1, cells.lastCol + 1}));
-    RedrawCells(m_grid, cellsOnSurface(), m_surface.picture(), *atlas, m_cellSize, m_surface.pictureOrigin());
+    // The whole cells under it: what a repaint of the view must draw anyway.
+    m_surface.placeBand(cellRect(cellsIn(pixels)));
+    QImage &band = m_surface.picture();
+    // Glyphs that do not fill their cells leave the paper showing.
+    if (atlas->fixedWidth() != m_cellSize.width || atlas->height() != m_cellSize.height)
+        band.fill(Qt::white);
+    RedrawCells(m_grid, cellsOnSurface(), band, *atlas, m_cellSize, m_surface.pictureOrigin());
 }
 
 PictureLines CanvasRenderer::pictureLines() const
 {
     const PixelPoint size = CanvasSize(m_cellSize, m_grid.width(), m_grid.height());
     auto atlas = m_atlas;
+    // The paper, and the colours of the glyphs that the picture uses.
+    std::vector<QRgb> colours{0xFFFFFFFFu};
+    if (atlas) {
+        std::array<bool, 256> used{};
+        for (std::size_t i = 0; i < m_grid.size(); ++i)
+            used[m_grid.data()[i]] = true;
+        for (int code = 0; code < 256; ++code)
+            if (used[std::size_t(code)]) {
+                const std::uint32_t *px = atlas->glyph(std::uint8_t(code));
+                for (int i = 0; i < atlas->width(std::uint8_t(code)) * atlas->height() && colours.size() <= 256; ++i)
+                    if (std::find(colours.begin(), colours.end(), px[i] | 0xFF000000u) == colours.end())
+                        colours.push_back(px[i] | 0xFF000000u);
+            }
+    }
+    if (colours.size() > 256)
+        colours.clear();
     return {QSize(size.x, size.y), [this, atlas, width = size.x](int first, int count) {
                 QImage band(width, count, QImage::Format_RGB32);
                 band.fill(Qt::white);
                 if (atlas) {
                     const CellBounds cells = cellsIn(QRect(0, first, width, count));
-                    RedrawCells(m_grid, {cells.firstRow - m_overhang, cells.lastRow, 0, m_grid.width() - 1}, band,
+                    RedrawCells(m_grid, {cells.firstRow - m_reach.row, cells.lastRow, 0, m_grid.width() - 1}, band,
                                 *atlas, m_cellSize, QPoint(0, first));
                 }
                 return band;
-            }};
+            },
+            std::move(colours)};
 }
 
 void CanvasRenderer::drawCells(const std::vector<int> &indices)
@@ -138,7 +162,7 @@ void CanvasRenderer::drawCells(const std::vector<int> &indices)
     const auto area = std::size_t(box.lastRow - box.firstRow + 1) * std::size_t(box.lastCol - box.firstCol + 1);
     // A change that fills much of its block is drawn row by row, in one pass:
     // redrawing an unchanged cell is cheaper than asking to repaint it apart.
-    if (indices.size() * 4 >= area) {
+    if (indices.size() > 2 && indices.size() * 4 >= area) {
         emit damaged(RedrawCells(m_grid, box, canvas, *atlas, m_cellSize, o).translated(o));
         return;
     }

@@ -22,7 +22,8 @@ class Surface {
 public:
     virtual QImage &picture() = 0;
     virtual QPoint pictureOrigin() const { return {}; }
-    // Makes the bitmap hold this part of the canvas (blank) from now on.
+    // Makes the bitmap hold this part of the canvas from now on: blank when
+    // new, as it was when of the same size.
     virtual void placeBand(const QRect &) {}
     // Whether the bitmap is there and holds this part of the canvas.
     virtual bool holds(const QRect &) const { return true; }
@@ -95,6 +96,7 @@ private:
     CellSize m_cellSize;
     std::shared_ptr<const GlyphAtlas> m_atlas;
     int m_overhang = 1;
+    Cell m_reach;
 };
 
 } // namespace nfo
