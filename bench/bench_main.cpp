@@ -719,6 +719,21 @@ struct BandSurface : Surface {
     bool holds(const QRect &r) const override { return !image.isNull() && QRect(origin, image.size()).contains(r); }
 };
 
+// The NFO's picture, decoded, with a renderer that draws it into a band.
+struct TallPicture {
+    Grid grid;
+    BandSurface view;
+    CanvasRenderer renderer{grid, view};
+    TallPicture()
+    {
+        QByteArray bytes;
+        ReadSmallFile(TallNfo(), 32 << 20, bytes);
+        grid = DecodeText(AsBytes(bytes)).cells;
+        renderer.setCellSize(Cs);
+        renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
+    }
+};
+
 // Opening it: read, decoded, taken by the document, and the rows in view drawn.
 void BM_OpenTallNfo(benchmark::State &state)
 {
@@ -754,21 +769,16 @@ BENCHMARK(BM_ReadDecodeTallNfo)->Unit(benchmark::kMillisecond);
 // band placed and drawn, against RedrawCells of the same cells into the same image.
 void BM_ScrollTall(benchmark::State &state)
 {
-    QByteArray bytes;
-    ReadSmallFile(TallNfo(), 32 << 20, bytes);
-    Grid g = DecodeText(AsBytes(bytes)).cells;
+    TallPicture tall;
+    const Grid &g = tall.grid;
     const bool scrolling = state.range(0);
-    BandSurface view;
-    CanvasRenderer renderer(g, view);
-    renderer.setCellSize(Cs);
-    renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
     QImage floor(800, 31 * 18, QImage::Format_RGB32);
     int page = 0;
     for (auto _ : state) {
         page = (page + 1) % 300;
         const int top = page * 30 * 18 + 9;
         if (scrolling) {
-            renderer.cover(QRect(0, top, 800, 30 * 18));
+            tall.renderer.cover(QRect(0, top, 800, 30 * 18));
         } else {
             const int first = top / 18;
             RedrawCells(g, {first, first + 30, 0, 79}, floor, Atlas(), Cs, QPoint(0, first * 18));
@@ -791,13 +801,7 @@ long PeakKb()
 // Exporting it as PNG, a band at a time; the peak memory it adds is counted once.
 void BM_ExportTallPng(benchmark::State &state)
 {
-    QByteArray bytes;
-    ReadSmallFile(TallNfo(), 32 << 20, bytes);
-    Grid g = DecodeText(AsBytes(bytes)).cells;
-    BandSurface view;
-    CanvasRenderer renderer(g, view);
-    renderer.setCellSize(Cs);
-    renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
+    TallPicture tall;
     QFile clear("/proc/self/clear_refs");
     clear.open(QIODevice::WriteOnly);
     clear.write("5"); // the peak starts again from what is resident now
@@ -805,7 +809,7 @@ void BM_ExportTallPng(benchmark::State &state)
     const long before = PeakKb();
     long added = 0;
     SaveAnew(state, TempPath("tall.png"), [&](const QString &path) {
-        auto error = SavePng(path, renderer.pictureLines());
+        auto error = SavePng(path, tall.renderer.pictureLines());
         added = std::max(added, PeakKb() - before);
         return error;
     });
@@ -816,14 +820,8 @@ BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Its floor: the same rows, packed as the PNG holds them, compressed alike, written and synced.
 void BM_DeflateTallRows(benchmark::State &state)
 {
-    QByteArray bytes;
-    ReadSmallFile(TallNfo(), 32 << 20, bytes);
-    Grid g = DecodeText(AsBytes(bytes)).cells;
-    BandSurface view;
-    CanvasRenderer renderer(g, view);
-    renderer.setCellSize(Cs);
-    renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
-    const PictureLines lines = renderer.pictureLines();
+    TallPicture tall;
+    const PictureLines lines = tall.renderer.pictureLines();
     std::string raw;
     for (int first = 0; first < lines.size.height(); first += lines.bandLines()) {
         const QImage band = lines.band(first, std::min(lines.bandLines(), lines.size.height() - first));
