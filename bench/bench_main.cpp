@@ -815,7 +815,10 @@ void BM_ExportTallPng(benchmark::State &state)
     });
     state.counters["peak_added_kb"] = double(added);
 }
-BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The peak is read from its first repetition: the later ones reuse the heap that the first made resident.
+BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(3)->ComputeStatistics("max", [](const std::vector<double> &v) {
+    return *std::max_element(v.begin(), v.end());
+});
 
 // Its floor: the same rows, packed as the PNG holds them, compressed alike, written and synced.
 void BM_DeflateTallRows(benchmark::State &state)

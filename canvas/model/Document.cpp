@@ -69,8 +69,13 @@ void Document::countDiffering()
 void Document::setSize(int width, int height)
 {
     m_grid = m_grid.resized(width, height);
-    m_openSlot.assign(m_grid.size(), 0);
+    sizeChanged();
     countDiffering();
+}
+
+void Document::sizeChanged()
+{
+    m_openSlot.assign(m_grid.size(), 0);
     // A few steps of the whole picture always fit, however large it is.
     if (!m_budgetSet)
         m_history.setBudget(std::max(History::DefaultBudget, 2 * m_grid.size() * sizeof(CellChange)));
@@ -79,8 +84,8 @@ void Document::setSize(int width, int height)
 void Document::replaceContent(const Grid &grid)
 {
     m_history.clear();
-    setSize(grid.width(), grid.height());
     m_grid = grid;
+    sizeChanged();
     markSaved();
     emit replaced();
     emit historyChanged();

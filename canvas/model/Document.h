@@ -94,6 +94,7 @@ private:
     void markSaved();
     void replaceContent(const Grid &grid);
     void setSize(int width, int height);
+    void sizeChanged();
     void countDiffering();
     // Takes a step of the history back or forward.
     void walk(std::span<const CellChange> step, bool back);
