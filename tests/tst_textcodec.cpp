@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(int(b.widths[0]), 20);
         QCOMPARE(int(b.cells[2][0]), int(g[3][60]));
         // Too short, too long, wider than the largest picture, empty.
-        for (const QByteArray bad : {QByteArray(), QByteArray("\x02\x00\x01\x00" "a", 5),
+        for (const QByteArray &bad : {QByteArray(), QByteArray("\x02\x00\x01\x00" "a", 5),
                                      QByteArray("\x02\x00\x01\x00" "abc", 7),
                                      QByteArray("\xE9\x03\x01\x00", 4) + QByteArray(1001, 'a'),
                                      QByteArray("\x00\x00\x00\x00", 4)})

@@ -291,6 +291,10 @@ private slots:
                 w * h);
             row("text at the last cell, then Enter", "text", QString("P %1 L; R %1 L; T a; T b; K Enter; T c").arg(last),
                 {QPoint(lc, lr)}, 1);
+            // The first cell holds a glyph: all is selected by a drag past the corner and moved one cell.
+            row("select all past the corner, moved by one", "select*",
+                QString("P 0,0 L; M %1 L; R %1 L; P 0,0 L; M 1,1 L; R 1,1 L").arg(past),
+                w > 1 && h > 1 ? QList<QPoint>{QPoint(1, 1)} : QList<QPoint>{QPoint(0, 0)}, 1);
         }
     }
     void toolsAtTheEdges()
@@ -301,15 +305,24 @@ private slots:
         QFETCH(QList<QPoint>, written);
         QFETCH(int, count);
         nfo::Grid grid(size.width(), size.height());
+        const bool seeded = tool.endsWith('*');
+        if (seeded)
+            grid.at({0, 0}) = 219;
+        const nfo::Grid before = grid;
         nfo::Document doc(grid);
-        const auto t = Make(tool);
+        const auto t = Make(tool.chopped(seeded ? 1 : 0));
         Run(*t, doc, events, 219, false);
+        if (seeded) {
+            ToolResult r;
+            t->finish({doc.grid(), 219, false, 1, doc.openStep()}, r);
+            doc.commit(r.edit, r.kind == nfo::StepKind::None ? nfo::StepKind::Move : r.kind);
+        }
         for (const QPoint p : written)
             QVERIFY2(grid.at({p.y(), p.x()}) != nfo::BlankChar, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
         QCOMPARE(int(std::count_if(grid.data(), grid.data() + grid.size(), [](std::uint8_t c) { return c != nfo::BlankChar; })),
                  count);
         UndoAll(doc);
-        QVERIFY(grid == nfo::Grid(size.width(), size.height()));
+        QVERIFY(grid == before);
     }
 };
 

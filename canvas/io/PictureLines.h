@@ -30,7 +30,8 @@ inline PictureLines LinesOf(const QImage &source)
     return {image.size(), [image](int first, int count) {
                 return QImage(image.constScanLine(first), image.width(), count, image.bytesPerLine(),
                               QImage::Format_RGB32);
-            }};
+            },
+            {}};
 }
 
 } // namespace nfo
