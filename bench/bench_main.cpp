@@ -815,10 +815,9 @@ void BM_ExportTallPng(benchmark::State &state)
     });
     state.counters["peak_added_kb"] = double(added);
 }
-// The peak is read from its first repetition: the later ones reuse the heap that the first made resident.
-BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(3)->ComputeStatistics("max", [](const std::vector<double> &v) {
-    return *std::max_element(v.begin(), v.end());
-});
+// Its peak memory means something only in a process of its own, where no
+// earlier figure has left a heap resident.
+BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Its floor: the same rows, packed as the PNG holds them, compressed alike, written and synced.
 void BM_DeflateTallRows(benchmark::State &state)
