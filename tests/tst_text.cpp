@@ -217,7 +217,7 @@ private slots:
                                          + QByteArray(1085, 'w')
                                   << QStringList{"2 of the loaded lines are longer than 1000 columns; their 185 "
                                                  "characters beyond column 1000 were not loaded."};
-        QTest::newRow("unmapped") << QStringLiteral("a€😀\n").toUtf8()
+        QTest::newRow("unmapped") << QStringLiteral("aĀ‰─\n").toUtf8()
                                   << QStringList{"2 characters are not in code page 437 and were loaded as \"?\"."};
         QTest::newRow("fits") << QByteArray("fine\r\n") << QStringList();
     }

@@ -127,8 +127,16 @@ private slots:
         QTest::newRow("120 columns, 90 lines, whole") << wide << wideLines << E(TextEncoding::Cp437)
                                                       << QList<int>{90, 0, 0, 0};
         QTest::newRow("empty") << QByteArray() << QStringList() << E(TextEncoding::Cp437) << QList<int>{0, 0, 0, 0};
-        QTest::newRow("unmappable") << QStringLiteral("a€b😀c\n").toUtf8() << QStringList{"a?b?c"}
+        QTest::newRow("unmappable") << QStringLiteral("aĀb‰c─\n").toUtf8() << QStringList{"a?b?c─"}
                                     << E(TextEncoding::Utf8) << QList<int>{1, 0, 0, 2};
+        QTest::newRow("UTF-8 that text art would not hold is code page 437")
+            << QStringLiteral("a€b😀c\n").toUtf8() << QStringList{"a\u0393\u00E9\u00BCb\u2261\u0192\u00FF\u00C7c"}
+            << E(TextEncoding::Cp437) << QList<int>{1, 0, 0, 0};
+        QTest::newRow("█░█░ is code page 437, though valid UTF-8") << QByteArray("\xDB\xB0\xDB\xB0\r\n")
+                                                                    << QStringList{"█░█░"} << E(TextEncoding::Cp437)
+                                                                    << QList<int>{1, 0, 0, 0};
+        QTest::newRow("█▓ and ▄▒ too") << QByteArray("\xDB\xB2 \xDC\xB1\r\n") << QStringList{"█▓ ▄▒"}
+                                      << E(TextEncoding::Cp437) << QList<int>{1, 0, 0, 0};
         QTest::newRow("bad UTF-8 is code page 437") << QByteArray("\xC4\xC4\xC4\xB3 ok") << QStringList{"───│ ok"}
                                                      << E(TextEncoding::Cp437) << QList<int>{1, 0, 0, 0};
         QTest::newRow("overlong UTF-8 is code page 437") << QByteArray("\xC0\xAF") << QStringList{"└»"}
@@ -171,6 +179,30 @@ private slots:
         QVERIFY(back.cells == expected);
         if (e == TextEncoding::Utf8)
             QVERIFY(!Of(text).startsWith("\xEF\xBB\xBF"));
+    }
+
+    // Every pair of codes past 127, exported as NFO, reads back the same, but
+    // for pairs that are also UTF-8 for a Latin letter or sign or a character
+    // of code page 437, which read as that.
+    void pairsExportedAsNfoReadBack()
+    {
+        int latin = 0;
+        for (int a = 128; a < 256; ++a)
+            for (int b = 128; b < 256; ++b) {
+                Grid g = NewGrid();
+                g[0][0] = std::uint8_t(a), g[0][1] = std::uint8_t(b);
+                const std::string nfo = EncodeText(g, TextEncoding::Cp437);
+                const TextBlock back = DecodeText({reinterpret_cast<const std::uint8_t *>(nfo.data()), nfo.size()});
+                // FF FE and FE FF at the start are UTF-16's marks, and read as them.
+                if (back.cells == g || (a + b == 0xFF + 0xFE && a >= 0xFE))
+                    continue;
+                const char32_t u = char32_t((a & 0x1F) << 6 | (b & 0x3F));
+                QVERIFY2(int(back.format.encoding) == int(TextEncoding::Utf8)
+                             && ((u >= 0xA0 && u <= 0x24F) || Cp437FromUnicode(u)),
+                         qPrintable(QString("%1 %2").arg(a).arg(b)));
+                ++latin;
+            }
+        QVERIFY(latin > 0 && latin < 128 * 128 / 10);
     }
 
     void roundTripsRealScreens_data()

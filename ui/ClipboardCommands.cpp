@@ -66,7 +66,8 @@ void ClipboardCommands::paste()
             emit note(Tr("The clipboard holds no text."));
             return;
         }
-        block = nfo::DecodeText(nfo::AsBytes(data->text().toUtf8()));
+        // The clipboard's text is Unicode: its mark says so, and nothing is guessed.
+        block = nfo::DecodeText(nfo::AsBytes("\xEF\xBB\xBF" + data->text().toUtf8()));
     }
     if (m_canvas.textMode()) {
         const int clipped = m_canvas.pasteText(block);

@@ -225,9 +225,19 @@ struct Rows {
     int widest = 0; // trailing blanks left out
 };
 
+// Whether a character is one that text art written in UTF-8 holds: one that
+// code page 437 has, a Latin letter or sign, general punctuation, or box
+// drawing, a block or a shape. Code page 437 bytes that happen to be valid
+// UTF-8 give Arabic, Syriac, CJK and the like instead.
+bool LikelyInTextArt(char32_t c)
+{
+    return Cp437FromUnicode(c) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x2000 && c <= 0x206F)
+           || (c >= 0x2500 && c <= 0x25FF);
+}
+
 // Lays the characters out in rows, counting what does not fit. Trying, it
-// gives up at the first malformed sequence; `multiByte` tells whether there
-// was any character beyond ASCII.
+// gives up at the first malformed sequence, or at a character text art would
+// not hold; `multiByte` tells whether there was any character beyond ASCII.
 template<TextEncoding E, bool Trying = false>
 bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &out, Rows &laid,
             bool *multiByte = nullptr)
@@ -252,7 +262,7 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
     };
     for (char32_t c = reader.next(); c != NoChar; c = reader.next()) {
         if constexpr (Trying)
-            if (c == BadChar)
+            if (c == BadChar || (c >= 0x80 && !LikelyInTextArt(c)))
                 return false;
         if (c == EndOfText && unicode)
             break;
@@ -325,8 +335,9 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
     Rows laid;
     bool laidOut = false;
     if (guess) {
-        // Valid UTF-8 with a multi-byte sequence is UTF-8; plain ASCII lays
-        // out the same either way; anything else is code page 437.
+        // Valid UTF-8 with a multi-byte sequence, whose characters text art
+        // would hold, is UTF-8; plain ASCII lays out the same either way;
+        // anything else is code page 437.
         TextBlock tried = out;
         bool multiByte = false;
         if (Layout<TextEncoding::Utf8, true>(body, cols, rows, tried, laid, &multiByte)) {

@@ -42,8 +42,10 @@ struct TextBlock {
 
 // Decodes a text file or clipboard text. A MacBinary II header is skipped,
 // with what follows the data. The encoding is, in this order: a UTF-8 or
-// UTF-16 byte-order mark, valid UTF-8 with a multi-byte sequence, or else
-// code page 437 bytes. A SAUCE record at the end (with its comments and its
+// UTF-16 byte-order mark, valid UTF-8 with a multi-byte sequence whose
+// characters are all ones that text art holds (those of code page 437, Latin
+// letters and signs, general punctuation, box drawing, blocks and shapes),
+// or else code page 437 bytes. A SAUCE record at the end (with its comments and its
 // 0x1A) is kept apart, and any 0x1A ends the text. LF, any run of CRs before
 // an LF, and a CR on its own each end a line; a tab goes on to the next
 // multiple of 8.
