@@ -470,6 +470,54 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         form->Exit1Click();
         QVERIFY(!form->isVisible());
     }
+
+    // Replacing a file is asked about by the editor, in plain text (a name is
+    // never markup), and about the name that will be written, extension added.
+    void replacingAFileAsksAboutTheNameWritten_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("replace");
+        for (const bool replace : {false, true}) {
+            const char *how = replace ? ", replaced" : ", kept";
+            QTest::newRow(qPrintable(QString("save as, a name of markup") + how))
+                << "save as" << "<img src=file:%2Fdev%2Fzero>.vkl" << "" << "<img src=file:%2Fdev%2Fzero>.vkl" << replace;
+            QTest::newRow(qPrintable(QString("export picture, the extension added") + how))
+                << "export picture" << "pic.v1" << "" << "pic.v1.bmp" << replace;
+            QTest::newRow(qPrintable(QString("export picture, the PNG filter's extension") + how))
+                << "export picture" << "photo.jpg" << "PNG image (*.png)" << "photo.jpg.png" << replace;
+            QTest::newRow(qPrintable(QString("export text") + how)) << "export text" << "<i>out.nfo" << ""
+                                                                    << "<i>out.nfo" << replace;
+        }
+    }
+    void replacingAFileAsksAboutTheNameWritten()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(bool, replace);
+        QVERIFY(WriteAll(path(written), "old"));
+        click({25, 40});
+        BoxSeen seen;
+        AnswerFileDialog(path(typed), nullptr, filter);
+        AnswerBox(&seen, replace ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        if (command == "save as")
+            form->Saveas1Click();
+        else if (command == "export picture")
+            form->N1Click();
+        else
+            form->ExportText1Click();
+        DropPendingAnswers();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, QString("\"%1\" already exists. Do you want to replace it?").arg(path(written)));
+        QCOMPARE(seen.format, Qt::PlainText);
+        QCOMPARE(seen.shownText, seen.text);
+        QCOMPARE(ReadAll(path(written)) == "old", !replace);
+        QCOMPARE(form->NoteStatus->textFormat(), Qt::PlainText);
+    }
 };
 
 NFO_TEST_MAIN(TestFileCommands)

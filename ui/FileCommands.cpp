@@ -144,7 +144,7 @@ bool FileCommands::mayLeave()
     return maybeSave();
 }
 
-bool FileCommands::mayReplace(const QString &path)
+bool FileCommands::mayReplace(const QString &path, bool chosen)
 {
     nfo::ReplaceEffects effects;
     if (auto refused = nfo::CheckTarget(path, &effects)) {
@@ -152,6 +152,12 @@ bool FileCommands::mayReplace(const QString &path)
         return false;
     }
     QStringList warnings;
+    // Asked here, in plain text and about the name that will be written:
+    // Qt's own question shows a name as markup, and comes before an extension is added.
+    struct stat st {};
+    const bool replaces = chosen && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    if (replaces)
+        warnings << Tr("\"%1\" already exists. Do you want to replace it?").arg(path);
     if (effects.otherNames == 1)
         warnings << Tr("\"%1\" has 1 other name; saving replaces only this one.").arg(path);
     else if (effects.otherNames > 1)
@@ -161,12 +167,15 @@ bool FileCommands::mayReplace(const QString &path)
     if (warnings.isEmpty())
         return true;
     auto box = Application::PlainBox(QMessageBox::Warning, warnings.join(QLatin1Char('\n')),
-                                     QMessageBox::Save | QMessageBox::Cancel, m_window);
+                                     replaces ? QMessageBox::Cancel : QMessageBox::Save | QMessageBox::Cancel, m_window);
+    QAbstractButton *yes = replaces ? box->addButton(Tr("&Replace"), QMessageBox::AcceptRole)
+                                    : box->button(QMessageBox::Save);
     box->setDefaultButton(QMessageBox::Cancel);
-    return box->exec() == QMessageBox::Save;
+    box->exec();
+    return box->clickedButton() == yes;
 }
 
-bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextFormat> &format)
+bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextFormat> &format, bool chosen)
 {
     if (!format && (m_document.grid().width() != nfo::GridCols || m_document.grid().height() != nfo::GridRows)) {
         Application::ShowError(Tr("Cannot save \"%1\" as a grid file. Grid files hold 80 x 50 cells; this picture "
@@ -177,7 +186,7 @@ bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextForm
                                m_window);
         return false;
     }
-    if (!mayReplace(path) || (format && !mayWriteAsText(format->encoding)))
+    if (!mayReplace(path, chosen) || (format && !mayWriteAsText(format->encoding)))
         return false;
     if (auto error = m_document.saveAs(path, format)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
@@ -196,7 +205,7 @@ bool FileCommands::saveAs()
 bool FileCommands::save()
 {
     emit settleRequested();
-    return m_document.path().isEmpty() ? saveToChosen() : saveTo(m_document.path(), m_document.textFormat());
+    return m_document.path().isEmpty() ? saveToChosen() : saveTo(m_document.path(), m_document.textFormat(), false);
 }
 
 bool FileCommands::saveToChosen()
@@ -212,9 +221,9 @@ bool FileCommands::saveToChosen()
         kind = filter == 1 ? NamedAs::Nfo : filter == 2 ? NamedAs::Utf8 : NamedAs::Grid;
     }
     switch (kind) {
-    case NamedAs::Grid: return saveTo(*path, std::nullopt);
-    case NamedAs::Nfo: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Cp437, m_document));
-    case NamedAs::Utf8: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Utf8, m_document));
+    case NamedAs::Grid: return saveTo(*path, std::nullopt, true);
+    case NamedAs::Nfo: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Cp437, m_document), true);
+    case NamedAs::Utf8: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Utf8, m_document), true);
     }
     return false;
 }
@@ -265,7 +274,7 @@ void FileCommands::exportPicture()
         png = FileDialogs::SelectedFilter(dialog) == 1;
         *path += png ? QStringLiteral(".png") : QStringLiteral(".bmp");
     }
-    if (!mayReplace(*path))
+    if (!mayReplace(*path, true))
         return;
     // The canvas's own pixels; of a large one, which the canvas holds only in
     // part, the whole picture drawn anew a band at a time.
@@ -310,7 +319,7 @@ void FileCommands::exportText()
 {
     emit settleRequested();
     if (const auto path = FileDialogs::Run(m_dialogs.ted1()))
-        exportTextTo(*path, m_dialogs.chosenEncoding());
+        exportTextTo(*path, m_dialogs.chosenEncoding(), true);
 }
 
 bool FileCommands::mayWriteAsText(nfo::TextEncoding encoding)
@@ -335,12 +344,12 @@ bool FileCommands::mayWriteAsText(nfo::TextEncoding encoding)
     return box->clickedButton() == spaces;
 }
 
-bool FileCommands::exportTextTo(const QString &path, nfo::TextEncoding encoding)
+bool FileCommands::exportTextTo(const QString &path, nfo::TextEncoding encoding, bool chosen)
 {
     // A typed extension decides over the chosen filter.
     if (const auto kind = KindOfName(path); kind == NamedAs::Nfo || kind == NamedAs::Utf8)
         encoding = *kind == NamedAs::Nfo ? nfo::TextEncoding::Cp437 : nfo::TextEncoding::Utf8;
-    if (!mayReplace(path) || !mayWriteAsText(encoding))
+    if (!mayReplace(path, chosen) || !mayWriteAsText(encoding))
         return false;
     const std::string text = nfo::EncodeText(m_document.grid(), encoding);
     if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())))) {

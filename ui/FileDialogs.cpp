@@ -138,6 +138,9 @@ QFileDialog *FileDialogs::make(QFileDialog *&made, const Kind &kind)
     made->setDefaultSuffix(QString::fromLatin1(kind.suffix));
     if (kind.mode == QFileDialog::AcceptOpen)
         made->setFileMode(QFileDialog::AnyFile);
+    // The question about replacing a file is ours, in plain text, about the name that will be written.
+    if (kind.mode == QFileDialog::AcceptSave)
+        made->setOption(QFileDialog::DontConfirmOverwrite);
     MatchEveryFileForStarDotStar(made);
     if (!kind.suffixes.empty())
         FollowFilterSuffixes(made, kind.suffixes);
