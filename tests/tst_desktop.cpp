@@ -95,6 +95,11 @@ private slots:
         QTest::newRow("not a local file") << QStringList{"https://example.org/pic.vkl"} << false << "" << "";
         QTest::newRow("a folder") << QStringList{"folder"} << true << "" << "Is a directory";
         QTest::newRow("10 GB") << QStringList{"huge.vkl"} << true << "" << "It is 10.0 GB";
+        QTest::newRow("one byte past 1 MB: enough digits to tell") << QStringList{"just.vkl"} << true << ""
+                                                                   << "It is 1,048,577 bytes; files of more than 1 MB";
+        QTest::newRow("a NUL in the name is refused, not cut")
+            << QStringList{QString("pic.vkl") + QChar(0) + ".nfo"} << true << ""
+            << "Its name is not valid in the encoding of this system's file names";
     }
     void drops()
     {
@@ -107,6 +112,8 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir("folder"));
         QVERIFY(WriteAll(path("huge.vkl"), QByteArray()));
         QVERIFY(QFile::resize(path("huge.vkl"), qint64(10) << 30));
+        QVERIFY(WriteAll(path("just.vkl"), QByteArray()));
+        QVERIFY(QFile::resize(path("just.vkl"), (1 << 20) + 1));
         QList<QUrl> list;
         for (const QString &u : urls)
             list << (u.contains("://") ? QUrl(u) : QUrl::fromLocalFile(path(u)));
@@ -129,6 +136,16 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(RowText(0), row0);
         QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    // The window opens one file; of several named on the command line, it says so.
+    void severalFilesNamedOpenTheFirst()
+    {
+        QVERIFY(WriteAll(path("a.vkl"), "\xB0\xB1\xB2"));
+        QVERIFY(WriteAll(path("b.vkl"), "\xDB"));
+        QVERIFY(form->openFiles({path("a.vkl"), path("b.vkl")}));
+        QCOMPARE(RowText(0), QString("░▒▓"));
+        QCOMPARE(form->NoteStatus->text(), QString("2 files were named; only the first, \"a.vkl\", was opened."));
     }
 
     void dropAsksAboutUnsavedChanges()

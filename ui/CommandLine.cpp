@@ -11,11 +11,11 @@
 CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **argv)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(TForm1::tr("An editor for text-mode character art: 80 x 50 cells of code page 437."));
+    parser.setApplicationDescription(TForm1::tr("An editor for text-mode character art in code page 437."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"),
-                                 TForm1::tr("A grid file to load, or a text file (.nfo, .asc, .diz, .txt) to import."),
+                                 TForm1::tr("A grid file (.vkl) to load, or a text file to open; of several, the first."),
                                  QStringLiteral("[FILE]"));
     parser.process(app);
     Parsed parsed;
@@ -23,6 +23,7 @@ CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **a
     if (files.isEmpty())
         return parsed;
     parsed.file = files.front();
+    parsed.files = files;
     // A name that this system's encoding cannot hold would be opened, and
     // later saved, under another name.
     bool representable = false;
@@ -48,6 +49,6 @@ int UMain::Run(int &argc, char **argv, QObject *startupFilter)
                 .arg(*line.file),
             form.get());
     else if (line.file)
-        form->openFile(*line.file);
+        form->openFiles(line.files);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace CommandLine {
 struct Parsed {
     std::optional<QString> file;
     bool representable = true;
+    // Every file named: the window opens the first.
+    QStringList files;
 };
 Parsed Parse(QCoreApplication &app, int argc, char **argv);
 

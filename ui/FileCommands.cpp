@@ -247,6 +247,14 @@ void FileCommands::load()
 
 bool FileCommands::open(const QString &path)
 {
+    // A name with a NUL, or that file names here cannot spell, would open another file than the one named.
+    if (path.contains(QChar(0)) || QFile::decodeName(QFile::encodeName(path)) != path) {
+        Application::ShowError(Tr("Cannot open file \"%1\". Its name is not valid in the encoding of this system's "
+                                  "file names.")
+                                   .arg(QString(path).replace(QChar(0), QChar(0xFFFD))),
+                               m_window);
+        return false;
+    }
     return KindOfName(path) == NamedAs::Grid ? loadGrid(path) : openText(path);
 }
 
@@ -374,6 +382,19 @@ bool FileCommands::openFile(const QString &path)
     return open(path);
 }
 
+bool FileCommands::openFiles(const QStringList &files, bool dropped)
+{
+    if (files.isEmpty())
+        return false;
+    const bool opened = openFile(files.front());
+    if (files.size() > 1)
+        emit note((dropped ? Tr("%1 files were dropped; only the first, \"%2\", was opened.")
+                           : Tr("%1 files were named; only the first, \"%2\", was opened."))
+                      .arg(files.size())
+                      .arg(QFileInfo(files.front()).fileName()));
+    return opened;
+}
+
 // Only local files; the pointer shows any other drop as refused.
 void FileCommands::dragMove(QDragMoveEvent *event)
 {
@@ -394,12 +415,7 @@ void FileCommands::drop(QDropEvent *event)
     // The question about unsaved changes waits until the drop is over: the
     // program it came from waits for the drop's answer.
     QTimer::singleShot(0, this, [this, files] {
-        if (!mayLeave())
-            return;
-        openFile(files.front());
-        if (files.size() > 1)
-            emit note(Tr("%1 files were dropped; only the first, \"%2\", was opened.")
-                          .arg(files.size())
-                          .arg(QFileInfo(files.front()).fileName()));
+        if (mayLeave())
+            openFiles(files, true);
     });
 }

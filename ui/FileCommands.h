@@ -39,6 +39,8 @@ public:
     // Opens a file named on the command line or dropped, as Load does: a
     // name ending in .vkl as a grid file, any other as a text document.
     bool openFile(const QString &path);
+    // Opens the first of several files, dropped or named, and says that the others were not.
+    bool openFiles(const QStringList &files, bool dropped);
     // Opens a text file as the picture's file; false when it could not be read.
     bool openText(const QString &path);
     // Writes the picture as text, in the encoding that the name's extension

@@ -506,6 +506,11 @@ bool TForm1::openFile(const QString &path)
     return m_files->openFile(path);
 }
 
+bool TForm1::openFiles(const QStringList &paths)
+{
+    return m_files->openFiles(paths, false);
+}
+
 bool TForm1::importText(const QString &path)
 {
     return m_files->openText(path);

@@ -82,6 +82,8 @@ public:
     // Opens a file named on the command line or dropped, as Load does: a
     // name ending in .vkl as a grid file, any other as a text document.
     bool openFile(const QString &path);
+    // The first of several files named on the command line, with a word about the others.
+    bool openFiles(const QStringList &paths);
     // Opens a text file as the picture and its file; false when it could not be read.
     bool importText(const QString &path);
     // Writes the picture as text; false when the user cancelled or the write failed.

@@ -212,8 +212,12 @@ std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteA
     // One byte more than allowed tells a file that grew since it was measured.
     if (auto error = ReadUpTo(file, limit + 1, bytes, size + 1))
         return error;
-    if (bytes.size() > limit)
-        return FileError{FileError::Kind::TooLarge, QString(), false, bytes.size(), limit};
+    if (bytes.size() > limit) {
+        // It grew while being read: its size now, not what was read of it.
+        struct stat st {};
+        const qint64 now = ::fstat(file.handle(), &st) == 0 ? qint64(st.st_size) : 0;
+        return FileError{FileError::Kind::TooLarge, QString(), false, std::max<qint64>(now, bytes.size()), limit};
+    }
     out = std::move(bytes);
     return std::nullopt;
 }
