@@ -6,6 +6,7 @@
 #include "TerminalFont.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -418,6 +419,32 @@ private slots:
         QImageReader reader(path("pic.txt"), "bmp");
         const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(back, canvas);
+    }
+
+    // A save killed between its temporary name and the rename leaves that
+    // name; the next save of the same file removes such leftovers of ours.
+    void leftoversOfAKilledSaveGo()
+    {
+        QTemporaryDir dir;
+        const QString pic = dir.filePath("pic.vkl");
+        QVERIFY(!SaveGrid(pic, NewGrid()));
+        const QStringList old{".pic.vkl.nfopaint-AbC123", ".pic.vkl.nfopaint-zzzzzz"};
+        const QStringList kept{".pic.vkl.nfopaint-fresh1", ".pic.vkl.nfopaint-toolong1", ".other.vkl.nfopaint-AbC123",
+                               "pic.vkl.nfopaint-AbC123"};
+        for (const QString &n : old + kept)
+            QVERIFY(WriteAll(dir.filePath(n), "half a save"));
+        // Killed saves are old; one under way now is not.
+        for (const QString &n : old + kept)
+            if (!n.contains("fresh")) {
+                QFile f(dir.filePath(n));
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+            }
+        QVERIFY(!SaveGrid(pic, Painted()));
+        for (const QString &n : old)
+            QVERIFY2(!QFile::exists(dir.filePath(n)), qPrintable(n));
+        for (const QString &n : kept)
+            QVERIFY2(QFile::exists(dir.filePath(n)), qPrintable(n));
     }
 };
 

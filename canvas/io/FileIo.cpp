@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -102,6 +104,34 @@ QByteArray TemporaryName(const QByteArray &name)
     for (char &c : suffix)
         c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
     return '.' + name + ".nfopaint-" + suffix;
+}
+
+// A save killed between giving its content a temporary name and the rename
+// leaves that name behind; Linux has no step that replaces a file by one with
+// no name. The next save of the same file removes such leftovers of ours:
+// regular files of this user with one name, older than a minute, so that a
+// save under way elsewhere keeps its own.
+void RemoveLeftovers(int folder, const QByteArray &name)
+{
+    const int fd = ::dup(folder);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    const QByteArray prefix = '.' + name + ".nfopaint-";
+    const time_t now = ::time(nullptr);
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length != std::size_t(prefix.size()) + 6 || std::memcmp(entry->d_name, prefix.constData(), prefix.size()) != 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid() && st.st_nlink == 1 && st.st_mtime < now - 60)
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 std::optional<FileError> WriteAll(int fd, std::span<const QByteArrayView> pieces)
@@ -328,6 +358,7 @@ std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProd
     }
     if (::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0)
         return fail(SystemError(FileError::Kind::Write, errno));
+    RemoveLeftovers(folder.fd, name);
     return SyncFolder(folder.fd);
 }
 
