@@ -222,6 +222,8 @@ private slots:
         QTest::newRow("link to a device node") << "device" << false << false;
         QTest::newRow("file of another owner") << "owner" << true << true;
         QTest::newRow("link planted in a sticky folder") << "planted" << false << true;
+        QTest::newRow("folder link planted in a sticky folder") << "planted folder" << false << true;
+        QTest::newRow("own folder link in a sticky folder") << "own folder" << true << true;
     }
     void saveTargets()
     {
@@ -232,7 +234,9 @@ private slots:
             QSKIP("needs root to make another user's file");
         QTemporaryDir own;
         QDir folder(own.path());
-        const QString target = own.filePath("pic.vkl"), other = own.filePath("other.vkl");
+        const bool viaFolder = kind.endsWith("folder");
+        const QString target = own.filePath("pic.vkl");
+        const QString other = viaFolder ? own.filePath("victim/pic.vkl") : own.filePath("other.vkl");
         const QByteArray old = Pattern(4000, 3);
         auto native = [](const QString &p) { return QFile::encodeName(p); };
         if (kind == "regular" || kind == "hardlink" || kind == "owner") {
@@ -263,7 +267,19 @@ private slots:
             QVERIFY(QFile::link(node, target));
         if (kind == "owner")
             QCOMPARE(::chown(native(target).constData(), 65534, 65534), 0);
-        const QString path = kind == "planted" ? own.filePath("shared/pic.vkl") : target;
+        const QString path = kind == "planted" ? own.filePath("shared/pic.vkl")
+                             : viaFolder       ? own.filePath("shared/evil/pic.vkl")
+                                               : target;
+        if (viaFolder) {
+            // A link to a folder, in a world-writable sticky folder of root's: another user's, or our own.
+            QVERIFY(folder.mkdir("shared") && folder.mkdir("victim"));
+            QCOMPARE(::chmod(native(own.filePath("shared")).constData(), 01777), 0);
+            QVERIFY(WriteAll(other, old));
+            ::chmod(native(other).constData(), 0640);
+            QVERIFY(QFile::link(own.filePath("victim"), own.filePath("shared/evil")));
+            if (kind == "planted folder")
+                QCOMPARE(::lchown(native(own.filePath("shared/evil")).constData(), 65534, 65534), 0);
+        }
         if (kind == "planted") {
             // A world-writable sticky folder of root's, and another user's link in it.
             QVERIFY(folder.mkdir("shared"));
@@ -293,8 +309,8 @@ private slots:
         } else {
             QCOMPARE(after.st_mode, before.st_mode);
             QCOMPARE(after.st_ino, before.st_ino);
-            QCOMPARE(error->plantedLink, kind == "planted");
-            if (kind == "planted")
+            QCOMPARE(error->plantedLink, kind.startsWith("planted"));
+            if (kind.startsWith("planted"))
                 QCOMPARE(ReadAll(other), old);
             if (kind == "device") {
                 struct stat null {};

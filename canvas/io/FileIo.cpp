@@ -51,12 +51,56 @@ QByteArray NameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// A link in a sticky, world-writable folder is followed only when it is the
+// user's own or the folder owner's, as the kernel's protected_symlinks has it.
+bool Planted(const QByteArray &folder, const struct stat &link)
+{
+    struct stat dir {};
+    return ::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH)
+           && link.st_uid != dir.st_uid && link.st_uid != ::geteuid();
+}
+
+// The folders of a name with every link among them followed one by one, and
+// each checked as above; the last name is left as it is.
+std::variant<QByteArray, FileError> ResolveFolders(const QByteArray &path)
+{
+    QList<QByteArray> rest = FolderOf(path).split('/');
+    QByteArray resolved = path.startsWith('/') ? QByteArray("/") : QByteArray(".");
+    for (int hops = 0; !rest.isEmpty();) {
+        const QByteArray part = rest.takeFirst();
+        if (part.isEmpty() || part == ".")
+            continue;
+        const QByteArray next = resolved == "/" ? '/' + part : resolved + '/' + part;
+        struct stat link {};
+        if (part == ".." || ::lstat(next.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        if (++hops > 40)
+            return SystemError(FileError::Kind::Create, ELOOP);
+        if (Planted(resolved, link))
+            return FileError{FileError::Kind::Write, {}, true};
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(next.constData(), target, sizeof target - 1);
+        if (n < 0)
+            return SystemError(FileError::Kind::Create, errno);
+        const QByteArray to(target, n);
+        if (to.startsWith('/'))
+            resolved = "/";
+        rest = to.split('/') + rest;
+    }
+    return (resolved == "/" ? QByteArray() : resolved) + '/' + NameOf(path);
+}
+
 // Follows the links of the name one by one, as the kernel would, to the name
-// that a save really replaces. In a sticky, world-writable folder a link is
-// followed only when it is the user's own or the folder owner's.
+// that a save really replaces; a planted link anywhere on the way is refused.
 std::variant<QByteArray, FileError> FinalName(QByteArray path)
 {
     for (int hops = 0;; ++hops) {
+        auto folders = ResolveFolders(path);
+        if (auto *error = std::get_if<FileError>(&folders))
+            return *error;
+        path = std::get<QByteArray>(folders);
         struct stat link {};
         if (::lstat(path.constData(), &link) != 0)
             return errno == ENOENT ? std::variant<QByteArray, FileError>(path)
@@ -66,9 +110,7 @@ std::variant<QByteArray, FileError> FinalName(QByteArray path)
         if (hops == 40)
             return SystemError(FileError::Kind::Create, ELOOP);
         const QByteArray folder = FolderOf(path);
-        struct stat dir {};
-        if (::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH)
-            && link.st_uid != dir.st_uid && link.st_uid != ::geteuid())
+        if (Planted(folder, link))
             return FileError{FileError::Kind::Write, {}, true};
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
