@@ -33,14 +33,22 @@ done
 desktop-file-validate "$root/usr/share/applications/io.github.nfopaint.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.nfopaint.metainfo.xml"
 
+# Stripped: the debug information stays in the build.
+if readelf -S "$root/usr/bin/nfopaint" | grep -q '\.debug_info'; then
+  echo "the packaged program is not stripped"; exit 1
+fi
+echo "packaged program: $(stat -c %s "$root/usr/bin/nfopaint") bytes, stripped"
+
 update-mime-database "$root/usr/share/mime"
 printf '\xb0\xb1\xb2' >"$scratch/picture.vkl"
 printf 'release\r\n' >"$scratch/release.nfo"
+printf 'release\r\n' >"$scratch/FILE_ID.DIZ"
 export XDG_DATA_HOME="$root/usr/share" XDG_DATA_DIRS=/usr/share
 vkl=$(xdg-mime query filetype "$scratch/picture.vkl")
 nfo=$(xdg-mime query filetype "$scratch/release.nfo")
-echo "picture.vkl: $vkl; release.nfo: $nfo"
-[ "$vkl" = application/x-nfopaint-grid ] && [ "$nfo" = text/x-nfo ]
+diz=$(xdg-mime query filetype "$scratch/FILE_ID.DIZ")
+echo "picture.vkl: $vkl; release.nfo: $nfo; FILE_ID.DIZ: $diz"
+[ "$vkl" = application/x-nfopaint-grid ] && [ "$nfo" = text/x-nfo ] && [ "$diz" = text/x-nfo ]
 # And the program opens both: "Open with" finds it by the types in its desktop file.
 update-desktop-database "$root/usr/share/applications"
 for type in application/x-nfopaint-grid text/x-nfo; do
@@ -48,3 +56,16 @@ for type in application/x-nfopaint-grid text/x-nfo; do
   echo "$type opens with: $handler"
   [ "$handler" = io.github.nfopaint.desktop ]
 done
+
+# An install into a prefix refreshes that prefix's databases itself: the
+# types are known there with nothing run by hand.
+prefix="$scratch/prefix"
+cmake --install . --prefix "$prefix" >/dev/null
+export XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS=/usr/share
+for pair in "picture.vkl application/x-nfopaint-grid" "release.nfo text/x-nfo" "FILE_ID.DIZ text/x-nfo"; do
+  set -- $pair
+  got=$(xdg-mime query filetype "$scratch/$1")
+  echo "installed into a prefix, $1: $got"
+  [ "$got" = "$2" ] || { echo "the install left $1 as $got"; exit 1; }
+done
+[ -s "$prefix/share/applications/mimeinfo.cache" ] || { echo "the install did not refresh the desktop database"; exit 1; }
