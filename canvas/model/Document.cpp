@@ -219,12 +219,15 @@ void Document::walk(std::span<const CellChange> step, bool back)
         return;
     const bool was = isModified();
     if (step.front().kind() == StepKind::Resize) {
-        // The removed cells are numbered as in the larger size before.
+        // The removed cells are numbered as in the size before the step. They
+        // are copied first: a new size changes the history's budget, and the
+        // oldest steps may leave the log.
         const auto [oldWidth, oldHeight] = SizeOf(step[0]);
         const auto [newWidth, newHeight] = SizeOf(step[1]);
+        const std::vector<CellChange> removed(step.begin() + 2, step.end());
         if (back)
             setSize(oldWidth, oldHeight);
-        for (const CellChange &c : step.subspan(2))
+        for (const CellChange &c : removed)
             write(c.index(), back ? c.before() : c.after());
         if (!back)
             setSize(newWidth, newHeight);
