@@ -60,6 +60,19 @@ bool Planted(const QByteArray &folder, const struct stat &link)
            && link.st_uid != dir.st_uid && link.st_uid != ::geteuid();
 }
 
+// Where a link in `folder` points, unless it was planted there.
+std::variant<QByteArray, FileError> LinkTarget(const QByteArray &folder, const QByteArray &link,
+                                               const struct stat &st)
+{
+    if (Planted(folder, st))
+        return FileError{FileError::Kind::Write, {}, true};
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    if (n < 0)
+        return SystemError(FileError::Kind::Create, errno);
+    return QByteArray(target, n);
+}
+
 // The folders of a name with every link among them followed one by one, and
 // each checked as above; the last name is left as it is.
 std::variant<QByteArray, FileError> ResolveFolders(const QByteArray &path)
@@ -78,13 +91,10 @@ std::variant<QByteArray, FileError> ResolveFolders(const QByteArray &path)
         }
         if (++hops > 40)
             return SystemError(FileError::Kind::Create, ELOOP);
-        if (Planted(resolved, link))
-            return FileError{FileError::Kind::Write, {}, true};
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(next.constData(), target, sizeof target - 1);
-        if (n < 0)
-            return SystemError(FileError::Kind::Create, errno);
-        const QByteArray to(target, n);
+        auto target = LinkTarget(resolved, next, link);
+        if (auto *error = std::get_if<FileError>(&target))
+            return *error;
+        const QByteArray &to = std::get<QByteArray>(target);
         if (to.startsWith('/'))
             resolved = "/";
         rest = to.split('/') + rest;
@@ -110,13 +120,10 @@ std::variant<QByteArray, FileError> FinalName(QByteArray path)
         if (hops == 40)
             return SystemError(FileError::Kind::Create, ELOOP);
         const QByteArray folder = FolderOf(path);
-        if (Planted(folder, link))
-            return FileError{FileError::Kind::Write, {}, true};
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
-        if (n < 0)
-            return SystemError(FileError::Kind::Create, errno);
-        const QByteArray to(target, n);
+        auto target = LinkTarget(folder, path, link);
+        if (auto *error = std::get_if<FileError>(&target))
+            return *error;
+        const QByteArray to = std::get<QByteArray>(target);
         path = to.startsWith('/') ? to : folder + '/' + to;
     }
 }
