@@ -198,11 +198,17 @@ void Document::endStep()
     if (m_stepKind == StepKind::None)
         return;
     // A cell painted and then painted back is no change.
+    // A cell moves only once one before it has gone: copying each onto itself
+    // stalls on the store it has just made.
     std::size_t kept = 0;
-    for (const CellChange &c : m_open) {
+    for (std::size_t i = 0; i < m_open.size(); ++i) {
+        const CellChange c = m_open[i];
         m_openSlot[std::size_t(c.index())] = 0;
-        if (c.before() != c.after())
-            m_open[kept++] = c;
+        if (c.before() == c.after())
+            continue;
+        if (kept != i)
+            m_open[kept] = c;
+        ++kept;
     }
     m_open.erase(m_open.begin() + std::ptrdiff_t(kept), m_open.end());
     const StepKind kind = m_stepKind;
