@@ -269,6 +269,18 @@ def type_path(d, path):
     d.xdo("key", "Return")
 
 
+def type_path_then_box(d, before, path, keys, what):
+    """Types a path into the dialog that came up since `before`, waits until
+    that dialog has closed, and only then answers the box that its path
+    brings up. Answered any sooner, the box looked for may be the closing
+    dialog: the keys go to it, and the moment between its going and the box's
+    coming looks as if the box had been answered."""
+    dialog = wait_for(dialog_up(d, before), f"{what}: the dialog")
+    type_path(d, path)
+    wait_for(lambda: not (mapped_ids(d) & dialog), f"{what}: the dialog to close")
+    answer_box(d, before, keys, what)
+
+
 def save_through_dialog(ed, keys, path, what):
     """Opens a save dialog by its shortcut, types the path, and returns the
     bytes of the file once it stands complete and the dialog has gone."""
@@ -1032,16 +1044,15 @@ def run(binary, glyphref, font, slow_so):
         save_through_dialog(ed, "ctrl+s", os.path.join(work, "probe.vkl"), "save")
         n = open_by_shortcut(ed, "ctrl+o", "open dialog")
         # A load that blocked on the FIFO would never show the box.
-        type_path(d, fifo)
-        answer_box(d, n, ["Return"], "the error box for the FIFO")
+        type_path_then_box(d, n, fifo, ["Return"], "the error box for the FIFO")
         d.xdo("mousemove", *ed.at(65, 10 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 6, 10, 176), "painting after the bad load")
         # A name with markup for a FIFO that has no writer: the box shows it as
         # text, where reading it as rich text would open the FIFO and freeze.
         save_through_dialog(ed, "ctrl+shift+s", os.path.join(work, "probe2.vkl"), "save")
         n = open_by_shortcut(ed, "ctrl+o", "open dialog for the marked-up name")
-        type_path(d, f"/nonexistent/<img src={fifo}>.vkl")
-        answer_box(d, n, ["Return"], "the error box for the marked-up name")
+        type_path_then_box(d, n, f"/nonexistent/<img src={fifo}>.vkl", ["Return"],
+                           "the error box for the marked-up name")
         d.xdo("mousemove", *ed.at(75, 10 * 18 + 5), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 7, 10, 176), "painting after the marked-up name")
         ed.close()
