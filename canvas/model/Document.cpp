@@ -37,7 +37,7 @@ void Document::setHistoryBudget(std::size_t bytes)
 void Document::write(int index, std::uint8_t code)
 {
     std::uint8_t &cell = m_grid.data()[index];
-    if (!m_resized) {
+    if (!resized()) {
         const std::uint8_t saved = m_saved.data()[index];
         m_differing += int(code != saved) - int(cell != saved);
     }
@@ -49,7 +49,6 @@ void Document::markSaved()
     m_saved = m_grid;
     const bool was = isModified();
     m_differing = 0;
-    m_resized = false;
     m_fromElsewhere = false;
     if (was)
         emit modifiedChanged(false);
@@ -57,9 +56,8 @@ void Document::markSaved()
 
 void Document::countDiffering()
 {
-    m_resized = !m_grid.sameSize(m_saved);
     m_differing = 0;
-    if (m_resized)
+    if (resized())
         return;
     const std::uint8_t *cells = m_grid.data(), *saved = m_saved.data();
     for (std::size_t i = 0; i < m_grid.size(); ++i)

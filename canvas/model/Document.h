@@ -28,7 +28,7 @@ public:
     // How the picture's file is written: as text in this format, or when
     // there is none as a grid file.
     const std::optional<TextFormat> &textFormat() const { return m_textFormat; }
-    bool isModified() const { return m_differing != 0 || m_resized || m_fromElsewhere; }
+    bool isModified() const { return m_differing != 0 || resized() || m_fromElsewhere; }
     // The name the title shows: the file's, or that of the file the picture came from.
     const QString &name() const { return m_name; }
     const History &history() const { return m_history; }
@@ -96,6 +96,8 @@ private:
     void setSize(int width, int height);
     void sizeChanged();
     void countDiffering();
+    // The picture no longer has the saved copy's size: every cell counts as changed.
+    bool resized() const { return !m_grid.sameSize(m_saved); }
     // Takes a step of the history back or forward.
     void walk(std::span<const CellChange> step, bool back);
 
@@ -103,7 +105,6 @@ private:
     Grid m_saved;
     // Cells that differ from the saved copy; counted only while the sizes agree.
     int m_differing = 0;
-    bool m_resized = false;
     std::optional<TextFormat> m_textFormat;
     QString m_path;
     QString m_name;
