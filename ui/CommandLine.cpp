@@ -1,23 +1,21 @@
 #include "CommandLine.h"
 
 #include "Application.h"
+#include "CommandLineOptions.h"
 #include "UMain.h"
 
 #include <QCommandLineParser>
 #include <QFile>
 
+#include <cstdlib>
 #include <memory>
 
 CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **argv)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(TForm1::tr("An editor for text-mode character art in code page 437."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 TForm1::tr("A grid file (.vkl) to load, or a text file to open; of several, the first."),
-                                 QStringLiteral("[FILE]"));
-    parser.process(app);
+    CommandLineOptions::Add(parser);
+    if (!parser.parse(app.arguments()))
+        std::exit(CommandLineOptions::UsageError(parser.errorText()));
     Parsed parsed;
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())

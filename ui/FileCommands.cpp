@@ -5,6 +5,7 @@
 #include "CanvasRenderer.h"
 #include "Document.h"
 #include "FileMessages.h"
+#include "GridFile.h"
 #include "ImageView.h"
 #include "PngWriter.h"
 #include "TextCodec.h"
@@ -24,17 +25,12 @@
 
 namespace {
 
-// A grid file is 4000 bytes; one far larger is not a picture, and is not read at all.
-constexpr qint64 MaxGridFile = qint64(1) << 20;
-// The largest picture's text, in UTF-16 with a few blanks to spare.
-constexpr qint64 MaxTextFile = qint64(32) << 20;
-
 // What a name's extension says a file is; none when it says nothing.
 enum class NamedAs { Grid, Nfo, Utf8 };
 std::optional<NamedAs> KindOfName(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("vkl"))
+    if (nfo::IsGridFileName(path))
         return NamedAs::Grid;
     if (suffix == QLatin1String("nfo") || suffix == QLatin1String("asc") || suffix == QLatin1String("diz"))
         return NamedAs::Nfo;
@@ -62,33 +58,6 @@ QStringList LocalFiles(const QMimeData *data)
             if (url.isLocalFile())
                 files << url.toLocalFile();
     return files;
-}
-
-// What an opened text file left out or changed, one sentence each; empty when nothing.
-QStringList OpenChanges(const nfo::TextBlock &block)
-{
-    QStringList said;
-    if (block.lines > block.rows)
-        said << Tr("%1 lines; a picture holds at most %2. Lines %3 to %1 were not loaded.")
-                    .arg(block.lines)
-                    .arg(nfo::MaxRows)
-                    .arg(block.rows + 1);
-    if (block.longLines == 1)
-        said << Tr("1 of the loaded lines is longer than %1 columns; its %2 characters beyond column %1 "
-                   "were not loaded.")
-                    .arg(nfo::MaxCols)
-                    .arg(block.charsCut);
-    else if (block.longLines > 1)
-        said << Tr("%1 of the loaded lines are longer than %2 columns; their %3 characters beyond column %2 "
-                   "were not loaded.")
-                    .arg(block.longLines)
-                    .arg(nfo::MaxCols)
-                    .arg(block.charsCut);
-    if (block.unmapped == 1)
-        said << Tr("1 character is not in code page 437 and was loaded as \"?\".");
-    else if (block.unmapped > 1)
-        said << Tr("%1 characters are not in code page 437 and were loaded as \"?\".").arg(block.unmapped);
-    return said;
 }
 
 } // namespace
@@ -260,7 +229,7 @@ bool FileCommands::open(const QString &path)
 
 bool FileCommands::loadGrid(const QString &path)
 {
-    if (auto error = m_document.load(path, MaxGridFile)) {
+    if (auto error = m_document.load(path, nfo::MaxGridFile)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
@@ -303,7 +272,7 @@ void FileCommands::importText()
 bool FileCommands::openText(const QString &path)
 {
     QByteArray bytes;
-    if (auto error = nfo::ReadSmallFile(path, MaxTextFile, bytes)) {
+    if (auto error = nfo::ReadSmallFile(path, nfo::MaxTextFile, bytes)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
@@ -314,7 +283,7 @@ bool FileCommands::openText(const QString &path)
     if (block.macBinary)
         emit note(Tr("\"%1\" began with a MacBinary header; it was skipped, and only the text was read.")
                       .arg(QFileInfo(path).fileName()));
-    if (const QStringList changes = OpenChanges(block); !changes.isEmpty())
+    if (const QStringList changes = TextOpenChanges(block); !changes.isEmpty())
         Application::PlainBox(QMessageBox::Information,
                               Tr("\"%1\" was opened with changes:").arg(path) + QLatin1Char('\n')
                                   + changes.join(QLatin1Char('\n')),

@@ -1,11 +1,17 @@
 #include "GridFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
 
 namespace nfo {
+
+bool IsGridFileName(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("vkl"), Qt::CaseInsensitive) == 0;
+}
 
 std::optional<FileError> SaveGrid(const QString &path, const Grid &grid)
 {

@@ -34,4 +34,29 @@ inline PictureLines LinesOf(const QImage &source)
             {}};
 }
 
+// The picture scaled up pixel for pixel, as the zoomed view shows it.
+inline PictureLines Zoomed(PictureLines picture, int factor)
+{
+    if (factor <= 1)
+        return picture;
+    const QSize size = picture.size * factor;
+    auto band = [source = std::move(picture.band), factor, width = size.width()](int first, int count) {
+        const int from = first / factor;
+        const QImage lines = source(from, (first + count - 1) / factor - from + 1);
+        QImage out(width, count, QImage::Format_RGB32);
+        for (int y = 0; y < count; ++y) {
+            auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+            if (y > 0 && (first + y) % factor != 0) {
+                std::copy_n(reinterpret_cast<const QRgb *>(out.constScanLine(y - 1)), width, to);
+                continue;
+            }
+            const auto *in = reinterpret_cast<const QRgb *>(lines.constScanLine((first + y) / factor - from));
+            for (int x = 0; x < lines.width(); ++x)
+                to = std::fill_n(to, factor, in[x]);
+        }
+        return out;
+    };
+    return {size, std::move(band), std::move(picture.colours)};
+}
+
 } // namespace nfo

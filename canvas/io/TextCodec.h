@@ -11,6 +11,10 @@
 
 namespace nfo {
 
+// The largest picture's text, in UTF-16 with a few blanks to spare: a larger
+// text file is not read.
+inline constexpr std::int64_t MaxTextFile = std::int64_t(32) << 20;
+
 enum class TextEncoding : std::uint8_t { Cp437, Utf8, Utf16LE, Utf16BE };
 
 // How a text file was written, so that saving it writes it back the same way.

@@ -32,6 +32,10 @@ protected:
     ~Surface() = default;
 };
 
+// The whole picture of a grid drawn in a font, a band at a time, as the
+// canvas shows it; the grid must outlive it.
+PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs);
+
 // Draws the document's cells on the canvas: each change the document reports,
 // exactly its cells, and says which pixels changed so the view repaints them.
 class CanvasRenderer : public QObject {

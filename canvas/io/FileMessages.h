@@ -1,0 +1,19 @@
+#pragma once
+
+#include "FileIo.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace nfo {
+struct TextBlock;
+}
+
+// The error box's text for a file that could not be created, opened, read or
+// written: the file's name and the system's reason.
+QString FileErrorText(const nfo::FileError &error, const QString &path);
+// The reason alone, as the converter gives it after the file's name.
+QString FileErrorReason(const nfo::FileError &error);
+
+// What an opened text file left out or changed, one sentence each; empty when nothing.
+QStringList TextOpenChanges(const nfo::TextBlock &block);

@@ -1,0 +1,127 @@
+#include "CommandLineOptions.h"
+
+#include "Converter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+const QString ConvertTo = QStringLiteral("convert-to");
+const QString Outdir = QStringLiteral("outdir");
+const QString Zoom = QStringLiteral("zoom");
+const QString Jobs = QStringLiteral("jobs");
+const QString Quiet = QStringLiteral("quiet");
+
+// A whole number from `low` to `high`, or none.
+std::optional<int> NumberIn(const QString &text, int low, int high)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= low && n <= high ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+int CommandLineOptions::UsageError(const QString &text)
+{
+    std::fprintf(stderr, "nfopaint: %s\nTry 'nfopaint --help' for more information.\n", text.toLocal8Bit().constData());
+    return 2;
+}
+
+void CommandLineOptions::Add(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        Tr("An editor for text-mode character art in code page 437.\n"
+           "With --convert-to, it converts files without a window: grid files (.vkl) and text art\n"
+           "(.nfo, .diz, .asc, .txt and others) to PNG, BMP, NFO, UTF-8 text or grid files."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {ConvertTo, Tr("Convert each FILE to TYPE: png, bmp, nfo (code page 437), txt (UTF-8) or vkl (80 x 50 only)."),
+         QStringLiteral("TYPE")},
+        {Outdir, Tr("Write the converted files into DIR (default: the current folder)."), QStringLiteral("DIR")},
+        {Zoom, Tr("Scale pictures N times, pixel for pixel (1 to 4)."), QStringLiteral("N")},
+        {Jobs, Tr("Convert N files at a time (default: one for each core)."), QStringLiteral("N")},
+        {Quiet, Tr("Say nothing but failures.")},
+    });
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        Tr("A grid file (.vkl) to load, or a text file to open; of several, the first. With --convert-to, the files "
+           "to convert."),
+        QStringLiteral("[FILE...]"));
+}
+
+bool CommandLineOptions::WantsNoWindow(int argc, char **argv)
+{
+    static const char *const own[] = {"--convert-to", "--outdir", "--zoom", "--jobs", "--quiet",
+                                      "--help",       "-h",       "--help-all", "-?", "--version", "-v"};
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            return false;
+        for (const char *name : own) {
+            const std::size_t n = std::strlen(name);
+            if (std::strncmp(arg, name, n) == 0 && (arg[n] == 0 || (arg[n] == '=' && name[1] == '-')))
+                return true;
+        }
+    }
+    return false;
+}
+
+int CommandLineOptions::RunWithoutWindow(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationVersion(QStringLiteral(NFOPAINT_VERSION));
+    QCommandLineParser parser;
+    Add(parser);
+    if (!parser.parse(app.arguments()))
+        return UsageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (!parser.isSet(ConvertTo))
+        return UsageError(Tr("--outdir, --zoom, --jobs and --quiet go with --convert-to."));
+    nfo::ConvertOptions options;
+    const auto type = nfo::OutputTypeNamed(parser.value(ConvertTo));
+    if (!type)
+        return UsageError(Tr("Unknown type \"%1\"; the types are png, bmp, nfo, txt and vkl.").arg(parser.value(ConvertTo)));
+    options.type = *type;
+    options.outdir = parser.value(Outdir);
+    if (parser.isSet(Zoom)) {
+        const auto zoom = NumberIn(parser.value(Zoom), 1, 4);
+        if (!zoom)
+            return UsageError(Tr("--zoom takes a whole number from 1 to 4, not \"%1\".").arg(parser.value(Zoom)));
+        options.zoom = *zoom;
+    }
+    if (parser.isSet(Jobs)) {
+        const auto jobs = NumberIn(parser.value(Jobs), 1, 1024);
+        if (!jobs)
+            return UsageError(Tr("--jobs takes a whole number from 1 to 1024, not \"%1\".").arg(parser.value(Jobs)));
+        options.jobs = *jobs;
+    }
+    options.quiet = parser.isSet(Quiet);
+    options.progress = ::isatty(STDERR_FILENO) == 1;
+    const QStringList names = parser.positionalArguments();
+    if (names.isEmpty())
+        return UsageError(Tr("No files to convert."));
+    std::vector<nfo::InputFile> files;
+    for (const QString &name : names) {
+        // A name that this system's encoding cannot hold would be read, and written, under another name.
+        bool valid = false;
+        for (int i = 1; i < argc && !valid; ++i)
+            valid = QFile::encodeName(name) == QByteArray(argv[i]);
+        files.push_back({name, valid});
+    }
+    return nfo::ConvertFiles(files, options, stderr);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace nfo {
+
+enum class OutputType { Png, Bmp, Nfo, Txt, Vkl };
+// "png", "bmp", "nfo", "txt" or "vkl", in any case.
+std::optional<OutputType> OutputTypeNamed(const QString &name);
+
+struct ConvertOptions {
+    OutputType type = OutputType::Png;
+    QString outdir;       // empty: the current folder
+    int zoom = 1;         // 1 to 4
+    int jobs = 0;         // 0: one for each core
+    bool quiet = false;   // no warnings, only failures
+    bool progress = false; // a count of the files done, overwritten in place
+};
+
+struct InputFile {
+    QString path;
+    // False when this system's encoding of file names cannot spell it as given.
+    bool nameValid = true;
+};
+
+// Converts each file as the window would open it and export it, in parallel,
+// to the output folder. Every failure and warning is one line on `messages`,
+// in the order of the files given. Returns 0 when every file converted, else 1.
+int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &options, std::FILE *messages);
+
+} // namespace nfo

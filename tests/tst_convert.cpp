@@ -1,0 +1,390 @@
+// The converter, run as the real program with no display, against what the
+// window writes for the same files.
+#include "DialogAnswers.h"
+#include "FileHelpers.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <pty.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    QString out, err;
+    QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// No display of any kind: the converter must not need one.
+QProcessEnvironment Headless()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+Ran Run(const QStringList &args, const QString &folder)
+{
+    QProcess p;
+    p.setProcessEnvironment(Headless());
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral(NFOPAINT_PROGRAM), args);
+    Ran ran;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return ran;
+    }
+    ran.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    ran.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    ran.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return ran;
+}
+
+QImage Pixels(const QString &path)
+{
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// A grid file with box, block and shade codes, and a word.
+QByteArray SomeGrid()
+{
+    QByteArray cells(4000, ' ');
+    const char codes[] = "\xC9\xCD\xCD\xBB\xB0\xB1\xB2\xDB\xDC\xDF nfopaint \xC8\xBC";
+    for (int row = 0; row < 50; row += 7)
+        for (int i = 0; codes[i]; ++i)
+            cells[row * 80 + (row + i) % 80] = codes[i];
+    return cells;
+}
+
+// A UTF-8 line with one character that code page 437 lacks.
+QByteArray WithUnmapped(int lines)
+{
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += "\xE2\x95\x94\xE2\x95\x90 line \xC4\x80 \xE2\x96\x93\r\n";
+    return text;
+}
+
+} // namespace
+
+class TestConvert : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path(const QString &name) const { return dir->filePath(name); }
+    QString fixture(const QString &name) const
+    {
+        return QStringLiteral(NFOPAINT_FIXTURES "/") + name;
+    }
+    // The file in the scratch folder, from a fixture or made.
+    QString place(const QString &source)
+    {
+        const QString name = QFileInfo(source).fileName();
+        if (source == QLatin1String("grid.vkl"))
+            WriteAll(path(name), SomeGrid());
+        else
+            QFile::copy(fixture(source), path(name));
+        return path(name);
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+    void cleanup()
+    {
+        DropPendingAnswers();
+        dir.reset();
+    }
+
+    // Each type from a grid file and from text files: pictures with the
+    // window's exported pixels, text and grid files with the window's bytes.
+    void everyTypeAsTheWindowWritesIt_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("type");
+        for (const char *source : {"grid.vkl", "nfo/hlg-ddk2.nfo", "screens/qbasic.txt", "nfo/backlash.nfo",
+                                   "nfo/sggg-full-rpk.nfo"})
+            for (const char *type : {"png", "bmp", "nfo", "txt", "vkl"})
+                // The tall and the wide NFO cannot be grid files: see vklOnlyOf80By50.
+                if (!(QByteArray(type) == "vkl" && (QByteArray(source).contains("backlash") || QByteArray(source).contains("sggg"))))
+                    QTest::addRow("%s to %s", source, type) << source << type;
+    }
+    void everyTypeAsTheWindowWritesIt()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, type);
+        const QString input = place(source);
+        QDir(dir->path()).mkdir("out");
+        const Ran ran = Run({"--convert-to", type, "--outdir", "out", QFileInfo(input).fileName()}, dir->path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        const QString converted = path("out/" + QFileInfo(input).completeBaseName() + "." + type);
+        QVERIFY(QFile::exists(converted));
+
+        auto form = NewShownForm();
+        QVERIFY(form->openFiles({input}));
+        const QString written = path("window." + type);
+        AnswerFileDialog(written);
+        if (type == "png" || type == "bmp") {
+            form->N1Click();
+            const QImage expected = Pixels(written);
+            QVERIFY(!expected.isNull());
+            QCOMPARE(Pixels(converted), expected);
+        } else {
+            // Codes that NFO text cannot hold: the window asks, the converter writes spaces and says so.
+            BoxSeen seen;
+            AnswerBox(&seen, QMessageBox::AcceptRole);
+            QVERIFY(form->Saveas1Click());
+            QCOMPARE(ReadAll(converted), ReadAll(written));
+            QCOMPARE(ran.err.contains("hold codes that a text file cannot hold"), seen.shown);
+        }
+    }
+
+    void zoomScalesPixelForPixel()
+    {
+        place("nfo/sggg-full-rpk.nfo");
+        QVERIFY(Run({"--convert-to", "png", "sggg-full-rpk.nfo"}, dir->path()).code == 0);
+        QVERIFY(QFile::rename(path("sggg-full-rpk.png"), path("one.png")));
+        const Ran ran = Run({"--convert-to", "png", "--zoom", "3", "sggg-full-rpk.nfo"}, dir->path());
+        QCOMPARE(ran.code, 0);
+        const QImage one = Pixels(path("one.png"));
+        const QImage three = Pixels(path("sggg-full-rpk.png"));
+        QCOMPARE(three.size(), one.size() * 3);
+        for (int y = 0; y < three.height(); ++y)
+            for (int x = 0; x < three.width(); ++x)
+                if (three.pixel(x, y) != one.pixel(x / 3, y / 3))
+                    QFAIL(qPrintable(QString("pixel %1, %2 is not its source's").arg(x).arg(y)));
+    }
+
+    // Bad files among good ones: each failure named on its own line, in the
+    // order given, and the good files still converted.
+    void failuresAmongGoodFiles()
+    {
+        place("grid.vkl");
+        place("nfo/hlg-ddk2.nfo");
+        QDir(dir->path()).mkdir("folder.nfo");
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.nfo")).constData(), 0600), 0);
+        QFile big(path("big.vkl"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize((1 << 20) + 1));
+        big.close();
+        const Ran ran = Run({"--convert-to", "png", "--outdir", "out", "grid.vkl", "missing.nfo", "folder.nfo",
+                             "hlg-ddk2.nfo", "fifo.nfo", "big.vkl"},
+                            dir->path());
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.errLines(),
+                 (QStringList{"nfopaint: missing.nfo: " + QString::fromLocal8Bit(strerror(ENOENT)),
+                              "nfopaint: folder.nfo: " + QString::fromLocal8Bit(strerror(EISDIR)),
+                              "nfopaint: fifo.nfo: Not a regular file",
+                              "nfopaint: big.vkl: It is 1,048,577 bytes; files of more than 1 MB are not read"}));
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), (QStringList{"grid.png", "hlg-ddk2.png"}));
+    }
+
+    void outputsThatWouldReplaceAnInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("itself") << QStringList{"--convert-to", "nfo", "a.nfo"}
+                                << QStringList{"nfopaint: a.nfo: its output \"a.nfo\" is this file itself; nothing "
+                                               "was written"};
+        QTest::newRow("another input") << QStringList{"--convert-to", "nfo", "b.txt", "c.vkl"}
+                                       << QStringList{};
+        QTest::newRow("through a link") << QStringList{"--convert-to", "nfo", "--outdir", "links", "a.nfo"}
+                                        << QStringList{"nfopaint: a.nfo: its output \"links/a.nfo\" is this file "
+                                                       "itself; nothing was written"};
+        QTest::newRow("one output of two inputs")
+            << QStringList{"--convert-to", "png", "--outdir", "out", "a.nfo", "sub/a.txt", "b.txt"}
+            << QStringList{"nfopaint: a.nfo: \"out/a.png\" would be written from 2 files (a.nfo, sub/a.txt); "
+                           "nothing was written there",
+                           "nfopaint: sub/a.txt: \"out/a.png\" would be written from 2 files (a.nfo, sub/a.txt); "
+                           "nothing was written there"};
+    }
+    void outputsThatWouldReplaceAnInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, lines);
+        WriteAll(path("a.nfo"), "a\r\n");
+        WriteAll(path("b.txt"), "b\r\n");
+        WriteAll(path("b.nfo"), "old b\r\n");
+        QDir(dir->path()).mkdir("sub");
+        WriteAll(path("sub/a.txt"), "sub a\r\n");
+        QDir(dir->path()).mkdir("links");
+        QVERIFY(QFile::link("../a.nfo", path("links/a.nfo")));
+        WriteAll(path("c.vkl"), SomeGrid());
+        // c.vkl converts to c.nfo, b.txt to b.nfo, which is no input: both go.
+        const bool refused = !lines.isEmpty();
+        const Ran ran = Run(args, dir->path());
+        QCOMPARE(ran.code, refused ? 1 : 0);
+        QCOMPARE(ran.errLines(), lines);
+        QCOMPARE(ReadAll(path("a.nfo")), QByteArray("a\r\n"));
+        QCOMPARE(QFileInfo(path("links/a.nfo")).isSymLink(), true);
+        QCOMPARE(QFile::exists(path("out/a.png")), false);
+        if (args.contains("b.txt"))
+            QCOMPARE(ReadAll(path(args.contains("out") ? "out/b.png" : "b.nfo")).isEmpty(), false);
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown option") << QStringList{"--convert-to", "png", "--bogus", "a.nfo"}
+                                        << "Unknown option 'bogus'";
+        QTest::newRow("unknown type") << QStringList{"--convert-to", "jpg", "a.nfo"} << "Unknown type \"jpg\"";
+        QTest::newRow("no files") << QStringList{"--convert-to", "png"} << "No files to convert";
+        QTest::newRow("zoom out of range") << QStringList{"--convert-to", "png", "--zoom", "5", "a.nfo"}
+                                           << "--zoom takes a whole number from 1 to 4";
+        QTest::newRow("no type") << QStringList{"--outdir", "out", "a.nfo"} << "go with --convert-to";
+        QTest::newRow("no value") << QStringList{"a.nfo", "--convert-to"} << "Missing value after '--convert-to'";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        WriteAll(path("a.nfo"), "a\r\n");
+        const Ran ran = Run(args, dir->path());
+        QCOMPARE(ran.code, 2);
+        QVERIFY2(ran.err.startsWith("nfopaint: ") && ran.err.contains(said), qPrintable(ran.err));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"a.nfo"});
+    }
+
+    void helpAndVersionNeedNoDisplay_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("help") << "--help" << "--convert-to <TYPE>";
+        QTest::newRow("version") << "--version" << "nfopaint 0.1";
+    }
+    void helpAndVersionNeedNoDisplay()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, said);
+        const Ran ran = Run({option}, dir->path());
+        QCOMPARE(ran.code, 0);
+        QVERIFY2(ran.out.contains(said), qPrintable(ran.out + ran.err));
+        QCOMPARE(ran.err, QString());
+    }
+
+    // Warnings as the window would give them, one line each, unless quiet;
+    // and with eight at work, the lines of each file in the order of the files.
+    void warningsInTheOrderOfTheFiles_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("said") << false;
+        QTest::newRow("quiet") << true;
+    }
+    void warningsInTheOrderOfTheFiles()
+    {
+        QFETCH(bool, quiet);
+        QStringList args{"--convert-to", "nfo", "--jobs", "8", "--outdir", "out"};
+        if (quiet)
+            args << "--quiet";
+        QStringList expected;
+        for (int i = 0; i < 24; ++i) {
+            // Large files that take long, among missing ones that fail at once.
+            const QString name = QString("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+            args << name;
+            if (i % 3 == 0) {
+                expected << "nfopaint: " + name + ": " + QString::fromLocal8Bit(strerror(ENOENT));
+                continue;
+            }
+            const int lines = i % 3 == 1 ? 9000 : 2;
+            WriteAll(path(name), WithUnmapped(lines));
+            if (!quiet)
+                expected << QString("nfopaint: %1: %2 characters are not in code page 437 and were loaded as \"?\"")
+                                .arg(name)
+                                .arg(lines);
+        }
+        QByteArray ctl(4000, ' ');
+        ctl[81] = 9;
+        ctl[82] = 'x';
+        ctl[3000] = 27;
+        WriteAll(path("ctl.vkl"), ctl);
+        args << "ctl.vkl";
+        if (!quiet)
+            expected << "nfopaint: ctl.vkl: 2 cells hold codes that a text file cannot hold as it is (0, 9, 10, 13, "
+                        "26 or 27), written as spaces; the first is at column 1, row 1";
+        const Ran ran = Run(args, dir->path());
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.errLines(), expected);
+        QCOMPARE(ReadAll(path("out/ctl.nfo")).left(7), QByteArray("\r\n  x\r\n"));
+    }
+
+    void vklOnlyOf80By50()
+    {
+        place("nfo/backlash.nfo");
+        const Ran ran = Run({"--convert-to", "vkl", "backlash.nfo"}, dir->path());
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.err, QString("nfopaint: backlash.nfo: the picture is 80 x 144 cells; a grid file holds only 80 x 50\n"));
+        QVERIFY(!QFile::exists(path("backlash.vkl")));
+    }
+
+    // On a terminal, a count of the files done, overwritten in place; into a pipe, none.
+    void progressOnlyOnATerminal()
+    {
+        QStringList args{"--convert-to", "png"};
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QString("p%1.vkl").arg(i);
+            WriteAll(path(name), SomeGrid());
+            args << name;
+        }
+        const Ran piped = Run(args, dir->path());
+        QCOMPARE(piped.code, 0);
+        QCOMPARE(piped.err, QString());
+
+        int master = -1, slave = -1;
+        QCOMPARE(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, master);
+        std::vector<QByteArray> owned{NFOPAINT_PROGRAM};
+        for (const QString &a : args)
+            owned.push_back(QFile::encodeName(a));
+        std::vector<char *> argv;
+        for (QByteArray &a : owned)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<QByteArray> envOwned;
+        for (const QString &e : Headless().toStringList())
+            envOwned.push_back(e.toLocal8Bit());
+        std::vector<char *> envp;
+        for (QByteArray &e : envOwned)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const QByteArray here = QDir::currentPath().toLocal8Bit();
+        QVERIFY(QDir::setCurrent(dir->path()));
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, NFOPAINT_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        QDir::setCurrent(QString::fromLocal8Bit(here));
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(slave);
+        QCOMPARE(spawned, 0);
+        QByteArray seen;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            seen.append(buffer, n);
+        ::close(master);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY2(seen.contains("6/6 files"), seen.constData());
+        QVERIFY2(seen.endsWith("\r\033[K"), seen.constData());
+        QVERIFY(!seen.contains('\n'));
+    }
+};
+
+QTEST_MAIN(TestConvert)
+#include "tst_convert.moc"
