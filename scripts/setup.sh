@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   libx11-dev libxtst-dev
+  lintian
+  ansilove  # only the yardstick of the converter's benchmark
 )
 
 missing=()

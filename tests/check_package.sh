@@ -24,12 +24,27 @@ version=$(QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch" "$root/usr/bin/nf
 echo "$version"
 for f in usr/share/applications/io.github.nfopaint.desktop usr/share/metainfo/io.github.nfopaint.metainfo.xml \
          usr/share/mime/packages/io.github.nfopaint.xml usr/share/icons/hicolor/scalable/apps/io.github.nfopaint.svg \
-         usr/share/doc/nfopaint/OFL-Terminus.txt; do
+         usr/share/doc/nfopaint/OFL-Terminus.txt usr/share/doc/nfopaint/copyright \
+         usr/share/doc/nfopaint/changelog.gz usr/share/man/man1/nfopaint.1.gz; do
   [ -s "$root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
 for size in 16 32 48 64 128 256; do
   [ -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/io.github.nfopaint.png" ] || { echo "no ${size} px icon"; exit 1; }
 done
+zcat "$root/usr/share/man/man1/nfopaint.1.gz" | grep -q '^\.B nfopaint \\-\\-convert\\-to' \
+  || { echo "the manual page does not describe the converter"; exit 1; }
+if command -v lintian >/dev/null; then
+  status=0
+  lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+  grep -v '^running with root' "$scratch/lintian.log" || true
+  [ "$status" -eq 0 ] || { echo "lintian reports errors"; exit 1; }
+  echo "lintian: no errors"
+fi
+# The packaged converter, with no display at all.
+printf '\xc9\xcd\xbb\r\n' >"$scratch/frame.nfo"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/nfopaint" --convert-to png --outdir "$scratch" \
+  "$scratch/frame.nfo"
+[ -s "$scratch/frame.png" ] || { echo "the packaged converter wrote no picture"; exit 1; }
 desktop-file-validate "$root/usr/share/applications/io.github.nfopaint.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.nfopaint.metainfo.xml"
 
@@ -69,3 +84,4 @@ for pair in "picture.vkl application/x-nfopaint-grid" "release.nfo text/x-nfo" "
   [ "$got" = "$2" ] || { echo "the install left $1 as $got"; exit 1; }
 done
 [ -s "$prefix/share/applications/mimeinfo.cache" ] || { echo "the install did not refresh the desktop database"; exit 1; }
+[ -s "$prefix/share/man/man1/nfopaint.1.gz" ] || { echo "the install put no manual page in place"; exit 1; }
