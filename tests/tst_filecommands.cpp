@@ -28,6 +28,47 @@ private slots:
     void init() { openForm(); }
     void cleanup() { closeForm(); }
 
+    // File > New: the question names the picture's file, and a blank 80 x 50
+    // picture with no file comes only after it.
+    void newPictureAfterTheQuestion_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("a text document, discarded") << true << int(QMessageBox::Discard);
+        QTest::newRow("a text document, cancelled") << true << int(QMessageBox::Cancel);
+        QTest::newRow("untitled, discarded") << false << int(QMessageBox::Discard);
+    }
+    void newPictureAfterTheQuestion()
+    {
+        QFETCH(bool, named);
+        QFETCH(int, answer);
+        if (named) {
+            QVERIFY(WriteAll(path("wide.nfo"), QByteArray(100, 'x') + "\r\n"));
+            QVERIFY(form->openFiles({path("wide.nfo")}));
+        }
+        click(QPoint(3, 5));
+        const nfo::Grid painted = UMain::Cells;
+        BoxSeen seen;
+        AnswerBox(&seen, QMessageBox::StandardButton(answer));
+        QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, QString("\"%1\" has been modified.\nDo you want to save your changes?")
+                                .arg(named ? "wide.nfo" : "Untitled"));
+        if (answer == QMessageBox::Cancel) {
+            QVERIFY(UMain::Cells == painted);
+            QCOMPARE(form->currentFile(), path("wide.nfo"));
+            QVERIFY(form->isModified());
+            return;
+        }
+        QVERIFY(UMain::Cells == nfo::NewGrid());
+        QCOMPARE(form->currentFile(), QString());
+        QVERIFY(!form->isModified());
+        QCOMPARE(form->windowTitle(), QString("Untitled[*]"));
+        QCOMPARE(form->SizeStatus->text(), QString("80 x 50"));
+        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
     void saveWithShortcutAddsExtension()
     {
         CurrentChar = 219;

@@ -78,8 +78,13 @@ private slots:
                                 << 7 << "";
         QTest::newRow("insert that would push a glyph off")
             << 5 << full << QStringList{"<Ins>", "a"} << QStringList{full, ""} << 2 << 5 << "row is full";
-        QTest::newRow("the last column keeps the caret") << 78 << "" << QStringList{"abc"}
-                                                         << QStringList{QString(78, ' ') + "ac", ""} << 2 << 79 << "";
+        QTest::newRow("the last column keeps the caret and writes no more")
+            << 78 << "" << QStringList{"abc"} << QStringList{QString(78, ' ') + "ab", ""} << 2 << 79 << "last column";
+        QTest::newRow("backspace at the end takes back the last letter")
+            << 78 << "" << QStringList{"ab", "<BS>", "x"} << QStringList{QString(78, ' ') + "ax", ""} << 2 << 79 << "";
+        QTest::newRow("a move at the end lets the last cell be written again")
+            << 78 << "" << QStringList{"ab", "<Left>", "<Right>", "c"} << QStringList{QString(78, ' ') + "ac", ""} << 2
+            << 79 << "";
         QTest::newRow("backspace at column 0") << 0 << "Q" << QStringList{"<BS>"} << QStringList{"Q", ""} << 2 << 0
                                                << "";
         QTest::newRow("backspace") << 0 << "" << QStringList{"abc", "<BS>"} << QStringList{"ab", ""} << 2 << 2 << "";
@@ -123,6 +128,15 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), img);
         // The caret is drawn over the canvas, never into the picture.
         QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells[caretRow][caretCol], *form->canvasAtlas()));
+    }
+
+    void enterOnTheLastRowStays()
+    {
+        typeAt({49, 3});
+        Press(img, {"a", "<Enter>", "b"});
+        QCOMPARE(RowText(49), QString("   ab"));
+        QCOMPARE(img->caret().topLeft(), QPoint(5 * CellWidth, 49 * CellHeight));
+        QVERIFY2(form->NoteStatus->text().contains("last row"), qPrintable(form->NoteStatus->text()));
     }
 
     void insertModeIsShown()

@@ -77,6 +77,69 @@ private slots:
     void init() { openForm(); }
     void cleanup() { closeForm(); }
 
+    // The right button makes a cell's code current, as a palette pick does,
+    // and stores nothing; with the Text tool it does nothing.
+    void rightButtonPicks_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("checked"); // the palette item checked afterwards
+        QTest::newRow("pen, a shade of the palettes") << "pen" << 178 << 178 << "n178";
+        QTest::newRow("select, a letter in no palette") << "select" << int('A') << int('A') << "";
+        QTest::newRow("frame, a box corner") << "frame" << 201 << 201 << "N2002";
+        QTest::newRow("text types, and picks nothing") << "text" << 178 << 176 << "n176";
+    }
+    void rightButtonPicks()
+    {
+        QFETCH(QString, tool);
+        QFETCH(int, code);
+        QFETCH(int, current);
+        QFETCH(QString, checked);
+        startFrom([&] { Cells[4][6] = std::uint8_t(code); });
+        choose(tool);
+        const nfo::Grid before = Cells;
+        click(At({4, 6}), Qt::RightButton);
+        QCOMPARE(int(CurrentChar), current);
+        QAction *mark = form->PaletteGroup->checkedAction();
+        QCOMPARE(mark ? mark->objectName() : QString(), checked);
+        QVERIFY(Cells == before);
+        QVERIFY(!form->Undo1->isEnabled());
+        QCOMPARE(form->NoteStatus->text().contains("Picked code"), tool != "text");
+        // What was picked is what the left button paints.
+        if (tool == "pen") {
+            click(At({7, 7}));
+            QCOMPARE(int(Cells[7][7]), code);
+        }
+    }
+
+    void rightButtonDuringADragDoesNothing()
+    {
+        startFrom([] { Cells[9][9] = 'Z'; });
+        SendMouse(img, QEvent::MouseButtonPress, At({2, 2}), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseMove, At({2, 5}), Qt::NoButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonPress, At({9, 9}), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+        SendMouse(img, QEvent::MouseButtonRelease, At({9, 9}), Qt::RightButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, At({2, 5}), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(int(CurrentChar), 176);
+        QCOMPARE(RowText(2), QString("  ") + QString(4, QChar(0x2591)));
+        QCOMPARE(int(Cells[9][9]), int('Z'));
+    }
+
+    void selectAllTakesTheWholePicture()
+    {
+        QVERIFY(form->resizePicture(100, 60));
+        startFrom([] {
+            Cells[0][0] = 'a';
+            Cells[59][99] = 'z';
+        });
+        QTest::keyClick(form.get(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(form->findChild<QAction *>("Select1")->isChecked());
+        QTest::keyClick(form.get(), Qt::Key_Delete);
+        QCOMPARE(int(Cells[0][0]), int(nfo::BlankChar));
+        QCOMPARE(int(Cells[59][99]), int(nfo::BlankChar));
+    }
+
     void toolsAreOneGroup()
     {
         QCOMPARE(form->ModeStatus->text(), QString("Pen"));

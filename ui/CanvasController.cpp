@@ -44,8 +44,12 @@ void CanvasController::apply()
 
 void CanvasController::press(MouseButton button, ShiftState shift, nfo::Cell cell)
 {
-    if (button == MouseButton::mbRight)
+    // The right button picks a cell's code: never during a gesture, nor where it would type.
+    if (button == MouseButton::mbRight) {
+        if (!m_held && m_tool != ToolKind::Text && m_document.grid().contains(cell))
+            emit picked(cell, m_document.grid().at(cell));
         return;
+    }
     const ToolContext c = context();
     Tool &tool = active();
     const CellEvent e{cell, button, shift};
@@ -214,7 +218,8 @@ bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
     if (onlyAsking)
         return true;
     if (key) {
-        m_text.key(context(), *key, m_result);
+        if (m_text.key(context(), *key, m_result) == TextTool::Outcome::LastRow)
+            emit note(tr("The caret is on the last row; Enter has no row to go to."));
         apply();
     } else {
         for (char32_t ch : typed.toUcs4()) {
@@ -224,6 +229,8 @@ bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
                 emit note(tr("\"%1\" is not in code page 437; nothing was written.").arg(QString::fromUcs4(&ch, 1)));
             else if (outcome == TextTool::Outcome::RowFull)
                 emit note(tr("The row is full: inserting would push a glyph off the picture. Nothing was written."));
+            else if (outcome == TextTool::Outcome::RowEnd)
+                emit note(tr("The caret is at the last column; nothing more was written."));
         }
     }
     showCaret();
@@ -244,6 +251,13 @@ int CanvasController::pasteText(const nfo::TextBlock &block)
 nfo::CellBounds CanvasController::selectionOrAll() const
 {
     return m_select.selection().value_or(m_document.grid().bounds());
+}
+
+void CanvasController::selectAll()
+{
+    m_select.finish(context(), m_result);
+    m_select.setSelection(m_document.grid().bounds(), m_result);
+    apply();
 }
 
 void CanvasController::blank(nfo::CellBounds bounds, nfo::StepKind kind)

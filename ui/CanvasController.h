@@ -68,6 +68,8 @@ public:
 
     std::optional<nfo::CellBounds> selection() const { return m_select.selection(); }
     nfo::CellBounds selectionOrAll() const;
+    // Selects the whole picture; the Select tool must be active.
+    void selectAll();
     bool hasFloating() const { return m_select.hasFloating(); }
     // Blanks the cells of a block as one step.
     void blank(nfo::CellBounds bounds, nfo::StepKind kind);
@@ -90,6 +92,8 @@ signals:
     // The Text tool's insert mode or caret changed.
     void textChanged();
     void note(const QString &text);
+    // The right button picked the code of a cell.
+    void picked(nfo::Cell cell, std::uint8_t code);
     // Whether there is work that is not in the document yet: a floating block.
     void pendingChanged(bool pending);
 

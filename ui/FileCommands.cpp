@@ -98,8 +98,9 @@ bool FileCommands::maybeSave()
 {
     if (!isModified())
         return true;
+    const QString name = m_document.name().isEmpty() ? Tr("Untitled") : m_document.name();
     auto box = Application::PlainBox(QMessageBox::Warning,
-                                     Tr("The picture has been modified.\nDo you want to save your changes?"),
+                                     Tr("\"%1\" has been modified.\nDo you want to save your changes?").arg(name),
                                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
     const int answer = box->exec();
     if (answer == QMessageBox::Save)
@@ -163,6 +164,14 @@ bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextForm
     }
     setCurrentFile();
     return true;
+}
+
+void FileCommands::newPicture()
+{
+    if (!mayLeave())
+        return;
+    m_document.reset();
+    setCurrentFile();
 }
 
 bool FileCommands::saveAs()

@@ -28,6 +28,8 @@ public:
 
     FileDialogs &dialogs() { return m_dialogs; }
 
+    // A blank 80 x 50 picture with no file, once unsaved changes are asked about.
+    void newPicture();
     bool save();
     bool saveAs();
     void load();

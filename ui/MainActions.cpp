@@ -116,6 +116,8 @@ struct Menu {
 };
 
 const MenuItem FileItems[] = {
+    {&TForm1::New1, "New1", QT_TRANSLATE_NOOP("TForm1", "&New"), QKeySequence::New, {Ctrl(Qt::Key_N), None},
+     [](TForm1 &f) { f.New1Click(); }},
     {&TForm1::Load1, "Load1", QT_TRANSLATE_NOOP("TForm1", "&Load..."), QKeySequence::Open, {Ctrl(Qt::Key_O), None},
      [](TForm1 &f) { f.Load1Click(); }},
     {&TForm1::Save1, "Save1", QT_TRANSLATE_NOOP("TForm1", "&Save"), QKeySequence::Save, {Ctrl(Qt::Key_S), None},
@@ -148,6 +150,8 @@ const MenuItem EditItems[] = {
      [](TForm1 &f) { f.Paste1Click(); }},
     {&TForm1::Delete1, "Delete1", QT_TRANSLATE_NOOP("TForm1", "&Delete"), QKeySequence::Delete,
      {QKeyCombination(Qt::Key_Delete), None}, [](TForm1 &f) { f.Delete1Click(); }},
+    {&TForm1::SelectAll1, "SelectAll1", QT_TRANSLATE_NOOP("TForm1", "Select &all"), QKeySequence::SelectAll,
+     {Ctrl(Qt::Key_A), None}, [](TForm1 &f) { f.SelectAll1Click(); }},
     Separator,
     {&TForm1::FlipH1, "FlipH1", QT_TRANSLATE_NOOP("TForm1", "Flip &horizontally"), QKeySequence::UnknownKey,
      {QKeyCombination(Qt::Key_X), None}, [](TForm1 &f) { f.FlipH1Click(); }},
@@ -333,7 +337,8 @@ void MainActions::createPalettes()
     TForm1 &f = m_form;
     // One check mark in all three palettes.
     f.PaletteGroup = new QActionGroup(&f);
-    f.PaletteGroup->setExclusive(true);
+    // At most one: a code picked from the canvas may be in none of them.
+    f.PaletteGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const Palette &p : Palettes) {
         auto *menu = new PaletteMenu(p.menuName, p.leftButtonOnly, &f);
         int i = 0;

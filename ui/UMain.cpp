@@ -141,6 +141,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         tool == ToolKind::Text ? Frame11->img->setFocus(Qt::OtherFocusReason) : Frame11->img->clearFocus();
         showToolMode();
     });
+    connect(m_canvas, &CanvasController::picked, this, [this](nfo::Cell cell, std::uint8_t code) {
+        setCurrentChar(code);
+        m_status->showNote(tr("Picked code %1 (0x%2) from column %3, row %4.")
+                               .arg(code)
+                               .arg(code, 2, 16, QLatin1Char('0'))
+                               .arg(cell.col)
+                               .arg(cell.row));
+    });
     connect(m_canvas, &CanvasController::textChanged, this, [this] {
         showToolMode();
         m_status->schedule();
@@ -382,6 +390,18 @@ void TForm1::pick(QAction *Sender)
     m_status->showCurrentChar(CurrentChar);
 }
 
+void TForm1::setCurrentChar(std::uint8_t code)
+{
+    const QList<QAction *> items = PaletteGroup->actions();
+    const auto item = std::find_if(items.begin(), items.end(), [code](QAction *a) { return a->data().toInt() == code; });
+    if (item != items.end())
+        (*item)->setChecked(true);
+    else if (QAction *checked = PaletteGroup->checkedAction())
+        checked->setChecked(false);
+    CurrentChar = code;
+    m_status->showCurrentChar(CurrentChar);
+}
+
 void TForm1::n223Click(QAction *Sender)
 {
     pick(Sender);
@@ -484,6 +504,17 @@ bool TForm1::Save1Click()
 void TForm1::Load1Click()
 {
     m_files->load();
+}
+
+void TForm1::New1Click()
+{
+    m_files->newPicture();
+}
+
+void TForm1::SelectAll1Click()
+{
+    useTool(ToolKind::Select);
+    m_canvas->selectAll();
 }
 
 void TForm1::N1Click()

@@ -60,6 +60,8 @@ public:
     bool Saveas1Click();
     bool Save1Click();
     void Load1Click();
+    void New1Click();
+    void SelectAll1Click();
     void N1Click();
     void Import1Click();
     void ExportText1Click();
@@ -94,6 +96,9 @@ public:
     // Shows the canvas whole times its size, 1 to 4; the picture stays as it is.
     void setZoom(int factor);
     void useTool(ToolKind tool);
+    // Makes a code the current character, as a palette pick does; the
+    // palettes' check marks follow.
+    void setCurrentChar(std::uint8_t code);
 
     void PaintCell(int X, int Y, ImageView *image, std::uint8_t code);
     void RedrawGrid();
@@ -132,6 +137,7 @@ public:
     QActionGroup *PaletteGroup;
     TRyMenu *RyMenu = nullptr;
     QMenu *File1;
+    QAction *New1;
     QAction *Load1;
     QAction *Save1;
     QAction *Saveas1;
@@ -156,6 +162,7 @@ public:
     QAction *Copy1;
     QAction *Paste1;
     QAction *Delete1;
+    QAction *SelectAll1;
     QAction *FlipH1;
     QAction *FlipV1;
     QMenu *Picture1;

@@ -50,6 +50,7 @@ void TextTool::removeCaret(ToolResult &r)
     r.endsStepBefore = true;
     m_run = StepKind::None;
     m_caret.reset();
+    m_pastEnd = false;
 }
 
 void TextTool::moveCaret(Cell to, ToolResult &r)
@@ -57,6 +58,7 @@ void TextTool::moveCaret(Cell to, ToolResult &r)
     r.endsStepBefore = true;
     m_run = StepKind::None;
     m_caret = to;
+    m_pastEnd = false;
 }
 
 // Typing goes on in the open step while it is this run's; anything else
@@ -80,6 +82,8 @@ TextTool::Outcome TextTool::type(const ToolContext &c, char32_t ch, ToolResult &
     const Cell at = *m_caret;
     const nfo::Grid::ConstRow row = c.grid[std::size_t(at.row)];
     const int last = c.grid.width() - 1;
+    if (m_pastEnd)
+        return Outcome::RowEnd;
     if (m_insert && !IsBlank(row.back()))
         return Outcome::RowFull;
     continueRun(c, StepKind::Typing, r);
@@ -88,6 +92,7 @@ TextTool::Outcome TextTool::type(const ToolContext &c, char32_t ch, ToolResult &
             r.edit.put(c.grid, {at.row, col}, row[std::size_t(col - 1)]);
     r.edit.put(c.grid, at, *code);
     m_caret->col = std::min(at.col + 1, last);
+    m_pastEnd = at.col == last;
     return Outcome::Done;
 }
 
@@ -111,11 +116,20 @@ TextTool::Outcome TextTool::key(const ToolContext &c, Key key, ToolResult &r)
         at.col = std::min(end, lastCol);
         break;
     }
-    case Key::Enter: at = {std::min(at.row + 1, lastRow), m_returnCol}; break;
+    case Key::Enter:
+        if (at.row == lastRow)
+            return Outcome::LastRow;
+        at = {at.row + 1, m_returnCol};
+        break;
     case Key::Tab: at.col = std::min((at.col / 8 + 1) * 8, lastCol); break;
     case Key::Backtab: at.col = std::max((at.col - 1) / 8 * 8, 0); break;
     case Key::Backspace:
-        if (at.col > 0) {
+        // Just past the end, the last character written goes first.
+        if (m_pastEnd) {
+            continueRun(c, StepKind::Delete, r);
+            m_pastEnd = false;
+            r.edit.put(c.grid, at, nfo::BlankChar);
+        } else if (at.col > 0) {
             continueRun(c, StepKind::Delete, r);
             m_caret->col = at.col - 1;
             r.edit.put(c.grid, *m_caret, nfo::BlankChar);

@@ -14,7 +14,7 @@ struct TextBlock;
 class TextTool : public Tool {
 public:
     enum class Key { Left, Right, Up, Down, Home, End, Enter, Backspace, Delete, Tab, Backtab };
-    enum class Outcome { Done, NotInCodePage, RowFull, NoCaret };
+    enum class Outcome { Done, NotInCodePage, RowFull, NoCaret, RowEnd, LastRow };
 
     void press(const ToolContext &c, const CellEvent &e, ToolResult &r) override;
     void secondPress(const ToolContext &c, const CellEvent &e, ToolResult &r) override { press(c, e, r); }
@@ -31,7 +31,8 @@ public:
     bool insertMode() const { return m_insert; }
     void toggleInsert() { m_insert = !m_insert; }
 
-    // Writes a character at the caret and steps right, up to the last column.
+    // Writes a character at the caret and steps right; once a character is
+    // written in the last column, nothing more is until the caret moves.
     Outcome type(const ToolContext &c, char32_t ch, ToolResult &r);
     Outcome key(const ToolContext &c, Key key, ToolResult &r);
     // Writes each row of a block from the caret's column on, clipped to the
@@ -47,5 +48,7 @@ private:
     std::optional<nfo::Cell> m_caret;
     int m_returnCol = 0;
     bool m_insert = false;
+    // The last column's cell is written; the caret stands on it.
+    bool m_pastEnd = false;
     nfo::StepKind m_run = nfo::StepKind::None;
 };
