@@ -208,6 +208,27 @@ private slots:
             << none << 1;
         QTest::newRow("frame: cancelled, nothing written") << "frame" << "─" << false << QStringList{}
                                                             << "P 0,0 L; M 2,3 L; C" << rows({}) << none << 0;
+        QTest::newRow("frame: joining crosses a double line")
+            << "frame" << "─" << true << QStringList{"", "══════"} << "P 0,1 L; M 3,4 L; R 3,4 L"
+            << rows({" ┌──┐", "═╪══╪═", " │  │", " └──┘"}) << none << 1;
+        QTest::newRow("frame: a double frame joins a single line")
+            << "frame" << "═" << true << QStringList{"  │", "  │", "  │", "  │", "  │"} << "P 1,0 L; M 3,4 L; R 3,4 L"
+            << rows({"  │", "╔═╪═╗", "║ │ ║", "╚═╪═╝", "  │"}) << none << 1;
+        QTest::newRow("frame: joining, its corner on a line's end")
+            << "frame" << "─" << true << QStringList{"──"} << "P 0,1 L; M 2,3 L; R 2,3 L"
+            << rows({"─┬─┐", " │ │", " └─┘"}) << none << 1;
+        QTest::newRow("line: joining ends on a line")
+            << "line" << "─" << true << QStringList{" │", " │", " │"} << "P 1,3 L; M 1,1 L; R 1,1 L"
+            << rows({" │", " ├──", " │"}) << none << 1;
+        QTest::newRow("rect: joining, a box glyph's outline is a box")
+            << "rect" << "═" << true << QStringList{"", " │"} << "P 0,0 L; M 2,2 L; R 2,2 L"
+            << rows({"╔═╗", "║│║", "╚═╝"}) << none << 1;
+        QTest::newRow("line: joining, a shade draws as without")
+            << "line" << "▒" << true << QStringList{" │"} << "P 0,0 L; M 0,3 L; R 0,3 L" << rows({"▒▒▒▒"}) << none
+            << 1;
+        QTest::newRow("line: joining, the preview is the joined line")
+            << "line" << "─" << true << QStringList{" │", " │"} << "P 0,0 L; M 0,2 L" << rows({" │", " │"})
+            << over({"─┬─"}) << 0;
         QTest::newRow("fill: 4-connected") << "fill" << "░" << false << QStringList{" █", "█ █", " █"}
                                             << "P 1,1 L; R 1,1 L" << rows({" █", "█░█", " █"}) << none << 1;
         QTest::newRow("select: a block dragged away, one step")

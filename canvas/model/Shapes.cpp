@@ -138,4 +138,31 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
     return region;
 }
 
+CellCodes JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std::uint8_t code,
+                       nfo::LineWeights weights)
+{
+    if (corners.empty() || !grid.contains(corners.front()))
+        return {};
+    nfo::Edit edit;
+    const nfo::Cell start = corners.front();
+    // As the pen's press: the glyph itself first, then each step joins two cells.
+    edit.put(grid, start, code);
+    nfo::JoiningPen pen;
+    pen.start(start, grid.at(start), weights);
+    for (const nfo::Cell &corner : corners.subspan(1))
+        pen.extendTo(grid, corner, edit);
+    CellCodes out;
+    std::vector<int> slot(grid.size(), -1);
+    for (const nfo::CellEdit &e : edit.cells()) {
+        int &i = slot[std::size_t(grid.index(e.cell))];
+        if (i < 0) {
+            i = int(out.size());
+            out.push_back({e.cell, e.after});
+        } else {
+            out[std::size_t(i)].code = e.after;
+        }
+    }
+    return out;
+}
+
 } // namespace shapes

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Grid.h"
+#include "JoiningPen.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The cells that the drawing tools write, worked out from cells alone.
@@ -25,6 +27,12 @@ CellCodes Rectangle(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, std::uint8_
 // box glyph with single arms only, double for one with a double arm, and the
 // glyph itself for any other. One cell high or wide, it is a straight line.
 CellCodes Frame(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, std::uint8_t code);
+// The cells that the joining pen writes on a stroke through `corners` in
+// turn, in the given weights: the shape's own glyphs merged with the box
+// lines it crosses and ends on, each cell once, with its last code.
+CellCodes JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std::uint8_t code,
+                       nfo::LineWeights weights);
+
 // The region of cells that hold the same code as `start`, 4- or 8-connected.
 std::vector<nfo::Cell> FillRegion(const nfo::Grid &grid, nfo::Cell start, bool eightWay);
 

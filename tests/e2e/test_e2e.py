@@ -926,20 +926,21 @@ def run(binary, glyphref, font, slow_so):
         # 2. Clicks.
         d.xdo("mousemove", *ed.at(25, 40), "click", "1")
         wait_for(lambda: ed.cell_shows(d.shot(), 2, 2, 176), "light shade at (2,2)")
-        d.xdo("click", "2")
-        wait_for(lambda: ed.cell_shows(d.shot(), 2, 2, 32), "middle click blanks")
+        # The right button picks the cell's code over the full block chosen
+        # since, and changes no cell: a left click after it paints the pick.
+        ed.key("ctrl+4")
         before = d.shot()
         d.xdo("click", "3")
-        # A left click after it, as a marker: once the marker shows, the right
-        # click has been handled too, and must have changed nothing else.
         d.xdo("mousemove", *ed.at(105, 40), "click", "1")
-        after = wait_for(lambda: (lambda s: ed.cell_shows(s, 10, 2, 176) and s)(d.shot()), "marker after right click")
+        after = wait_for(lambda: (lambda s: ed.cell_shows(s, 10, 2, 176) and s)(d.shot()), "the picked shade painted")
         # Only the status bar's texts may change beside the canvas.
         cx, cy = ed.at(100, 36)
         for yy in range(ed.origin[1], ed.origin[1] + vh):
             for xx in range(ed.origin[0], ed.origin[0] + vw):
                 if not (cx <= xx < cx + 10 and cy <= yy < cy + 18) and before.pixel(xx, yy) != after.pixel(xx, yy):
                     raise Failure(f"right click changed the canvas at {xx},{yy}")
+        d.xdo("mousemove", *ed.at(25, 40), "click", "2")
+        wait_for(lambda: ed.cell_shows(d.shot(), 2, 2, 32), "middle click blanks")
 
         step("drag")
         # 3. A fast left drag across row 6 in three moves.

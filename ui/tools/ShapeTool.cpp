@@ -6,7 +6,7 @@ void ShapeTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
 {
     const Cell at = c.grid.clamp(e.cell);
     m_drag = Drag{at, at, e.button == MouseButton::mbLeft ? c.current : nfo::BlankChar,
-                  (e.shift.value & ShiftState::ssShift) != 0};
+                  (e.shift.value & ShiftState::ssShift) != 0, c.joining};
     setPreview(c.grid, cells(c.grid), r);
 }
 
@@ -50,6 +50,24 @@ shapes::CellCodes ShapeTool::cells(const nfo::Grid &grid) const
 {
     if (!m_drag)
         return {};
+    const auto weights = m_drag->joining && !m_drag->filled && m_drag->from != m_drag->to
+                             ? nfo::LineWeightsOf(m_drag->code)
+                             : std::nullopt;
+    if (weights) {
+        const nfo::CellBounds s = shapes::Span(grid, m_drag->from, m_drag->to);
+        const Cell tl{s.firstRow, s.firstCol}, tr{s.firstRow, s.lastCol}, br{s.lastRow, s.lastCol},
+            bl{s.lastRow, s.firstCol};
+        std::vector<Cell> corners{m_drag->from, m_drag->to};
+        if (m_kind != ToolKind::Line && s.firstRow != s.lastRow && s.firstCol != s.lastCol)
+            corners = {tl, tr, br, bl, tl};
+        nfo::LineWeights w = *weights;
+        // A frame is all single or all double, as without joining.
+        if (m_kind == ToolKind::Frame) {
+            const bool isDouble = w.horizontal == nfo::Weight::Double || w.vertical == nfo::Weight::Double;
+            w.horizontal = w.vertical = isDouble ? nfo::Weight::Double : nfo::Weight::Single;
+        }
+        return shapes::JoinedStroke(grid, corners, m_drag->code, w);
+    }
     switch (m_kind) {
     case ToolKind::Line: return shapes::Line(grid, m_drag->from, m_drag->to, m_drag->code);
     case ToolKind::Rectangle: return shapes::Rectangle(grid, m_drag->from, m_drag->to, m_drag->code, m_drag->filled);

@@ -5,7 +5,8 @@
 
 // Line, rectangle and box frame: a drag from one cell to another shows the
 // shape as a preview over the canvas, and the release writes it as one step.
-// Shift fills a rectangle.
+// Shift fills a rectangle. With Join lines on, an outline in a box glyph is
+// drawn as the joining pen draws it, and joins the lines it crosses.
 class ShapeTool : public Tool {
 public:
     explicit ShapeTool(ToolKind kind) : m_kind(kind) {}
@@ -26,6 +27,7 @@ private:
         nfo::Cell from, to;
         std::uint8_t code;
         bool filled;
+        bool joining;
     };
     shapes::CellCodes cells(const nfo::Grid &grid) const;
     void setPreview(const nfo::Grid &grid, shapes::CellCodes cells, ToolResult &r);
