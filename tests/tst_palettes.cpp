@@ -1,6 +1,11 @@
 #include "TestSupport.h"
 
+#include "CharacterPicker.h"
 #include "Cp437.h"
+#include "GlyphAtlas.h"
+
+#include <QDockWidget>
+#include <QLabel>
 
 #include <QMenu>
 #include <QTemporaryDir>
@@ -45,6 +50,101 @@ private slots:
         form = NewShownForm();
     }
     void cleanup() { form.reset(); }
+
+    // A click in the picker picks as a palette does: the palettes' check
+    // marks follow, the picker marks it, and the palette's picture shows it.
+    void pickerPicks_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QString>("button"); // the palette button that shows the glyph
+        QTest::newRow("a shade of the first palette") << 178 << QStringList{"n178"} << "ToolButton1";
+        QTest::newRow("a double corner of the third") << 201 << QStringList{"N2002"} << "ToolButton6";
+        QTest::newRow("a letter in no palette") << int('A') << QStringList{} << "";
+        QTest::newRow("code 0") << 0 << QStringList{} << "";
+    }
+    void pickerPicks()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, checked);
+        QFETCH(QString, button);
+        CharacterPicker *picker = form->Picker;
+        QVERIFY(form->CharactersDock->isVisible());
+        const QRect cell = picker->codeRect(std::uint8_t(code));
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(int(CurrentChar), code);
+        QCOMPARE(Checked(*form), checked);
+        QVERIFY(form->CharStatus->text().contains(QString::number(code)));
+        const QImage shown = picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
+        // Every glyph in its cell, drawn with the canvas's own glyphs, and the current one framed.
+        for (int c = 0; c < 256; ++c) {
+            const QRect r = picker->codeRect(std::uint8_t(c));
+            QVERIFY2(CellShowsGlyph(shown, r.x() + 2, r.y() + 2, atlas, std::uint8_t(c)), qPrintable(QString::number(c)));
+        }
+        QCOMPARE(shown.pixel(cell.topLeft()), picker->palette().highlight().color().rgb());
+        QVERIFY(shown.pixel(picker->codeRect(std::uint8_t(code ^ 1)).topLeft()) != shown.pixel(cell.topLeft()));
+        for (const char *name : {"ToolButton1", "ToolButton5", "ToolButton6"}) {
+            auto *b = form->findChild<QToolButton *>(name);
+            const QImage icon = b->icon().pixmap(QSize(50, 25)).toImage().convertToFormat(QImage::Format_RGB32);
+            const int x = (50 - atlas.width(std::uint8_t(code))) / 2, y = (25 - atlas.height()) / 2;
+            QCOMPARE(CellShowsGlyph(icon, x, y, atlas, std::uint8_t(code)), button == name);
+        }
+    }
+
+    void glyphsAreDescribed()
+    {
+        QCOMPARE(GlyphDescription(176), QString("176  0xB0  U+2591 LIGHT SHADE"));
+        QCOMPARE(GlyphDescription(201), QString("201  0xC9  U+2554 BOX DRAWINGS DOUBLE DOWN AND RIGHT"));
+        QCOMPARE(GlyphDescription(1), QString("1  0x01  U+263A WHITE SMILING FACE"));
+        QCOMPARE(Item(*form, "n219")->toolTip(), GlyphDescription(219));
+        QVERIFY(form->pm3->toolTipsVisible());
+    }
+
+    // F1 to F10 make their characters current, with the Text tool they type
+    // them, and with Ctrl they take the current character.
+    void slotKeys()
+    {
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        QCOMPARE(int(CurrentChar), 196);
+        QTest::keyClick(form.get(), Qt::Key_F10);
+        QCOMPARE(int(CurrentChar), 219);
+        QCOMPARE(Checked(*form), QStringList{"n219"});
+        QTest::mouseClick(form->Picker, Qt::LeftButton, Qt::NoModifier, form->Picker->codeRect('Q').center());
+        QTest::keyClick(form.get(), Qt::Key_F3, Qt::ControlModifier);
+        QVERIFY(form->NoteStatus->text().startsWith("F3 now holds 81"));
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        QTest::keyClick(form.get(), Qt::Key_F3);
+        QCOMPARE(int(CurrentChar), int('Q'));
+        const QImage shown = form->Picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect slot = form->Picker->slotRect(2);
+        QVERIFY(CellShowsGlyph(shown, slot.x() + 2, slot.y() + 2, *form->canvasAtlas(), 'Q'));
+        // With the Text tool, a slot types its character at the caret.
+        QTest::keyClick(form.get(), Qt::Key_T);
+        ImageView *img = form->Frame11->img;
+        QTest::mouseClick(img, Qt::LeftButton, Qt::NoModifier, QPoint(2 * CellWidth + 3, 4 * CellHeight + 5));
+        QTest::keyClick(form.get(), Qt::Key_F7);
+        QTest::keyClick(form.get(), Qt::Key_F3);
+        QCOMPARE(int(Cells[4][2]), 176);
+        QCOMPARE(int(Cells[4][3]), int('Q'));
+        QCOMPARE(img->caret().topLeft(), QPoint(4 * CellWidth, 4 * CellHeight));
+    }
+
+    // Closed and shown again, the picker gives and takes room of its own: the frame keeps its size.
+    void pickerComesAndGoes()
+    {
+        const QSize frame = form->Frame11->size();
+        const int width = form->width();
+        form->Characters1->trigger();
+        QTRY_VERIFY(!form->CharactersDock->isVisible());
+        QTRY_COMPARE(form->Frame11->size(), frame);
+        QVERIFY(form->width() < width);
+        form->Characters1->trigger();
+        QTRY_VERIFY(form->CharactersDock->isVisible());
+        QTRY_COMPARE(form->Frame11->size(), frame);
+        QCOMPARE(form->width(), width);
+        QCOMPARE(form->findChild<QMenu *>("View1")->actions().contains(form->Characters1), true);
+    }
 
     void itemsNamesAndCodes_data()
     {

@@ -2,6 +2,7 @@
 
 #include "CanvasRenderer.h"
 #include "Document.h"
+#include "Cp437.h"
 #include "TextCodec.h"
 
 #include <QKeyEvent>
@@ -222,17 +223,31 @@ bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
             emit note(tr("The caret is on the last row; Enter has no row to go to."));
         apply();
     } else {
-        for (char32_t ch : typed.toUcs4()) {
-            const TextTool::Outcome outcome = m_text.type(context(), ch, m_result);
-            apply();
-            if (outcome == TextTool::Outcome::NotInCodePage)
-                emit note(tr("\"%1\" is not in code page 437; nothing was written.").arg(QString::fromUcs4(&ch, 1)));
-            else if (outcome == TextTool::Outcome::RowFull)
-                emit note(tr("The row is full: inserting would push a glyph off the picture. Nothing was written."));
-            else if (outcome == TextTool::Outcome::RowEnd)
-                emit note(tr("The caret is at the last column; nothing more was written."));
-        }
+        for (char32_t ch : typed.toUcs4())
+            typeOne(ch);
     }
+    showCaret();
+    emit textChanged();
+    return true;
+}
+
+void CanvasController::typeOne(char32_t ch)
+{
+    const TextTool::Outcome outcome = m_text.type(context(), ch, m_result);
+    apply();
+    if (outcome == TextTool::Outcome::NotInCodePage)
+        emit note(tr("\"%1\" is not in code page 437; nothing was written.").arg(QString::fromUcs4(&ch, 1)));
+    else if (outcome == TextTool::Outcome::RowFull)
+        emit note(tr("The row is full: inserting would push a glyph off the picture. Nothing was written."));
+    else if (outcome == TextTool::Outcome::RowEnd)
+        emit note(tr("The caret is at the last column; nothing more was written."));
+}
+
+bool CanvasController::typeCode(std::uint8_t code)
+{
+    if (!textMode() || !m_text.caret())
+        return false;
+    typeOne(nfo::Cp437ToUnicode(code));
     showCaret();
     emit textChanged();
     return true;

@@ -68,6 +68,8 @@ public:
 
     std::optional<nfo::CellBounds> selection() const { return m_select.selection(); }
     nfo::CellBounds selectionOrAll() const;
+    // Types a code at the Text tool's caret; false when there is none.
+    bool typeCode(std::uint8_t code);
     // Selects the whole picture; the Select tool must be active.
     void selectAll();
     bool hasFloating() const { return m_select.hasFloating(); }
@@ -98,6 +100,7 @@ signals:
     void pendingChanged(bool pending);
 
 private:
+    void typeOne(char32_t ch);
     template<typename Self, typename T = std::conditional_t<std::is_const_v<Self>, const Tool, Tool>>
     static T &ActiveOf(Self &self)
     {

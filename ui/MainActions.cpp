@@ -5,7 +5,11 @@
 #include "UMain.h"
 
 #include "WindowText.h"
+#include "CharacterPicker.h"
+#include "GlyphAtlas.h"
+
 #include <QActionGroup>
+#include <QDockWidget>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -286,6 +290,51 @@ MainActions::MainActions(TForm1 &form) : QObject(&form), m_form(form)
     createPalettes();
     createMenus();
     createTools();
+    createSlots();
+}
+
+void MainActions::showPaletteChoice(const nfo::GlyphAtlas *atlas)
+{
+    TForm1 &f = m_form;
+    const QAction *checked = f.PaletteGroup->checkedAction();
+    for (const Palette &p : Palettes) {
+        QToolButton *button = f.*p.button;
+        if (!atlas || !checked || !(f.*p.menu)->actions().contains(checked)) {
+            button->setIcon(MakeToolPicture(p.picture));
+            continue;
+        }
+        // The checked glyph, pixel for pixel, in the middle of the picture.
+        const auto code = std::uint8_t(checked->data().toInt());
+        QImage glyph(atlas->width(code), atlas->height(), QImage::Format_RGB32);
+        glyph.fill(Qt::white);
+        atlas->blit(glyph, 0, 0, code);
+        QPixmap pm(ToolPictureSize);
+        pm.fill(Qt::transparent);
+        QPainter(&pm).drawImage((pm.width() - glyph.width()) / 2, (pm.height() - glyph.height()) / 2, glyph);
+        button->setIcon(QIcon(pm));
+    }
+}
+
+void MainActions::createSlots()
+{
+    TForm1 &f = m_form;
+    f.Characters1 = f.CharactersDock->toggleViewAction();
+    f.Characters1->setObjectName("Characters1");
+    f.Characters1->setText(Tr("&Characters"));
+    f.View1->addSeparator();
+    f.View1->addAction(f.Characters1);
+    for (int slot = 0; slot < CharacterPicker::SlotCount; ++slot) {
+        const auto key = Qt::Key(Qt::Key_F1 + slot);
+        auto *use = new QAction(&f);
+        use->setObjectName(QStringLiteral("Slot%1").arg(slot + 1));
+        use->setShortcut(QKeySequence(key));
+        connect(use, &QAction::triggered, &f, [&f, slot] { f.useSlot(slot); });
+        auto *store = new QAction(&f);
+        store->setObjectName(QStringLiteral("StoreSlot%1").arg(slot + 1));
+        store->setShortcut(QKeySequence(Qt::CTRL | key));
+        connect(store, &QAction::triggered, &f, [&f, slot] { f.storeSlot(slot); });
+        f.addActions({use, store});
+    }
 }
 
 void MainActions::createToolBar()
@@ -341,12 +390,14 @@ void MainActions::createPalettes()
     f.PaletteGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const Palette &p : Palettes) {
         auto *menu = new PaletteMenu(p.menuName, p.leftButtonOnly, &f);
+        menu->setToolTipsVisible(true);
         int i = 0;
         for (const PaletteItem &item : p.items) {
             auto *a = new QAction(QString::number(item.code), menu);
             a->setObjectName(item.name);
             a->setData(item.code);
             a->setCheckable(true);
+            a->setToolTip(GlyphDescription(std::uint8_t(item.code)));
             if (p.leftButtonOnly) {
                 a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
                 a->setShortcutVisibleInContextMenu(true);

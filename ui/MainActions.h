@@ -12,7 +12,8 @@
 class TForm1;
 namespace nfo {
 class Document;
-}
+class GlyphAtlas;
+} // namespace nfo
 
 // Every action of the window, with its menu, toolbar button or palette,
 // built from the tables in MainActions.cpp into the window's named members.
@@ -25,6 +26,8 @@ public:
     void showHistory(const nfo::Document &document);
     // Checks the tool's action.
     void showTool(ToolKind tool);
+    // Each palette's toolbar picture: its checked glyph, or its own picture when none of it is checked.
+    void showPaletteChoice(const nfo::GlyphAtlas *atlas);
     // The tool's name, as the status bar shows it.
     static QString ToolName(ToolKind tool);
 
@@ -33,6 +36,8 @@ private:
     void createPalettes();
     void createMenus();
     void createTools();
+    // View > Characters, and the F-key slots.
+    void createSlots();
 
     TForm1 &m_form;
     // What undo and redo show, so that unchanged texts are not set again.

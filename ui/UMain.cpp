@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CanvasController.h"
 #include "CanvasRenderer.h"
+#include "CharacterPicker.h"
 #include "ClipboardCommands.h"
 #include "Cp437.h"
 #include "Document.h"
@@ -19,12 +20,14 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace UMain {
@@ -122,6 +125,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     ZoomStatus = m_status->ZoomStatus;
     JoinStatus = m_status->JoinStatus;
     ModeStatus = m_status->ModeStatus;
+    // Every glyph at hand, beside the frame.
+    Picker = new CharacterPicker([this] { return canvasAtlas(); });
+    Picker->setSlots(m_slots);
+    CharactersDock = new QDockWidget(tr("Characters"), this);
+    CharactersDock->setObjectName("CharactersDock");
+    CharactersDock->setWidget(Picker);
+    CharactersDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, CharactersDock);
+    connect(Picker, &CharacterPicker::picked, this, &TForm1::setCurrentChar);
     m_actions = new MainActions(*this);
 
     connect(m_document, &nfo::Document::historyChanged, this, [this] { m_actions->showHistory(*m_document); });
@@ -163,13 +175,20 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     });
 
     m_actions->showHistory(*m_document);
-    m_status->showCurrentChar(CurrentChar);
+    showCurrentChar();
     m_status->showSize();
     showToolMode();
     setZoom(1);
     move(135, 121);
-    // The bars add to the designed client area, so the frame keeps its size.
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+    // The bars add to the designed client area, and the picker beside it, so the frame keeps its size.
+    resize(ClientWidth + CharactersDock->sizeHint().width() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent),
+           ClientHeight + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+    // Shown or hidden later, the picker takes or gives back room of its own.
+    connect(Characters1, &QAction::triggered, this, [this](bool shown) {
+        if (!CharactersDock->isFloating())
+            resize(width() + (shown ? 1 : -1) * (CharactersDock->width() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent)),
+                   height());
+    });
     // Lay the controls out now, so that FormCreate sees their designed sizes.
     layout()->activate();
     clientLayout->activate();
@@ -247,6 +266,7 @@ void TForm1::SetCanvasFont()
 {
     m_fonts->useTerminal();
     Frame11->img->picture();
+    glyphsChanged();
 }
 
 void TForm1::PreparePalettes()
@@ -384,10 +404,8 @@ void TForm1::ZoomOut1Click()
 // One check mark in all three palettes: checking the picked item unchecks the others.
 void TForm1::pick(QAction *Sender)
 {
-    Sender->setChecked(true);
     // The item's own code: its caption is the glyph only once the palettes are prepared.
-    CurrentChar = static_cast<std::uint8_t>(Sender->data().toInt());
-    m_status->showCurrentChar(CurrentChar);
+    setCurrentChar(static_cast<std::uint8_t>(Sender->data().toInt()));
 }
 
 void TForm1::setCurrentChar(std::uint8_t code)
@@ -399,7 +417,34 @@ void TForm1::setCurrentChar(std::uint8_t code)
     else if (QAction *checked = PaletteGroup->checkedAction())
         checked->setChecked(false);
     CurrentChar = code;
+    showCurrentChar();
+}
+
+void TForm1::showCurrentChar()
+{
     m_status->showCurrentChar(CurrentChar);
+    Picker->setCurrent(CurrentChar);
+    m_actions->showPaletteChoice(canvasAtlas());
+}
+
+void TForm1::glyphsChanged()
+{
+    Picker->atlasChanged();
+    showCurrentChar();
+}
+
+void TForm1::useSlot(int slot)
+{
+    const std::uint8_t code = m_slots[std::size_t(slot)];
+    setCurrentChar(code);
+    m_canvas->typeCode(code);
+}
+
+void TForm1::storeSlot(int slot)
+{
+    m_slots[std::size_t(slot)] = CurrentChar;
+    Picker->setSlots(m_slots);
+    m_status->showNote(tr("F%1 now holds %2.").arg(slot + 1).arg(GlyphDescription(CurrentChar)));
 }
 
 void TForm1::n223Click(QAction *Sender)
@@ -610,9 +655,11 @@ QFontDialog *TForm1::fd1()
 void TForm1::setCanvasFont(const QFont &font)
 {
     m_fonts->setCanvasFont(font);
+    glyphsChanged();
 }
 
 void TForm1::ToolButton3Click()
 {
     m_fonts->choose();
+    glyphsChanged();
 }

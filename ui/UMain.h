@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 #include <cstdint>
 #include <optional>
 
@@ -17,7 +19,9 @@ class ImageView;
 class MainActions;
 class PaletteMenu;
 class QAction;
+class CharacterPicker;
 class QActionGroup;
+class QDockWidget;
 class QFileDialog;
 class QFontDialog;
 class QFrame;
@@ -99,6 +103,10 @@ public:
     // Makes a code the current character, as a palette pick does; the
     // palettes' check marks follow.
     void setCurrentChar(std::uint8_t code);
+    // F1 to F10: the slot's character made current, and typed with the Text
+    // tool; with Ctrl, the current character put into the slot.
+    void useSlot(int slot);
+    void storeSlot(int slot);
 
     void PaintCell(int X, int Y, ImageView *image, std::uint8_t code);
     void RedrawGrid();
@@ -152,6 +160,9 @@ public:
     QAction *Pen1;
     QAction *Text1;
     QMenu *View1;
+    QAction *Characters1;
+    QDockWidget *CharactersDock;
+    CharacterPicker *Picker;
     QAction *ZoomIn1;
     QAction *ZoomOut1;
     QAction *ActualSize1;
@@ -196,6 +207,10 @@ private:
     // The cell of a canvas point: the one place where pixels become cells.
     std::optional<nfo::Cell> cellAt(int X, int Y) const;
     void showToolMode();
+    // The current character in the status bar, the picker and the palettes' pictures.
+    void showCurrentChar();
+    // The canvas's font changed: the picker and the pictures follow.
+    void glyphsChanged();
     // After a load or a new size: the canvas takes the picture's size and is drawn anew.
     void pictureReplaced();
     void fitCanvas();
@@ -209,6 +224,8 @@ private:
     ClipboardCommands *m_clipboard;
     FontCommands *m_fonts;
     bool m_sized = false;
+    // The characters on F1 to F10: the box and shade set that NFO art uses most.
+    std::array<std::uint8_t, 10> m_slots{196, 179, 218, 191, 192, 217, 176, 177, 178, 219};
 };
 
 // The program-wide values, owned here for the whole run.
