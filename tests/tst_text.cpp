@@ -6,6 +6,8 @@
 #include "TextCodec.h"
 
 #include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -128,6 +130,121 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), img);
         // The caret is drawn over the canvas, never into the picture.
         QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells[caretRow][caretCol], *form->canvasAtlas()));
+    }
+
+    // Alt+C centres the caret's row across the picture, or each row of a
+    // selection within it: the odd blank goes to the right. One step.
+    void centreLine_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<QStringList>("before"); // rows 2 and 3
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("the caret's row") << false << QStringList{"  abc", "x"}
+                                         << QStringList{QString(38, ' ') + "abc", "x"};
+        QTest::newRow("an even row") << false << QStringList{"abcd", ""} << QStringList{QString(38, ' ') + "abcd", ""};
+        QTest::newRow("a selection's rows, within it")
+            << true << QStringList{"ab        Z", "abc       Z"} << QStringList{"    ab    Z", "   abc    Z"};
+    }
+    void centreLine()
+    {
+        QFETCH(bool, selection);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        startFrom([&] {
+            SetRow(2, before[0]);
+            SetRow(3, before[1]);
+        });
+        const nfo::Grid start = Cells;
+        if (selection) {
+            QTest::keyClick(form.get(), Qt::Key_S);
+            SendMouse(img, QEvent::MouseButtonPress, QPoint(3, 2 * CellHeight + 5), Qt::LeftButton, Qt::LeftButton);
+            SendMouse(img, QEvent::MouseMove, QPoint(9 * CellWidth + 3, 3 * CellHeight + 5), Qt::NoButton,
+                      Qt::LeftButton);
+            SendMouse(img, QEvent::MouseButtonRelease, QPoint(9 * CellWidth + 3, 3 * CellHeight + 5), Qt::LeftButton,
+                      Qt::NoButton);
+        } else {
+            typeAt({2, 1});
+        }
+        QTest::keyClick(form.get(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE((QStringList{RowText(2), RowText(3)}), after);
+        QVERIFY(CanvasShowsGrid(*form));
+        QCOMPARE(form->Undo1->text(), QString("&Undo centre line"));
+        form->Undo1->trigger();
+        QVERIFY(Cells == start);
+    }
+
+    // The readout shows the caret's cell with the Text tool, and what a
+    // shape wrote under the pointer as soon as it is released.
+    void readoutFollowsTheCaretAndTheShapes()
+    {
+        typeAt({5, 7});
+        QTRY_VERIFY2(form->CellStatus->text().startsWith("Column 7, row 5:"), qPrintable(form->CellStatus->text()));
+        Press(img, {"ab"});
+        QTRY_VERIFY2(form->CellStatus->text().startsWith("Column 9, row 5:"), qPrintable(form->CellStatus->text()));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QTest::keyClick(form.get(), Qt::Key_R);
+        const QPoint end(4 * CellWidth + 3, 9 * CellHeight + 5);
+        SendMouse(img, QEvent::MouseButtonPress, QPoint(CellWidth + 3, 7 * CellHeight + 5), Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(img, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+        QTRY_VERIFY(form->CellStatus->text().startsWith("Column 4, row 9:  32 "));
+        SendMouse(img, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+        QTRY_VERIFY2(form->CellStatus->text().startsWith("Column 4, row 9:  176 "),
+                     qPrintable(form->CellStatus->text()));
+    }
+
+    // A note too long for its room is cut at a word, with "…", and shown whole
+    // in its tooltip; it never runs under the other fields.
+    void longNotesAreCutAtAWord()
+    {
+        // Room for a few words of it.
+        form->CentreLine1->trigger();
+        const int room = form->NoteStatus->fontMetrics().horizontalAdvance("Centre line needs the");
+        form->resize(form->width() - form->NoteStatus->width() + room, form->height());
+        QTRY_COMPARE(form->NoteStatus->width(), room);
+        const QString whole = "Centre line needs the Text tool's caret or a selection.";
+        QCOMPARE(form->NoteStatus->toolTip(), whole);
+        const QString shown = form->NoteStatus->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        const QString kept = shown.chopped(1);
+        QVERIFY2(!kept.isEmpty() && whole.startsWith(kept) && whole[kept.size()] == ' ', qPrintable(shown + " / " + QString::number(form->NoteStatus->width())));
+        QVERIFY(form->NoteStatus->fontMetrics().horizontalAdvance(shown) <= form->NoteStatus->contentsRect().width());
+        QVERIFY(!form->NoteStatus->geometry().intersects(form->CharStatus->geometry()));
+        QVERIFY(!form->NoteStatus->geometry().intersects(form->SizeStatus->geometry()));
+    }
+
+    void openingSaysTheEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("code page 437") << QByteArray("\xC9\xCD\xBB\r\n") << "code page 437";
+        QTest::newRow("UTF-8") << QByteArray("\xE2\x95\x94\xE2\x95\x90\r\n") << "UTF-8";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8) << "UTF-16 LE";
+    }
+    void openingSaysTheEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QVERIFY(WriteAll(path("art.nfo"), bytes));
+        QVERIFY(form->openFiles({path("art.nfo")}));
+        QCOMPARE(form->NoteStatus->toolTip(), QString("Opened \"art.nfo\" as %1 text.").arg(encoding));
+    }
+
+    // A menu opened with the mouse and closed with Escape gives the keyboard back to the caret.
+    void typingGoesOnAfterAMenu()
+    {
+        typeAt({6, 0});
+        Press(img, {"a"});
+        QMenuBar *bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(form->Edit1->menuAction()).center());
+        QTRY_VERIFY(form->Edit1->isVisible());
+        QTest::keyClick(form->Edit1, Qt::Key_Escape);
+        QTRY_VERIFY(!form->Edit1->isVisible());
+        // The window's keyboard is the canvas's again (offscreen, the window itself is not made active again).
+        QTRY_COMPARE(form->focusWidget(), img);
+        QVERIFY(!form->menuBar()->activeAction());
+        QTest::keyClick(form->focusWidget(), Qt::Key_B, Qt::NoModifier);
+        QCOMPARE(RowText(6), QString("ab"));
     }
 
     void enterOnTheLastRowStays()

@@ -2,6 +2,7 @@
 #include "Cp437.h"
 #include "Document.h"
 #include "Mirror.h"
+#include "TextCodec.h"
 #include "GridText.h"
 #include "TestSupport.h"
 
@@ -326,6 +327,106 @@ private slots:
         QCOMPARE(shown(), img->picture());
     }
 
+    // A pasted block laid over keeps what is under its blanks; opaque, its
+    // blanks blank. With the pointer over the canvas, the paste goes there.
+    void overAndOpaquePastes_data()
+    {
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("opaque, as before") << false << "a bX";
+        QTest::newRow("over") << true << "aXbX";
+    }
+    void overAndOpaquePastes()
+    {
+        QFETCH(bool, over);
+        QFETCH(QString, row);
+        startFrom([] { SetRow(3, "XXXX"); });
+        auto *data = new QMimeData;
+        data->setData("application/x-nfopaint-cells", QByteArray("\x03\x00\x01\x00" "a b", 7));
+        QGuiApplication::clipboard()->setMimeData(data);
+        choose("select");
+        if (over)
+            QTest::keyClick(form.get(), Qt::Key_O);
+        QCOMPARE(form->Over1->isChecked(), over);
+        QCOMPARE(form->OverStatus->isVisible(), over);
+        SendMouse(img, QEvent::MouseMove, At({3, 0}), Qt::NoButton, Qt::NoButton);
+        QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+        // Floating at the pointer, and shown as it will be laid down.
+        QCOMPARE(RowText(3), QString("XXXX"));
+        QVERIFY(InsideShows(shown(), {3, 1}, over ? 'X' : ' '));
+        QVERIFY(InsideShows(shown(), {3, 2}, 'b'));
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QCOMPARE(RowText(3), row);
+        QVERIFY(CanvasShowsGrid(*form));
+    }
+
+    // The arrow keys nudge a selection (lifting it) or a floating block, by
+    // one cell or with Shift by eight, never past the edge.
+    void nudges_data()
+    {
+        QTest::addColumn<QPoint>("from"); // column, row of the 2 x 2 block's corner
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QPoint>("to");
+        const int S = int(Qt::ShiftModifier);
+        QTest::newRow("right and down") << QPoint(2, 2) << QList<int>{Qt::Key_Right, Qt::Key_Down} << QPoint(3, 3);
+        QTest::newRow("shift moves eight") << QPoint(2, 2) << QList<int>{S | Qt::Key_Right} << QPoint(10, 2);
+        QTest::newRow("not past the left edge") << QPoint(0, 2) << QList<int>{Qt::Key_Left} << QPoint(0, 2);
+        QTest::newRow("up to the bottom edge") << QPoint(5, 44) << QList<int>{S | Qt::Key_Down} << QPoint(5, 48);
+        QTest::newRow("up to the right edge") << QPoint(75, 0) << QList<int>{S | Qt::Key_Right, Qt::Key_Right}
+                                              << QPoint(78, 0);
+    }
+    void nudges()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QList<int>, keys);
+        QFETCH(QPoint, to);
+        startFrom([&] {
+            Cells[from.y()][from.x()] = 'a';
+            Cells[from.y()][from.x() + 1] = 'b';
+            Cells[from.y() + 1][from.x()] = 'c';
+            Cells[from.y() + 1][from.x() + 1] = 'd';
+        });
+        const nfo::Grid before = Cells;
+        choose("select");
+        drag({from.y(), from.x()}, {from.y() + 1, from.x() + 1});
+        for (int k : keys)
+            QTest::keyClick(form.get(), Qt::Key(k & ~int(Qt::KeyboardModifierMask)),
+                            Qt::KeyboardModifiers(k & int(Qt::KeyboardModifierMask)));
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QCOMPARE(QString(QChar(Cells[to.y()][to.x()])) + QChar(Cells[to.y()][to.x() + 1])
+                     + QChar(Cells[to.y() + 1][to.x()]) + QChar(Cells[to.y() + 1][to.x() + 1]),
+                 QString("abcd"));
+        QCOMPARE(nfo::FindUnsafeCells(Cells).count, 0);
+        QVERIFY(CanvasShowsGrid(*form));
+        if (from != to) {
+            QCOMPARE(form->Undo1->text(), QString("&Undo move"));
+            form->Undo1->trigger();
+            QVERIFY(Cells == before);
+        }
+    }
+
+    // After a move is undone, the selection is back where its cells are: Delete blanks them there.
+    void undoneMoveTakesTheOutlineBack()
+    {
+        startFrom([] { SetRow(1, " ab"); });
+        choose("select");
+        drag({1, 1}, {1, 2});
+        drag({1, 1}, {4, 4});
+        QCOMPARE(RowText(4), QString("    ab"));
+        form->Undo1->trigger();
+        QCOMPARE(RowText(1), QString(" ab"));
+        form->Delete1->trigger();
+        QCOMPARE(RowText(1), QString());
+        form->Undo1->trigger();
+        form->Redo1->trigger();
+        form->Undo1->trigger();
+        QCOMPARE(RowText(1), QString(" ab"));
+        // Redone, it goes with the cells again.
+        form->Redo1->trigger();
+        form->Delete1->trigger();
+        QCOMPARE(RowText(4), QString());
+    }
+
     void selectionCopiesAndCuts()
     {
         startFrom([] {
@@ -398,6 +499,9 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(data);
         choose("select");
         drag({48, 78}, {49, 79});
+        // From the menu: the pointer has left the canvas.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(img, &leave);
         form->Paste1->trigger();
         // Floating at the selection's corner: nothing is in the picture yet.
         QCOMPARE(Rows(48, 2), (QStringList{"", ""}));

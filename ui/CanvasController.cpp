@@ -3,6 +3,7 @@
 #include "CanvasRenderer.h"
 #include "Document.h"
 #include "Cp437.h"
+#include "Shapes.h"
 #include "TextCodec.h"
 
 #include <QKeyEvent>
@@ -266,6 +267,64 @@ int CanvasController::pasteText(const nfo::TextBlock &block)
 nfo::CellBounds CanvasController::selectionOrAll() const
 {
     return m_select.selection().value_or(m_document.grid().bounds());
+}
+
+void CanvasController::setOver(bool over)
+{
+    m_select.setOver(over, m_result);
+    apply();
+}
+
+bool CanvasController::over() const
+{
+    return m_select.over();
+}
+
+bool CanvasController::nudge(int rows, int cols)
+{
+    if (m_tool != ToolKind::Select || m_held)
+        return false;
+    const bool moved = m_select.nudge(context(), rows, cols, m_result);
+    apply();
+    return moved;
+}
+
+void CanvasController::undo()
+{
+    endStroke();
+    const bool move = m_document.canUndo() && m_document.undoKind() == nfo::StepKind::Move;
+    m_document.undo();
+    if (move)
+        m_select.moveUndone(true, m_result);
+    apply();
+}
+
+void CanvasController::redo()
+{
+    endStroke();
+    const bool move = m_document.canRedo() && m_document.redoKind() == nfo::StepKind::Move;
+    m_document.redo();
+    if (move)
+        m_select.moveUndone(false, m_result);
+    apply();
+}
+
+bool CanvasController::centreLine()
+{
+    const nfo::Grid &grid = m_document.grid();
+    std::optional<nfo::CellBounds> block;
+    if (textMode() && m_text.caret())
+        block = nfo::CellBounds{m_text.caret()->row, m_text.caret()->row, 0, grid.width() - 1};
+    else if (m_tool == ToolKind::Select && !m_select.hasFloating() && m_select.selection())
+        block = m_select.selection();
+    if (!block)
+        return false;
+    endStroke();
+    for (const shapes::CellCode &cell : shapes::Centred(grid, *block))
+        m_result.edit.put(grid, cell.cell, cell.code);
+    m_result.wholeStep(nfo::StepKind::Centre);
+    apply();
+    return true;
 }
 
 void CanvasController::selectAll()

@@ -70,6 +70,20 @@ public:
     nfo::CellBounds selectionOrAll() const;
     // Types a code at the Text tool's caret; false when there is none.
     bool typeCode(std::uint8_t code);
+    // Floating blocks laid over (their blanks keep what is underneath) or opaque.
+    void setOver(bool over);
+    bool over() const;
+    // Moves the floating block or the selection by whole cells; false when there is none.
+    bool nudge(int rows, int cols);
+    // Undo and redo, with the selection's outline following a move's cells.
+    void undo();
+    void redo();
+    // The cell under the pointer while it is over the canvas: a paste goes there.
+    void setPointer(std::optional<nfo::Cell> cell) { m_pointer = cell; }
+    std::optional<nfo::Cell> pointer() const { return m_pointer; }
+    // Centres the caret's row across the picture, or each row of the
+    // selection within it, as one step; false when there is neither.
+    bool centreLine();
     // Selects the whole picture; the Select tool must be active.
     void selectAll();
     bool hasFloating() const { return m_select.hasFloating(); }
@@ -101,6 +115,7 @@ signals:
 
 private:
     void typeOne(char32_t ch);
+    std::optional<nfo::Cell> m_pointer;
     template<typename Self, typename T = std::conditional_t<std::is_const_v<Self>, const Tool, Tool>>
     static T &ActiveOf(Self &self)
     {

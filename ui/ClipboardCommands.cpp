@@ -75,9 +75,11 @@ void ClipboardCommands::paste()
                               : Tr("Pasted."));
         return;
     }
-    // Floating, where the selection starts or else at the top left of the view.
     const auto s = m_canvas.selection();
-    const nfo::Cell at = s ? nfo::Cell{s->firstRow, s->firstCol} : m_canvas.firstVisibleCell();
+    // Floating: at the pointer while it is over the canvas; else at the selection, or the first cell in view.
+    const nfo::Cell at = m_canvas.pointer() ? *m_canvas.pointer()
+                         : s                ? nfo::Cell{s->firstRow, s->firstCol}
+                                            : m_canvas.firstVisibleCell();
     const int clipped = m_canvas.paste(Block::FromText(block), at, block.charsCut + block.charsBelow);
     emit note(clipped > 0 ? Tr("Pasted, floating; %1 cells lie beyond the edge of the picture.").arg(clipped)
                           : Tr("Pasted, floating: drag it, then Enter or a click outside lays it down."));

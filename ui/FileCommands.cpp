@@ -39,6 +39,17 @@ std::optional<NamedAs> KindOfName(const QString &path)
     return std::nullopt;
 }
 
+QString EncodingName(nfo::TextEncoding encoding)
+{
+    switch (encoding) {
+    case nfo::TextEncoding::Cp437: return Tr("code page 437");
+    case nfo::TextEncoding::Utf8: return Tr("UTF-8");
+    case nfo::TextEncoding::Utf16LE: return Tr("UTF-16 LE");
+    case nfo::TextEncoding::Utf16BE: return Tr("UTF-16 BE");
+    }
+    return {};
+}
+
 // The text format a save as or an export writes: the picture's own SAUCE
 // record goes along.
 nfo::TextFormat NewTextFormat(nfo::TextEncoding encoding, const nfo::Document &document)
@@ -289,9 +300,12 @@ bool FileCommands::openText(const QString &path)
     bytes = QByteArray();
     m_document.openText(block.cells, path, block.format);
     setCurrentFile();
+    const QString encoding = EncodingName(block.format.encoding);
     if (block.macBinary)
-        emit note(Tr("\"%1\" began with a MacBinary header; it was skipped, and only the text was read.")
-                      .arg(QFileInfo(path).fileName()));
+        emit note(Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")
+                      .arg(QFileInfo(path).fileName(), encoding));
+    else
+        emit note(Tr("Opened \"%1\" as %2 text.").arg(QFileInfo(path).fileName(), encoding));
     if (const QStringList changes = TextOpenChanges(block); !changes.isEmpty())
         Application::PlainBox(QMessageBox::Information,
                               Tr("\"%1\" was opened with changes:").arg(path) + QLatin1Char('\n')

@@ -157,6 +157,11 @@ const MenuItem EditItems[] = {
     {&TForm1::SelectAll1, "SelectAll1", QT_TRANSLATE_NOOP("TForm1", "Select &all"), QKeySequence::SelectAll,
      {Ctrl(Qt::Key_A), None}, [](TForm1 &f) { f.SelectAll1Click(); }},
     Separator,
+    {&TForm1::Over1, "Over1", QT_TRANSLATE_NOOP("TForm1", "Lay blocks &over"), QKeySequence::UnknownKey,
+     {QKeyCombination(Qt::Key_O), None}, [](TForm1 &f) { f.Over1Click(); }},
+    {&TForm1::CentreLine1, "CentreLine1", QT_TRANSLATE_NOOP("TForm1", "Centre &line"), QKeySequence::UnknownKey,
+     {Qt::ALT | Qt::Key_C, None}, [](TForm1 &f) { f.CentreLine1Click(); }},
+    Separator,
     {&TForm1::FlipH1, "FlipH1", QT_TRANSLATE_NOOP("TForm1", "Flip &horizontally"), QKeySequence::UnknownKey,
      {QKeyCombination(Qt::Key_X), None}, [](TForm1 &f) { f.FlipH1Click(); }},
     {&TForm1::FlipV1, "FlipV1", QT_TRANSLATE_NOOP("TForm1", "Flip &vertically"), QKeySequence::UnknownKey,
@@ -277,6 +282,7 @@ QString StepName(nfo::StepKind kind)
     case nfo::StepKind::Duplicate: return Tr("copy");
     case nfo::StepKind::Flip: return Tr("flip");
     case nfo::StepKind::Resize: return Tr("new size");
+    case nfo::StepKind::Centre: return Tr("centre line");
     case nfo::StepKind::None: break;
     }
     return {};
@@ -318,6 +324,23 @@ void MainActions::showPaletteChoice(const nfo::GlyphAtlas *atlas)
 void MainActions::createSlots()
 {
     TForm1 &f = m_form;
+    f.Over1->setCheckable(true);
+    // The arrow keys nudge what the Select tool holds; only it takes them.
+    struct Nudge {
+        Qt::Key key;
+        int rows, cols;
+    };
+    for (const Nudge &n : {Nudge{Qt::Key_Left, 0, -1}, Nudge{Qt::Key_Right, 0, 1}, Nudge{Qt::Key_Up, -1, 0},
+                           Nudge{Qt::Key_Down, 1, 0}})
+        for (int step : {1, 8}) {
+            auto *a = new QAction(&f);
+            a->setObjectName(QStringLiteral("Nudge%1x%2").arg(int(n.key)).arg(step));
+            a->setShortcut(step == 1 ? QKeySequence(n.key) : QKeySequence(Qt::SHIFT | n.key));
+            a->setEnabled(false);
+            connect(a, &QAction::triggered, &f, [&f, n, step] { f.nudge(n.rows * step, n.cols * step); });
+            f.addAction(a);
+            f.NudgeActions << a;
+        }
     f.Characters1 = f.CharactersDock->toggleViewAction();
     f.Characters1->setObjectName("Characters1");
     f.Characters1->setText(Tr("&Characters"));

@@ -4,6 +4,8 @@
 
 #include "WindowText.h"
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -57,17 +59,21 @@ StatusPanel::StatusPanel(QStatusBar *bar, const nfo::Grid &grid)
     SizeStatus = Label("SizeStatus");
     ZoomStatus = Label("ZoomStatus");
     JoinStatus = Label("JoinStatus");
+    OverStatus = Label("OverStatus");
     ModeStatus = Label("ModeStatus");
     // Wide enough for the longest text, so that the bar never relays out while hovering.
     CellStatus->setMinimumWidth(CellStatus->fontMetrics().horizontalAdvance(CellText(nfo::MaxCols - 1, nfo::MaxRows - 1, 219)) + 8);
     JoinStatus->setText(Tr("Join"));
     JoinStatus->setVisible(false);
+    OverStatus->setText(Tr("Over"));
+    OverStatus->setVisible(false);
     bar->addWidget(CellStatus);
     bar->addWidget(CharStatus);
     bar->addWidget(NoteStatus, 1);
     bar->addPermanentWidget(SizeStatus);
     bar->addPermanentWidget(ZoomStatus);
     bar->addPermanentWidget(JoinStatus);
+    bar->addPermanentWidget(OverStatus);
     bar->addPermanentWidget(ModeStatus);
     // Moves come far faster than anyone reads the bar: it is set at most once a
     // frame, and never in the same repaint as the cell that a press has just drawn.
@@ -76,7 +82,11 @@ StatusPanel::StatusPanel(QStatusBar *bar, const nfo::Grid &grid)
     connect(m_pointerTimer, &QTimer::timeout, this, &StatusPanel::showPointer);
     m_noteTimer->setSingleShot(true);
     m_noteTimer->setInterval(8000);
-    connect(m_noteTimer, &QTimer::timeout, NoteStatus, &QLabel::clear);
+    connect(m_noteTimer, &QTimer::timeout, this, [this] { showNote(QString()); });
+    // The note takes the room that is left, and is cut at a word when it does not fit.
+    NoteStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    NoteStatus->setMinimumWidth(0);
+    NoteStatus->installEventFilter(this);
 }
 
 void StatusPanel::showCurrentChar(std::uint8_t code)
@@ -90,6 +100,12 @@ void StatusPanel::pointerAt(std::optional<nfo::Cell> cell)
     schedule();
 }
 
+void StatusPanel::caretAt(std::optional<nfo::Cell> cell)
+{
+    m_caret = cell && m_grid.contains(*cell) ? cell : std::nullopt;
+    schedule();
+}
+
 void StatusPanel::schedule()
 {
     if (!m_pointerTimer->isActive())
@@ -98,12 +114,13 @@ void StatusPanel::schedule()
 
 void StatusPanel::showPointer()
 {
-    if (!m_pointer) {
+    const std::optional<nfo::Cell> shown = m_caret ? m_caret : m_pointer;
+    if (!shown || !m_grid.contains(*shown)) {
         m_shown.reset();
         CellStatus->clear();
         return;
     }
-    const nfo::Cell cell = *m_pointer;
+    const nfo::Cell cell = *shown;
     const std::uint8_t code = m_grid.at(cell);
     if (m_shown && *m_shown == std::tuple(cell.row, cell.col, code))
         return;
@@ -113,8 +130,34 @@ void StatusPanel::showPointer()
 
 void StatusPanel::showNote(const QString &note)
 {
-    NoteStatus->setText(note);
-    m_noteTimer->start();
+    m_note = note;
+    NoteStatus->setToolTip(note);
+    fitNote();
+    if (!note.isEmpty())
+        m_noteTimer->start();
+}
+
+void StatusPanel::fitNote()
+{
+    const QFontMetrics metrics = NoteStatus->fontMetrics();
+    const int room = NoteStatus->contentsRect().width();
+    QString shown = m_note;
+    if (metrics.horizontalAdvance(shown) > room) {
+        // Whole words only, then "…"; the tooltip holds the whole note.
+        QStringList words = m_note.split(QLatin1Char(' '));
+        const QString more = QStringLiteral("\u2026");
+        while (!words.isEmpty() && metrics.horizontalAdvance(words.join(QLatin1Char(' ')) + more) > room)
+            words.removeLast();
+        shown = words.join(QLatin1Char(' ')) + more;
+    }
+    NoteStatus->setText(shown);
+}
+
+bool StatusPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == NoteStatus && event->type() == QEvent::Resize)
+        fitNote();
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusPanel::showMode(const QString &mode)
@@ -135,4 +178,9 @@ void StatusPanel::showZoom(int factor)
 void StatusPanel::showJoin(bool on)
 {
     JoinStatus->setVisible(on);
+}
+
+void StatusPanel::showOver(bool on)
+{
+    OverStatus->setVisible(on);
 }

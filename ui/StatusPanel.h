@@ -24,6 +24,8 @@ public:
     void showCurrentChar(std::uint8_t code);
     // The cell under the pointer, or none once it has left the canvas.
     void pointerAt(std::optional<nfo::Cell> cell);
+    // With the Text tool, the readout shows the caret's cell instead of the pointer's.
+    void caretAt(std::optional<nfo::Cell> cell);
     // Shows the pointer's cell anew, at most once a frame.
     void schedule();
     void showNote(const QString &note);
@@ -32,6 +34,7 @@ public:
     void showSize();
     void showZoom(int factor);
     void showJoin(bool on);
+    void showOver(bool on);
 
     QLabel *CellStatus;
     QLabel *CharStatus;
@@ -39,13 +42,23 @@ public:
     QLabel *SizeStatus;
     QLabel *ZoomStatus;
     QLabel *JoinStatus;
+    QLabel *OverStatus;
     QLabel *ModeStatus;
+
+    // The note as it was given, whatever of it fits.
+    const QString &note() const { return m_note; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPointer();
+    void fitNote();
+    QString m_note;
 
     const nfo::Grid &m_grid;
     std::optional<nfo::Cell> m_pointer;
+    std::optional<nfo::Cell> m_caret;
     // What the cell label shows, so that an unchanged text is not set again.
     std::optional<std::tuple<int, int, std::uint8_t>> m_shown;
     QTimer *m_pointerTimer;

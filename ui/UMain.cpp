@@ -21,6 +21,8 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -124,6 +126,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     SizeStatus = m_status->SizeStatus;
     ZoomStatus = m_status->ZoomStatus;
     JoinStatus = m_status->JoinStatus;
+    OverStatus = m_status->OverStatus;
     ModeStatus = m_status->ModeStatus;
     // Every glyph at hand, beside the frame.
     Picker = new CharacterPicker([this] { return canvasAtlas(); });
@@ -148,6 +151,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     });
     connect(m_canvas, &CanvasController::toolChanged, this, [this](ToolKind tool) {
         m_actions->showTool(tool);
+        for (QAction *a : NudgeActions)
+            a->setEnabled(tool == ToolKind::Select);
+        m_status->caretAt(m_canvas->textMode() ? m_canvas->text().caret() : std::nullopt);
         // Only the Text tool takes the keyboard.
         Frame11->img->setFocusPolicy(tool == ToolKind::Text ? Qt::ClickFocus : Qt::NoFocus);
         tool == ToolKind::Text ? Frame11->img->setFocus(Qt::OtherFocusReason) : Frame11->img->clearFocus();
@@ -161,9 +167,27 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
                                .arg(cell.col)
                                .arg(cell.row));
     });
+    // A menu opened with the mouse and closed with Escape leaves the menu bar
+    // holding the keyboard; it goes back to where it was, the canvas when typing.
+    for (QMenu *menu : {File1, Edit1, View1, Picture1, Tools1})
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                QMenuBar *bar = menuBar();
+                if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+                    return;
+                if (bar->activeAction() && bar->hasFocus()) {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(bar, &escape);
+                }
+                if (m_canvas->textMode())
+                    Frame11->img->setFocus(Qt::OtherFocusReason);
+            });
+        });
+    // The readout follows what a step wrote under the pointer, at once.
+    connect(m_document, &nfo::Document::cellsChanged, m_status, &StatusPanel::schedule);
     connect(m_canvas, &CanvasController::textChanged, this, [this] {
         showToolMode();
-        m_status->schedule();
+        m_status->caretAt(m_canvas->textMode() ? m_canvas->text().caret() : std::nullopt);
     });
     connect(img, &ImageView::pressed, this, &TForm1::Frame11imgMouseDown);
     connect(img, &ImageView::moved, this, &TForm1::Frame11imgMouseMove);
@@ -310,6 +334,7 @@ void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
     if (const auto cell = cellAt(X, Y)) {
         m_canvas->move(Shift, *cell);
         m_status->pointerAt(cell);
+        m_canvas->setPointer(cell);
     }
 }
 
@@ -322,11 +347,13 @@ void TForm1::Frame11imgMouseUp(MouseButton Button, ShiftState Shift, int X, int 
 void TForm1::Frame11imgMouseHover(int X, int Y)
 {
     m_status->pointerAt(cellAt(X, Y));
+    m_canvas->setPointer(cellAt(X, Y));
 }
 
 void TForm1::Frame11imgMouseLeave()
 {
     m_status->pointerAt(std::nullopt);
+    m_canvas->setPointer(std::nullopt);
 }
 
 void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
@@ -466,14 +493,29 @@ void TForm1::N2161Click(QAction *Sender)
 
 void TForm1::Undo1Click()
 {
-    m_canvas->endStroke();
-    m_document->undo();
+    m_canvas->undo();
 }
 
 void TForm1::Redo1Click()
 {
-    m_canvas->endStroke();
-    m_document->redo();
+    m_canvas->redo();
+}
+
+void TForm1::Over1Click()
+{
+    m_canvas->setOver(Over1->isChecked());
+    m_status->showOver(Over1->isChecked());
+}
+
+void TForm1::CentreLine1Click()
+{
+    if (!m_canvas->centreLine())
+        m_status->showNote(tr("Centre line needs the Text tool's caret or a selection."));
+}
+
+void TForm1::nudge(int rows, int cols)
+{
+    m_canvas->nudge(rows, cols);
 }
 
 void TForm1::Copy1Click()

@@ -66,6 +66,10 @@ public:
     void Load1Click();
     void New1Click();
     void SelectAll1Click();
+    void Over1Click();
+    void CentreLine1Click();
+    // Moves the floating block or the selection by whole cells.
+    void nudge(int rows, int cols);
     void N1Click();
     void Import1Click();
     void ExportText1Click();
@@ -174,6 +178,9 @@ public:
     QAction *Paste1;
     QAction *Delete1;
     QAction *SelectAll1;
+    QAction *Over1;
+    QAction *CentreLine1;
+    QList<QAction *> NudgeActions;
     QAction *FlipH1;
     QAction *FlipV1;
     QMenu *Picture1;
@@ -185,6 +192,7 @@ public:
     QLabel *SizeStatus;
     QLabel *ZoomStatus;
     QLabel *JoinStatus;
+    QLabel *OverStatus;
     QLabel *ModeStatus;
 
 protected:

@@ -11,7 +11,8 @@ namespace nfo {
 enum class StepKind : std::uint8_t {
     None = 0, Paint, Blank, Typing, Delete, Import, Paste, Line, Rectangle, Frame, Fill, Cut, Move, Duplicate, Flip,
     // A new size: two entries that hold the sizes, then the cells it removed.
-    Resize
+    Resize,
+    Centre
 };
 
 // One recorded cell: its row-major index, the code before and after, and on

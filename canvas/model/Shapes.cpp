@@ -138,6 +138,33 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
     return region;
 }
 
+CellCodes Centred(const nfo::Grid &grid, nfo::CellBounds block)
+{
+    const nfo::CellBounds b = grid.clip(block);
+    CellCodes out;
+    auto blank = [](std::uint8_t code) { return code == nfo::BlankChar || code == 0; };
+    for (int row = b.firstRow; !b.empty() && row <= b.lastRow; ++row) {
+        const nfo::GridRow cells = grid[std::size_t(row)];
+        int first = b.firstCol, last = b.lastCol;
+        while (first <= last && blank(cells[std::size_t(first)]))
+            ++first;
+        while (last >= first && blank(cells[std::size_t(last)]))
+            --last;
+        if (first > last)
+            continue;
+        const int to = b.firstCol + (b.lastCol - b.firstCol + 1 - (last - first + 1)) / 2;
+        if (to == first)
+            continue;
+        for (int col = b.firstCol; col <= b.lastCol; ++col) {
+            const int from = col - to + first;
+            const std::uint8_t code = from >= first && from <= last ? cells[std::size_t(from)] : nfo::BlankChar;
+            if (code != cells[std::size_t(col)])
+                out.push_back({{row, col}, code});
+        }
+    }
+    return out;
+}
+
 CellCodes JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std::uint8_t code,
                        nfo::LineWeights weights)
 {

@@ -33,6 +33,11 @@ CellCodes Frame(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, std::uint8_t co
 CellCodes JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std::uint8_t code,
                        nfo::LineWeights weights);
 
+// Each row of a block with its characters centred between its first and
+// last column: the blanks before and after balanced, the odd one after.
+// Only the cells that change.
+CellCodes Centred(const nfo::Grid &grid, nfo::CellBounds block);
+
 // The region of cells that hold the same code as `start`, 4- or 8-connected.
 std::vector<nfo::Cell> FillRegion(const nfo::Grid &grid, nfo::Cell start, bool eightWay);
 

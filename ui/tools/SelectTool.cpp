@@ -2,8 +2,19 @@
 
 #include "Shapes.h"
 
+#include <algorithm>
+
 using nfo::Cell;
 using nfo::CellBounds;
+
+namespace {
+
+bool IsBlank(std::int16_t code)
+{
+    return code == nfo::BlankChar || code == 0;
+}
+
+} // namespace
 
 void SelectTool::overlayBounds(std::vector<CellBounds> &out) const
 {
@@ -142,7 +153,7 @@ void SelectTool::layDown(const ToolContext &c, ToolResult &r)
         for (int col = 0; col < f.block.cols; ++col) {
             const std::int16_t code = f.block.at(row, col);
             const Cell to{f.at.row + row, f.at.col + col};
-            if (code == Block::Clear)
+            if (code == Block::Clear || (m_over && IsBlank(code)))
                 continue;
             if (c.grid.contains(to))
                 r.edit.put(c.grid, to, std::uint8_t(code));
@@ -153,6 +164,9 @@ void SelectTool::layDown(const ToolContext &c, ToolResult &r)
     const CellBounds placed = c.grid.clip(f.block.placed(f.at));
     if (!placed.empty())
         setSelection(placed, r);
+    m_lastMove.reset();
+    if (f.origin && !placed.empty())
+        m_lastMove = Moved{*f.origin, placed};
     r.droppedBeyond = clipped;
 }
 
@@ -195,10 +209,49 @@ std::optional<std::uint8_t> SelectTool::overlayAt(Cell cell) const
     const Floating &f = *m_floating;
     if (f.block.placed(f.at).contains(cell)) {
         const std::int16_t code = f.block.at(cell.row - f.at.row, cell.col - f.at.col);
-        if (code != Block::Clear)
+        if (code != Block::Clear && !(m_over && IsBlank(code)))
             return std::uint8_t(code);
     }
     if (f.origin && f.origin->contains(cell))
         return nfo::BlankChar;
     return std::nullopt;
+}
+
+void SelectTool::setOver(bool over, ToolResult &r)
+{
+    m_over = over;
+    overlayBounds(r.overlay);
+}
+
+bool SelectTool::nudge(const ToolContext &c, int rows, int cols, ToolResult &r)
+{
+    if (!m_floating && !m_selection)
+        return false;
+    if (!m_floating) {
+        const CellBounds s = *m_selection;
+        overlayBounds(r.overlay);
+        m_floating = Floating{Block::Lift(c.grid, s), {s.firstRow, s.firstCol}, s, nfo::StepKind::Move};
+        m_selection.reset();
+    }
+    // As far as the edge, on each axis along which the block fits.
+    const CellBounds placed = m_floating->block.placed(m_floating->at);
+    auto limited = [](int delta, int first, int last, int size) {
+        if (last - first + 1 > size)
+            return 0;
+        return std::clamp(delta, -first, size - 1 - last);
+    };
+    overlayBounds(r.overlay);
+    m_floating->at.row += limited(rows, placed.firstRow, placed.lastRow, c.grid.height());
+    m_floating->at.col += limited(cols, placed.firstCol, placed.lastCol, c.grid.width());
+    overlayBounds(r.overlay);
+    return true;
+}
+
+void SelectTool::moveUndone(bool undone, ToolResult &r)
+{
+    if (!m_lastMove || m_floating)
+        return;
+    const CellBounds from = undone ? m_lastMove->to : m_lastMove->from;
+    if (m_selection && *m_selection == from)
+        setSelection(undone ? m_lastMove->from : m_lastMove->to, r);
 }

@@ -34,6 +34,14 @@ public:
     int paste(const ToolContext &c, Block block, nfo::Cell at, int alreadyClipped, ToolResult &r);
     // Mirrors the floating block, the selection, or else the whole picture.
     void flip(const ToolContext &c, nfo::Axis axis, ToolResult &r);
+    // Over: a floating block's blanks keep what is underneath; opaque, they blank it.
+    void setOver(bool over, ToolResult &r);
+    bool over() const { return m_over; }
+    // Moves a floating block by whole cells, lifting the selection first;
+    // neither goes past the grid's edge. False when there is nothing to move.
+    bool nudge(const ToolContext &c, int rows, int cols, ToolResult &r);
+    // The last move laid down was undone or redone: the outline goes with its cells.
+    void moveUndone(bool undone, ToolResult &r);
 
 private:
     struct Floating {
@@ -56,4 +64,10 @@ private:
     std::optional<nfo::Cell> m_selectFrom;
     std::optional<Floating> m_floating;
     std::optional<Grab> m_grab;
+    bool m_over = false;
+    // Where the last move laid down took its cells from, and put them.
+    struct Moved {
+        nfo::CellBounds from, to;
+    };
+    std::optional<Moved> m_lastMove;
 };
