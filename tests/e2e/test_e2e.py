@@ -186,32 +186,14 @@ class Editor:
         return self.origin[0] + x, self.origin[1] + y
 
     def arrows(self, img):
-        """The arrow parts of the three drop-down buttons, found from their pictures."""
+        """The arrow parts of the three drop-down buttons: each button is 70 px
+        wide from the toolbar's left, its picture (the checked glyph, or the
+        palette's own) on the left and the arrow in its last 15 px."""
         band = range(max(0, self.rule_y - 36), self.rule_y)
-        grey = [(x, y) for y in band for x in range(self.rule_x0, self.rule_x0 + 300)
-                if img.pixel(x, y) == (128, 128, 128)]
-        check(grey, "the shades palette's picture")
-        first = min(x for x, _ in grey)
-        pictures = [max(x for x, _ in grey if x < first + 40)]
-        lines = {}
-        for y in band:
-            x0 = None
-            for x in range(pictures[0] + 10, self.rule_x0 + 400):
-                black = img.pixel(x, y) == BLACK
-                if black and x0 is None:
-                    x0 = x
-                if not black and x0 is not None:
-                    if 30 <= x - x0 <= 60:
-                        lines.setdefault(x0, []).append(y)
-                    x0 = None
-        starts = sorted(lines)
-        check(len(starts) >= 2, "the line palettes' pictures")
-        for s in starts[:2]:
-            pictures.append(s + 45)
         mid = (band.start + band.stop) // 2
         result = []
-        for right in pictures:
-            for x in range(right + 3, right + 40):
+        for left in (0, 70, 140):
+            for x in range(self.rule_x0 + left + 55, self.rule_x0 + left + 70):
                 if any(sum(img.pixel(x, y)) < 300 for y in range(mid - 4, mid + 5)):
                     result.append((x + 2, mid))
                     break
@@ -241,6 +223,10 @@ class Editor:
         window = next(str(int(wid, 16)) for wid, x, y, w, h in xshot.toplevels(self.d.name)
                       if x <= px < x + w and y <= py < y + h and xshot.mapped(self.d.name, wid))
         self.d.xdo("windowfocus", "--sync", window)
+
+    def pointer_away(self):
+        """The pointer off the canvas, on the toolbar: over the canvas, a paste goes to the pointer."""
+        self.d.xdo("mousemove", self.rule_x1 - 10, self.rule_y - 18)
 
     def key(self, keys, focus=True):
         if focus:
@@ -489,6 +475,85 @@ def joining_frame(d, ed, work):
     ed.close()
 
 
+def find_picker(d, ed):
+    """The picker's table on the screen, found by its full block (code 219,
+    row 13, column 11): the top-left of the glyph of code 0."""
+    w, h, _ = ed.ref[219]
+    img = d.shot()
+    for y in range(ed.rule_y - 40, min(img.height - h, ed.rule_y + 460)):
+        for x in range(ed.rule_x1 + 1, min(img.width - w, ed.rule_x1 + 300)):
+            if img.pixel(x, y) == BLACK and img.pixel(x - 1, y) != BLACK and img.pixel(x, y - 1) != BLACK \
+                    and ed._matches(img, x, y, 219):
+                return x - 11 * 14, y - 13 * 22
+    raise Failure("the picker's full block")
+
+
+def artists_kit(d, ed, work):
+    """Picks from the picker, a joined box frame over a double line, a paste
+    laid over, and typing at the last column, each seen on the screen."""
+    def at(r, c):
+        return ed.at(c * 10 + 5, r * 18 + 9)
+
+    def shown(cells, margin=0):
+        img = d.shot()
+        return all(ed.cell_shows(img, c, r, code, margin) for (r, c), code in cells.items())
+
+    px, py = find_picker(d, ed)
+
+    def pick(code):
+        d.xdo("mousemove", px + code % 16 * 14 + 5, py + code // 16 * 22 + 9, "click", "1")
+
+    # A letter that no palette holds, picked and painted.
+    pick(ord("A"))
+    d.xdo("mousemove", *at(2, 2), "click", "1")
+    wait_for(lambda: shown({(2, 2): ord("A")}), "the picked letter painted")
+    # A double line drawn with the joining pen, then a single box frame over it.
+    pick(205)
+    ed.key("j")
+    d.xdo("mousemove", *at(8, 1), "mousedown", "1")
+    d.xdo("mousemove", *at(8, 20))
+    wait_for(lambda: not ed.cell_shows(d.shot(), 20, 8, 32), "the double line drawn")
+    d.xdo("mouseup", "1")
+    pick(196)
+    ed.key("b")
+    d.xdo("mousemove", *at(6, 5), "mousedown", "1", "mousemove", *at(11, 12), "mouseup", "1")
+    wait_for(lambda: shown({(6, 5): 218, (6, 12): 191, (8, 5): 216, (8, 12): 216, (8, 8): 205, (11, 5): 192,
+                            (11, 12): 217, (8, 1): 205, (8, 20): 205}), "the frame joined where it crosses the line")
+    ed.key("j")
+    # "a b" typed, copied and laid over a row of full blocks: its blank keeps the block.
+    ed.key("t")
+    d.xdo("mousemove", *at(20, 1), "click", "1")
+    d.xdo("key", "a", "space", "b")
+    ed.key("Escape", focus=False)
+    pick(219)
+    ed.key("p")
+    d.xdo("mousemove", *at(22, 10), "mousedown", "1", "mousemove", *at(22, 12), "mouseup", "1")
+    wait_for(lambda: shown({(20, 1): ord("a"), (20, 3): ord("b"), (22, 11): 219}), "the word and the blocks")
+    ed.key("s")
+    d.xdo("mousemove", *at(20, 1), "mousedown", "1", "mousemove", *at(20, 3), "mouseup", "1")
+    ed.key("ctrl+c")
+    ed.key("o")
+    d.xdo("mousemove", *at(22, 10))
+    ed.key("ctrl+v")
+    ed.key("Return")
+    # Inside the selection's outline, which stays on the laid-down block.
+    wait_for(lambda: shown({(22, 10): ord("a"), (22, 11): 219, (22, 12): ord("b")}, margin=1),
+             "the paste laid over the blocks")
+    # Typing at the last column writes one letter there, and no more: the
+    # window widened first, so that the frame shows every column.
+    wid = next(t[0] for t in xshot.toplevels(d.name) if t[3] >= 600 and xshot.mapped(d.name, t[0]))
+    d.xdo("windowsize", wid, "1240", "700")
+    ed.key("t")
+    d.xdo("mousemove", *at(24, 78), "click", "1")
+    d.xdo("key", "x", "y", "z", "Escape")
+    # Escape takes the caret away, which is drawn over the cell.
+    wait_for(lambda: shown({(24, 78): ord("x"), (24, 79): ord("y")}), "typing stopped at the last column")
+    data = save_through_dialog(ed, "ctrl+s", os.path.join(work, "kit.vkl"), "save the kit")
+    check(data[24 * 80 + 79] == ord("y") and data[22 * 80 + 11] == 219 and data[8 * 80 + 5] == 216,
+          "the kit's cells in the file")
+    ed.close()
+
+
 NFO_LINE = "║{:50}║"
 NFO_LINES = ["╔" + "═" * 50 + "╗",
              NFO_LINE.format("  ▄▄▄  ▄▄▄▄ ▄▄▄▄   ▄▄▄▄   ▄▄▄  ▄ ▄▄  ▄ ▄▄▄▄▄"),
@@ -592,6 +657,7 @@ def drawing_tools(d, ed, work):
     d.xdo("mousemove", *at(5, 5), "mousedown", "1", "mousemove", *at(7, 10), "mousemove", *at(9, 15), "mouseup", "1")
     ed.key("ctrl+c")
     ed.key("Escape")
+    ed.pointer_away()
     ed.key("ctrl+v")
     copy = [grid[r * 80 + c] for r, c in frame]
     # Inside the outline drawn on its edge.
@@ -654,6 +720,7 @@ def pending_work(d, ed, work):
     d.xdo("mousemove", *at(5, 10), "mousedown", "1", "mousemove", *at(5, 11), "mouseup", "1")
     ed.key("ctrl+c")
     ed.key("Escape")
+    ed.pointer_away()
     ed.key("ctrl+v")
     wait_for(lambda: floats([(0, 0), (0, 1)]), "the paste floating at the top left")
     d.xdo("mousemove", *at(0, 0), "mousedown", "1", "mousemove", *at(6, 12), "mousemove", *at(10, 20),
@@ -664,6 +731,7 @@ def pending_work(d, ed, work):
 
     # Only a floating paste unsaved: quitting asks, and Cancel keeps the window.
     ed.key("Escape")
+    ed.pointer_away()
     ed.key("ctrl+v")
     wait_for(lambda: floats([(0, 0), (0, 1)]), "a second paste floating")
     n = open_by_shortcut(ed, "ctrl+q", "the unsaved-changes prompt for a floating paste")
@@ -672,6 +740,7 @@ def pending_work(d, ed, work):
 
     # Zooming leaves a floating paste floating: Escape still throws it away.
     ed.key("Escape")
+    ed.pointer_away()
     ed.key("ctrl+v")
     d.xdo("mousemove", *at(0, 0), "mousedown", "1", "mousemove", *at(15, 30), "mouseup", "1")
     wait_for(lambda: floats([(15, 30), (15, 31)]), "a third paste dragged away")
@@ -771,7 +840,8 @@ def whole_nfos(d, binary, ref, work, editors):
         ed = Editor(d, binary, ref, args=[path])
         editors.append(ed)
         wid, wx, wy, ww, wh = next(t for t in xshot.toplevels(d.name) if t[3] >= 600 and xshot.mapped(d.name, t[0]))
-        vbar_x, hbar_y = wx + ww - 8, wy + wh - 28
+        # The frame ends where the rule above it does: the picker lies to its right.
+        vbar_x, hbar_y = ed.rule_x1 - 7, wy + wh - 28
         # Drag the scroll bar's thumb to its far end, then paint the cell at the far corner in view.
         if far == "down":
             d.xdo("mousemove", vbar_x, ed.rule_y + 24, "mousedown", "1", "mousemove", vbar_x, ed.rule_y + 300,
@@ -1069,6 +1139,9 @@ def run(binary, glyphref, font, slow_so):
 
         step("pending work")
         pending_work(d, new_editor(), work)
+
+        step("artist's kit")
+        artists_kit(d, new_editor(), work)
 
         step("command line and zoom")
         desktop_program(d, binary, ref, work, editors)
