@@ -291,21 +291,22 @@ bool CanvasController::nudge(int rows, int cols)
 
 void CanvasController::undo()
 {
-    endStroke();
-    const bool move = m_document.canUndo() && m_document.undoKind() == nfo::StepKind::Move;
-    m_document.undo();
-    if (move)
-        m_select.moveUndone(true, m_result);
-    apply();
+    stepThroughHistory(true);
 }
 
 void CanvasController::redo()
 {
+    stepThroughHistory(false);
+}
+
+void CanvasController::stepThroughHistory(bool back)
+{
     endStroke();
-    const bool move = m_document.canRedo() && m_document.redoKind() == nfo::StepKind::Move;
-    m_document.redo();
+    const bool move = back ? m_document.canUndo() && m_document.undoKind() == nfo::StepKind::Move
+                           : m_document.canRedo() && m_document.redoKind() == nfo::StepKind::Move;
+    back ? m_document.undo() : m_document.redo();
     if (move)
-        m_select.moveUndone(false, m_result);
+        m_select.moveUndone(back, m_result);
     apply();
 }
 

@@ -115,6 +115,7 @@ signals:
 
 private:
     void typeOne(char32_t ch);
+    void stepThroughHistory(bool back);
     std::optional<nfo::Cell> m_pointer;
     template<typename Self, typename T = std::conditional_t<std::is_const_v<Self>, const Tool, Tool>>
     static T &ActiveOf(Self &self)

@@ -205,13 +205,13 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setZoom(1);
     move(135, 121);
     // The bars add to the designed client area, and the picker beside it, so the frame keeps its size.
-    resize(ClientWidth + CharactersDock->sizeHint().width() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent),
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+    resize(ClientWidth + CharactersDock->sizeHint().width() + separator,
            ClientHeight + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
     // Shown or hidden later, the picker takes or gives back room of its own.
-    connect(Characters1, &QAction::triggered, this, [this](bool shown) {
+    connect(Characters1, &QAction::triggered, this, [this, separator](bool shown) {
         if (!CharactersDock->isFloating())
-            resize(width() + (shown ? 1 : -1) * (CharactersDock->width() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent)),
-                   height());
+            resize(width() + (shown ? 1 : -1) * (CharactersDock->width() + separator), height());
     });
     // Lay the controls out now, so that FormCreate sees their designed sizes.
     layout()->activate();
