@@ -221,7 +221,7 @@ bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
         return true;
     if (key) {
         if (m_text.key(context(), *key, m_result) == TextTool::Outcome::LastRow)
-            emit note(tr("The caret is on the last row; Enter has no row to go to."));
+            emit note(tr("The last row: Enter has nowhere to go."));
         apply();
     } else {
         for (char32_t ch : typed.toUcs4())
@@ -237,11 +237,11 @@ void CanvasController::typeOne(char32_t ch)
     const TextTool::Outcome outcome = m_text.type(context(), ch, m_result);
     apply();
     if (outcome == TextTool::Outcome::NotInCodePage)
-        emit note(tr("\"%1\" is not in code page 437; nothing was written.").arg(QString::fromUcs4(&ch, 1)));
+        emit note(tr("\"%1\" is not in code page 437; nothing written.").arg(QString::fromUcs4(&ch, 1)));
     else if (outcome == TextTool::Outcome::RowFull)
-        emit note(tr("The row is full: inserting would push a glyph off the picture. Nothing was written."));
+        emit note(tr("The row is full; inserting would push a glyph off. Nothing written."));
     else if (outcome == TextTool::Outcome::RowEnd)
-        emit note(tr("The caret is at the last column; nothing more was written."));
+        emit note(tr("The last column: nothing more is written."));
 }
 
 bool CanvasController::typeCode(std::uint8_t code)

@@ -71,7 +71,7 @@ void ClipboardCommands::paste()
     }
     if (m_canvas.textMode()) {
         const int clipped = m_canvas.pasteText(block);
-        emit note(clipped > 0 ? Tr("Pasted; %1 characters did not fit and were left out.").arg(clipped)
+        emit note(clipped > 0 ? Tr("Pasted; %1 characters did not fit.").arg(clipped)
                               : Tr("Pasted."));
         return;
     }
@@ -81,6 +81,6 @@ void ClipboardCommands::paste()
                          : s                ? nfo::Cell{s->firstRow, s->firstCol}
                                             : m_canvas.firstVisibleCell();
     const int clipped = m_canvas.paste(Block::FromText(block), at, block.charsCut + block.charsBelow);
-    emit note(clipped > 0 ? Tr("Pasted, floating; %1 cells lie beyond the edge of the picture.").arg(clipped)
+    emit note(clipped > 0 ? Tr("Pasted, floating; %1 cells lie beyond the edge.").arg(clipped)
                           : Tr("Pasted, floating: drag it, then Enter or a click outside lays it down."));
 }

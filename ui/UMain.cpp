@@ -147,7 +147,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(m_canvas, &CanvasController::note, m_status, &StatusPanel::showNote);
     connect(m_canvas, &CanvasController::dropped, this, [this](int clipped) {
         if (clipped > 0)
-            m_status->showNote(tr("%1 cells lay beyond the edge of the picture and were left out.").arg(clipped));
+            m_status->showNote(tr("%1 cells lay beyond the edge; left out.").arg(clipped));
     });
     connect(m_canvas, &CanvasController::toolChanged, this, [this](ToolKind tool) {
         m_actions->showTool(tool);
