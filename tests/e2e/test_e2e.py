@@ -112,9 +112,17 @@ class Editor:
 
     def __init__(self, display, binary, ref, args=(), **env):
         self.d, self.ref = display, ref
+        # What the editor says goes to a file, so that a window that never comes can be explained.
+        self.errors = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([binary, *args], env=display.env(**env), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        shot = wait_for(lambda: self._rule(self.d.shot()), "the main window", timeout=FIRST_WINDOW)
+                                     stderr=self.errors)
+        try:
+            shot = wait_for(lambda: self._rule(self.d.shot()), "the main window", timeout=FIRST_WINDOW)
+        except Failure as failure:
+            self.errors.seek(0)
+            said = self.errors.read().decode(errors="replace").strip().splitlines()[-20:]
+            state = "running" if self.proc.poll() is None else f"exited with {self.proc.returncode}"
+            raise Failure(f"{failure}; the editor {state}, saying: " + " | ".join(said)) from None
         display.main_ids = {w for w, *_ in xshot.toplevels(display.name) if xshot.mapped(display.name, w)}
         self.rule_x0, self.rule_x1, self.rule_y = shot
         self.cell = (10, 18)
