@@ -275,11 +275,6 @@ void CanvasController::setOver(bool over)
     apply();
 }
 
-bool CanvasController::over() const
-{
-    return m_select.over();
-}
-
 bool CanvasController::nudge(int rows, int cols)
 {
     if (m_tool != ToolKind::Select || m_held)

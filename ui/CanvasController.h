@@ -72,7 +72,6 @@ public:
     bool typeCode(std::uint8_t code);
     // Floating blocks laid over (their blanks keep what is underneath) or opaque.
     void setOver(bool over);
-    bool over() const;
     // Moves the floating block or the selection by whole cells; false when there is none.
     bool nudge(int rows, int cols);
     // Undo and redo, with the selection's outline following a move's cells.

@@ -4,18 +4,21 @@
 #include "PaletteMenu.h"
 #include "UMain.h"
 
-#include "WindowText.h"
 #include "CharacterPicker.h"
 #include "GlyphAtlas.h"
+#include "WindowText.h"
 
 #include <QActionGroup>
-#include <QDockWidget>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <array>
@@ -297,20 +300,52 @@ MainActions::MainActions(TForm1 &form) : QObject(&form), m_form(form)
     createMenus();
     createTools();
     createSlots();
+    giveKeyboardBackAfterMenus();
 }
 
-void MainActions::showPaletteChoice(const nfo::GlyphAtlas *atlas)
+void MainActions::giveKeyboardBackAfterMenus()
+{
+    QMenuBar *bar = m_form.menuBar();
+    for (QAction *title : bar->actions())
+        if (QMenu *menu = title->menu())
+            connect(menu, &QMenu::aboutToHide, this, [this, bar] {
+                QTimer::singleShot(0, this, [this, bar] {
+                    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+                        return;
+                    // The menu bar's own way out of its keyboard mode.
+                    if (bar->activeAction() && bar->hasFocus()) {
+                        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(bar, &escape);
+                    }
+                    emit menuLeft();
+                });
+            });
+}
+
+void MainActions::showCurrentChar(std::uint8_t code, const nfo::GlyphAtlas *atlas)
 {
     TForm1 &f = m_form;
-    const QAction *checked = f.PaletteGroup->checkedAction();
-    for (const Palette &p : Palettes) {
+    // One check mark in all three palettes, or none for a code that none of them holds.
+    const QList<QAction *> items = f.PaletteGroup->actions();
+    const auto item = std::find_if(items.begin(), items.end(), [code](QAction *a) { return a->data().toInt() == code; });
+    if (item != items.end())
+        (*item)->setChecked(true);
+    else if (QAction *checked = f.PaletteGroup->checkedAction())
+        checked->setChecked(false);
+    for (std::size_t i = 0; i < std::size(Palettes); ++i) {
+        const Palette &p = Palettes[i];
+        const bool holds = atlas && item != items.end() && (f.*p.menu)->actions().contains(*item);
+        // Each picture is drawn anew only when what it shows changes.
+        const std::pair<const nfo::GlyphAtlas *, int> shown{holds ? atlas : nullptr, holds ? code : -1};
+        if (m_pictureShown[i] == shown)
+            continue;
+        m_pictureShown[i] = shown;
         QToolButton *button = f.*p.button;
-        if (!atlas || !checked || !(f.*p.menu)->actions().contains(checked)) {
+        if (!holds) {
             button->setIcon(MakeToolPicture(p.picture));
             continue;
         }
         // The checked glyph, pixel for pixel, in the middle of the picture.
-        const auto code = std::uint8_t(checked->data().toInt());
         QImage glyph(atlas->width(code), atlas->height(), QImage::Format_RGB32);
         glyph.fill(Qt::white);
         atlas->blit(glyph, 0, 0, code);

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <tuple>
 
 class TForm1;
@@ -26,10 +29,16 @@ public:
     void showHistory(const nfo::Document &document);
     // Checks the tool's action.
     void showTool(ToolKind tool);
-    // Each palette's toolbar picture: its checked glyph, or its own picture when none of it is checked.
-    void showPaletteChoice(const nfo::GlyphAtlas *atlas);
+    // The current character in the palettes: its item checked, and each
+    // palette's toolbar picture its checked glyph, or its own picture when
+    // none of it is checked.
+    void showCurrentChar(std::uint8_t code, const nfo::GlyphAtlas *atlas);
     // The tool's name, as the status bar shows it.
     static QString ToolName(ToolKind tool);
+
+signals:
+    // A menu closed, and no popup or dialog took its place.
+    void menuLeft();
 
 private:
     void createToolBar();
@@ -38,8 +47,13 @@ private:
     void createTools();
     // View > Characters, and the F-key slots.
     void createSlots();
+    // A menu opened with the mouse and closed with Escape leaves the menu bar
+    // holding the keyboard: it is given back, and `menuLeft` says so.
+    void giveKeyboardBackAfterMenus();
 
     TForm1 &m_form;
+    // What each palette's picture shows: the glyph's atlas and code, or none for its own picture.
+    std::array<std::pair<const nfo::GlyphAtlas *, int>, 3> m_pictureShown{{{nullptr, -1}, {nullptr, -1}, {nullptr, -1}}};
     // What undo and redo show, so that unchanged texts are not set again.
     std::optional<std::tuple<bool, nfo::StepKind, bool, nfo::StepKind>> m_historyShown;
 };

@@ -1,11 +1,13 @@
 #include "PictureSize.h"
 
+#include "Application.h"
 #include "Grid.h"
 #include "WindowText.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QSpinBox>
 
 std::optional<QSize> AskPictureSize(QWidget *parent, int cols, int rows)
@@ -33,4 +35,23 @@ std::optional<QSize> AskPictureSize(QWidget *parent, int cols, int rows)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return QSize(columns->value(), lines->value());
+}
+
+bool MayRemoveCells(QWidget *parent, int lost, int cols, int rows)
+{
+    if (lost <= 0)
+        return true;
+    auto box = Application::PlainBox(
+        QMessageBox::Warning,
+        (lost == 1 ? Tr("1 cell that is not blank lies outside %1 x %2; it would be removed.").arg(cols).arg(rows)
+                   : Tr("%1 cells that are not blank lie outside %2 x %3; they would be removed.")
+                         .arg(lost)
+                         .arg(cols)
+                         .arg(rows))
+            + Tr("\nChange the size anyway?"),
+        QMessageBox::Cancel, parent);
+    QPushButton *shrink = box->addButton(Tr("&Change size"), QMessageBox::AcceptRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->exec();
+    return box->clickedButton() == shrink;
 }

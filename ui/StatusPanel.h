@@ -45,9 +45,6 @@ public:
     QLabel *OverStatus;
     QLabel *ModeStatus;
 
-    // The note as it was given, whatever of it fits.
-    const QString &note() const { return m_note; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

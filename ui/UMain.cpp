@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "CanvasController.h"
 #include "CanvasRenderer.h"
-#include "CharacterPicker.h"
+#include "CharacterChoice.h"
 #include "ClipboardCommands.h"
 #include "Cp437.h"
 #include "Document.h"
@@ -21,8 +21,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QKeyEvent>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -129,15 +127,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     OverStatus = m_status->OverStatus;
     ModeStatus = m_status->ModeStatus;
     // Every glyph at hand, beside the frame.
-    Picker = new CharacterPicker([this] { return canvasAtlas(); });
-    Picker->setSlots(m_slots);
-    CharactersDock = new QDockWidget(tr("Characters"), this);
-    CharactersDock->setObjectName("CharactersDock");
-    CharactersDock->setWidget(Picker);
-    CharactersDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    addDockWidget(Qt::RightDockWidgetArea, CharactersDock);
-    connect(Picker, &CharacterPicker::picked, this, &TForm1::setCurrentChar);
+    m_chars = new CharacterChoice(this, *m_status, *m_canvas, [this] { return canvasAtlas(); });
+    Picker = m_chars->picker();
+    CharactersDock = m_chars->dock();
     m_actions = new MainActions(*this);
+    connect(m_chars, &CharacterChoice::changed, this,
+            [this](std::uint8_t code) { m_actions->showCurrentChar(code, canvasAtlas()); });
 
     connect(m_document, &nfo::Document::historyChanged, this, [this] { m_actions->showHistory(*m_document); });
     connect(m_files, &FileCommands::settleRequested, m_canvas, &CanvasController::layDownPending);
@@ -161,28 +156,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     });
     connect(m_canvas, &CanvasController::picked, this, [this](nfo::Cell cell, std::uint8_t code) {
         setCurrentChar(code);
-        m_status->showNote(tr("Picked code %1 (0x%2) from column %3, row %4.")
-                               .arg(code)
-                               .arg(code, 2, 16, QLatin1Char('0'))
-                               .arg(cell.col)
-                               .arg(cell.row));
+        m_status->showNote(
+            tr("Picked code %1 from column %2, row %3.").arg(GlyphDescription(code)).arg(cell.col).arg(cell.row));
     });
-    // A menu opened with the mouse and closed with Escape leaves the menu bar
-    // holding the keyboard; it goes back to where it was, the canvas when typing.
-    for (QMenu *menu : {File1, Edit1, View1, Picture1, Tools1})
-        connect(menu, &QMenu::aboutToHide, this, [this] {
-            QTimer::singleShot(0, this, [this] {
-                QMenuBar *bar = menuBar();
-                if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
-                    return;
-                if (bar->activeAction() && bar->hasFocus()) {
-                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                    QApplication::sendEvent(bar, &escape);
-                }
-                if (m_canvas->textMode())
-                    Frame11->img->setFocus(Qt::OtherFocusReason);
-            });
-        });
+    // After a menu, the keyboard goes back to the caret while typing.
+    connect(m_actions, &MainActions::menuLeft, this, [this] {
+        if (m_canvas->textMode())
+            Frame11->img->setFocus(Qt::OtherFocusReason);
+    });
     // The readout follows what a step wrote under the pointer, at once.
     connect(m_document, &nfo::Document::cellsChanged, m_status, &StatusPanel::schedule);
     connect(m_canvas, &CanvasController::textChanged, this, [this] {
@@ -199,20 +180,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     });
 
     m_actions->showHistory(*m_document);
-    showCurrentChar();
+    m_chars->set(CurrentChar);
     m_status->showSize();
     showToolMode();
     setZoom(1);
     move(135, 121);
     // The bars add to the designed client area, and the picker beside it, so the frame keeps its size.
-    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
-    resize(ClientWidth + CharactersDock->sizeHint().width() + separator,
+    resize(ClientWidth + CharactersDock->sizeHint().width() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent),
            ClientHeight + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
-    // Shown or hidden later, the picker takes or gives back room of its own.
-    connect(Characters1, &QAction::triggered, this, [this, separator](bool shown) {
-        if (!CharactersDock->isFloating())
-            resize(width() + (shown ? 1 : -1) * (CharactersDock->width() + separator), height());
-    });
     // Lay the controls out now, so that FormCreate sees their designed sizes.
     layout()->activate();
     clientLayout->activate();
@@ -290,7 +265,7 @@ void TForm1::SetCanvasFont()
 {
     m_fonts->useTerminal();
     Frame11->img->picture();
-    glyphsChanged();
+    m_chars->glyphsChanged();
 }
 
 void TForm1::PreparePalettes()
@@ -325,7 +300,7 @@ void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState Shift, int X, in
 {
     if (const auto cell = cellAt(X, Y)) {
         m_canvas->press(Button, Shift, *cell);
-        m_status->pointerAt(cell);
+        pointerAt(cell);
     }
 }
 
@@ -333,8 +308,7 @@ void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
 {
     if (const auto cell = cellAt(X, Y)) {
         m_canvas->move(Shift, *cell);
-        m_status->pointerAt(cell);
-        m_canvas->setPointer(cell);
+        pointerAt(cell);
     }
 }
 
@@ -346,14 +320,19 @@ void TForm1::Frame11imgMouseUp(MouseButton Button, ShiftState Shift, int X, int 
 
 void TForm1::Frame11imgMouseHover(int X, int Y)
 {
-    m_status->pointerAt(cellAt(X, Y));
-    m_canvas->setPointer(cellAt(X, Y));
+    pointerAt(cellAt(X, Y));
 }
 
 void TForm1::Frame11imgMouseLeave()
 {
-    m_status->pointerAt(std::nullopt);
-    m_canvas->setPointer(std::nullopt);
+    pointerAt(std::nullopt);
+}
+
+void TForm1::pointerAt(std::optional<nfo::Cell> cell)
+{
+    // The readout shows it; a paste goes there.
+    m_status->pointerAt(cell);
+    m_canvas->setPointer(cell);
 }
 
 void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
@@ -437,41 +416,17 @@ void TForm1::pick(QAction *Sender)
 
 void TForm1::setCurrentChar(std::uint8_t code)
 {
-    const QList<QAction *> items = PaletteGroup->actions();
-    const auto item = std::find_if(items.begin(), items.end(), [code](QAction *a) { return a->data().toInt() == code; });
-    if (item != items.end())
-        (*item)->setChecked(true);
-    else if (QAction *checked = PaletteGroup->checkedAction())
-        checked->setChecked(false);
-    CurrentChar = code;
-    showCurrentChar();
-}
-
-void TForm1::showCurrentChar()
-{
-    m_status->showCurrentChar(CurrentChar);
-    Picker->setCurrent(CurrentChar);
-    m_actions->showPaletteChoice(canvasAtlas());
-}
-
-void TForm1::glyphsChanged()
-{
-    Picker->atlasChanged();
-    showCurrentChar();
+    m_chars->set(code);
 }
 
 void TForm1::useSlot(int slot)
 {
-    const std::uint8_t code = m_slots[std::size_t(slot)];
-    setCurrentChar(code);
-    m_canvas->typeCode(code);
+    m_chars->useSlot(slot);
 }
 
 void TForm1::storeSlot(int slot)
 {
-    m_slots[std::size_t(slot)] = CurrentChar;
-    Picker->setSlots(m_slots);
-    m_status->showNote(tr("F%1 now holds %2.").arg(slot + 1).arg(GlyphDescription(CurrentChar)));
+    m_chars->storeSlot(slot);
 }
 
 void TForm1::n223Click(QAction *Sender)
@@ -557,23 +512,7 @@ void TForm1::Size1Click()
 bool TForm1::resizePicture(int cols, int rows)
 {
     m_canvas->layDownPending();
-    if (const int lost = m_document->cellsLostTo(cols, rows); lost > 0) {
-        auto box = Application::PlainBox(
-            QMessageBox::Warning,
-            (lost == 1 ? tr("1 cell that is not blank lies outside %1 x %2; it would be removed.").arg(cols).arg(rows)
-                       : tr("%1 cells that are not blank lie outside %2 x %3; they would be removed.")
-                             .arg(lost)
-                             .arg(cols)
-                             .arg(rows))
-                + tr("\nChange the size anyway?"),
-            QMessageBox::Cancel, this);
-        QPushButton *shrink = box->addButton(tr("&Change size"), QMessageBox::AcceptRole);
-        box->setDefaultButton(QMessageBox::Cancel);
-        box->exec();
-        if (box->clickedButton() != shrink)
-            return false;
-    }
-    return m_document->resize(cols, rows);
+    return MayRemoveCells(this, m_document->cellsLostTo(cols, rows), cols, rows) && m_document->resize(cols, rows);
 }
 
 // ---- Files -------------------------------------------------------------------
@@ -697,11 +636,11 @@ QFontDialog *TForm1::fd1()
 void TForm1::setCanvasFont(const QFont &font)
 {
     m_fonts->setCanvasFont(font);
-    glyphsChanged();
+    m_chars->glyphsChanged();
 }
 
 void TForm1::ToolButton3Click()
 {
     m_fonts->choose();
-    glyphsChanged();
+    m_chars->glyphsChanged();
 }

@@ -6,8 +6,6 @@
 
 #include <QMainWindow>
 
-#include <array>
-
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +17,7 @@ class ImageView;
 class MainActions;
 class PaletteMenu;
 class QAction;
+class CharacterChoice;
 class CharacterPicker;
 class QActionGroup;
 class QDockWidget;
@@ -107,8 +106,7 @@ public:
     // Makes a code the current character, as a palette pick does; the
     // palettes' check marks follow.
     void setCurrentChar(std::uint8_t code);
-    // F1 to F10: the slot's character made current, and typed with the Text
-    // tool; with Ctrl, the current character put into the slot.
+    // F1 to F10, and with Ctrl: see CharacterChoice.
     void useSlot(int slot);
     void storeSlot(int slot);
 
@@ -214,11 +212,9 @@ private:
     void pick(QAction *Sender);
     // The cell of a canvas point: the one place where pixels become cells.
     std::optional<nfo::Cell> cellAt(int X, int Y) const;
+    // The cell under the pointer, or none once it has left the canvas.
+    void pointerAt(std::optional<nfo::Cell> cell);
     void showToolMode();
-    // The current character in the status bar, the picker and the palettes' pictures.
-    void showCurrentChar();
-    // The canvas's font changed: the picker and the pictures follow.
-    void glyphsChanged();
     // After a load or a new size: the canvas takes the picture's size and is drawn anew.
     void pictureReplaced();
     void fitCanvas();
@@ -232,8 +228,7 @@ private:
     ClipboardCommands *m_clipboard;
     FontCommands *m_fonts;
     bool m_sized = false;
-    // The characters on F1 to F10: the box and shade set that NFO art uses most.
-    std::array<std::uint8_t, 10> m_slots{196, 179, 218, 191, 192, 217, 176, 177, 178, 219};
+    CharacterChoice *m_chars;
 };
 
 // The program-wide values, owned here for the whole run.

@@ -13,6 +13,11 @@ namespace nfo {
 inline constexpr int GridRows = 50;
 inline constexpr int GridCols = 80;
 inline constexpr std::uint8_t BlankChar = 32;
+// A cell that shows nothing: a space, or code 0.
+constexpr bool IsBlank(int code)
+{
+    return code == BlankChar || code == 0;
+}
 // The grid file's size: its cells in row-major order.
 inline constexpr int GridBytes = GridRows * GridCols;
 // The largest picture: wide enough for the widest real NFO, tall enough for the longest.

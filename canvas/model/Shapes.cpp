@@ -142,13 +142,12 @@ CellCodes Centred(const nfo::Grid &grid, nfo::CellBounds block)
 {
     const nfo::CellBounds b = grid.clip(block);
     CellCodes out;
-    auto blank = [](std::uint8_t code) { return code == nfo::BlankChar || code == 0; };
     for (int row = b.firstRow; !b.empty() && row <= b.lastRow; ++row) {
         const nfo::GridRow cells = grid[std::size_t(row)];
         int first = b.firstCol, last = b.lastCol;
-        while (first <= last && blank(cells[std::size_t(first)]))
+        while (first <= last && nfo::IsBlank(cells[std::size_t(first)]))
             ++first;
-        while (last >= first && blank(cells[std::size_t(last)]))
+        while (last >= first && nfo::IsBlank(cells[std::size_t(last)]))
             --last;
         if (first > last)
             continue;

@@ -7,14 +7,6 @@
 using nfo::Cell;
 using nfo::CellBounds;
 
-namespace {
-
-bool IsBlank(std::int16_t code)
-{
-    return code == nfo::BlankChar || code == 0;
-}
-
-} // namespace
 
 void SelectTool::overlayBounds(std::vector<CellBounds> &out) const
 {
@@ -153,7 +145,7 @@ void SelectTool::layDown(const ToolContext &c, ToolResult &r)
         for (int col = 0; col < f.block.cols; ++col) {
             const std::int16_t code = f.block.at(row, col);
             const Cell to{f.at.row + row, f.at.col + col};
-            if (code == Block::Clear || (m_over && IsBlank(code)))
+            if (code == Block::Clear || (m_over && nfo::IsBlank(code)))
                 continue;
             if (c.grid.contains(to))
                 r.edit.put(c.grid, to, std::uint8_t(code));
@@ -209,7 +201,7 @@ std::optional<std::uint8_t> SelectTool::overlayAt(Cell cell) const
     const Floating &f = *m_floating;
     if (f.block.placed(f.at).contains(cell)) {
         const std::int16_t code = f.block.at(cell.row - f.at.row, cell.col - f.at.col);
-        if (code != Block::Clear && !(m_over && IsBlank(code)))
+        if (code != Block::Clear && !(m_over && nfo::IsBlank(code)))
             return std::uint8_t(code);
     }
     if (f.origin && f.origin->contains(cell))

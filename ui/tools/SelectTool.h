@@ -36,7 +36,6 @@ public:
     void flip(const ToolContext &c, nfo::Axis axis, ToolResult &r);
     // Over: a floating block's blanks keep what is underneath; opaque, they blank it.
     void setOver(bool over, ToolResult &r);
-    bool over() const { return m_over; }
     // Moves a floating block by whole cells, lifting the selection first;
     // neither goes past the grid's edge. False when there is nothing to move.
     bool nudge(const ToolContext &c, int rows, int cols, ToolResult &r);

@@ -8,14 +8,6 @@
 using nfo::Cell;
 using nfo::StepKind;
 
-namespace {
-
-bool IsBlank(std::uint8_t code)
-{
-    return code == nfo::BlankChar || code == 0;
-}
-
-} // namespace
 
 void TextTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
 {
@@ -84,7 +76,7 @@ TextTool::Outcome TextTool::type(const ToolContext &c, char32_t ch, ToolResult &
     const int last = c.grid.width() - 1;
     if (m_pastEnd)
         return Outcome::RowEnd;
-    if (m_insert && !IsBlank(row.back()))
+    if (m_insert && !nfo::IsBlank(row.back()))
         return Outcome::RowFull;
     continueRun(c, StepKind::Typing, r);
     if (m_insert)
@@ -111,7 +103,7 @@ TextTool::Outcome TextTool::key(const ToolContext &c, Key key, ToolResult &r)
     case Key::Home: at.col = 0; break;
     case Key::End: {
         int end = lastCol + 1;
-        while (end > 0 && IsBlank(row[std::size_t(end - 1)]))
+        while (end > 0 && nfo::IsBlank(row[std::size_t(end - 1)]))
             --end;
         at.col = std::min(end, lastCol);
         break;

@@ -1,0 +1,66 @@
+#include "CharacterChoice.h"
+
+#include "CanvasController.h"
+#include "StatusPanel.h"
+#include "UMain.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QStyle>
+
+CharacterChoice::CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas,
+                                 std::function<const nfo::GlyphAtlas *()> atlas)
+    : QObject(window), m_window(window), m_status(status), m_canvas(canvas),
+      m_picker(new CharacterPicker(std::move(atlas))), m_dock(new QDockWidget(TForm1::tr("Characters"), window))
+{
+    m_picker->setSlots(m_slots);
+    m_dock->setObjectName("CharactersDock");
+    m_dock->setWidget(m_picker);
+    m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    window->addDockWidget(Qt::RightDockWidgetArea, m_dock);
+    connect(m_picker, &CharacterPicker::picked, this, &CharacterChoice::set);
+    // Shown or hidden, the picker takes or gives back room of its own: the frame keeps its size.
+    connect(m_dock->toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
+        if (!m_dock->isFloating())
+            m_window->resize(m_window->width() + (shown ? dockRoom() : -dockRoom()), m_window->height());
+    });
+}
+
+int CharacterChoice::dockRoom() const
+{
+    return m_dock->width() + m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+}
+
+void CharacterChoice::set(std::uint8_t code)
+{
+    UMain::CurrentChar = code;
+    show();
+}
+
+void CharacterChoice::show()
+{
+    m_status.showCurrentChar(UMain::CurrentChar);
+    m_picker->setCurrent(UMain::CurrentChar);
+    emit changed(UMain::CurrentChar);
+}
+
+void CharacterChoice::glyphsChanged()
+{
+    m_picker->atlasChanged();
+    show();
+}
+
+void CharacterChoice::useSlot(int slot)
+{
+    const std::uint8_t code = m_slots[std::size_t(slot)];
+    set(code);
+    m_canvas.typeCode(code);
+}
+
+void CharacterChoice::storeSlot(int slot)
+{
+    m_slots[std::size_t(slot)] = UMain::CurrentChar;
+    m_picker->setSlots(m_slots);
+    m_status.showNote(TForm1::tr("F%1 now holds %2.").arg(slot + 1).arg(GlyphDescription(UMain::CurrentChar)));
+}

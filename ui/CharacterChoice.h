@@ -1,0 +1,50 @@
+#pragma once
+
+#include "CharacterPicker.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+class CanvasController;
+class QDockWidget;
+class QMainWindow;
+class StatusPanel;
+
+// The current character and what shows it beside the palettes: the picker
+// docked by the frame, the status bar's field, and the ten characters on F1
+// to F10. The palettes follow through `changed`.
+class CharacterChoice : public QObject {
+    Q_OBJECT
+public:
+    CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas,
+                    std::function<const nfo::GlyphAtlas *()> atlas);
+
+    QDockWidget *dock() const { return m_dock; }
+    CharacterPicker *picker() const { return m_picker; }
+    // The width that the picker takes beside the frame while docked.
+    int dockRoom() const;
+
+    void set(std::uint8_t code);
+    // The canvas's font changed: the picker, and through `changed` the palettes, draw anew.
+    void glyphsChanged();
+    // F1 to F10: the slot's character made current, and typed with the Text
+    // tool; with Ctrl, the current character put into the slot.
+    void useSlot(int slot);
+    void storeSlot(int slot);
+
+signals:
+    void changed(std::uint8_t code);
+
+private:
+    void show();
+
+    QMainWindow *m_window;
+    StatusPanel &m_status;
+    CanvasController &m_canvas;
+    CharacterPicker *m_picker;
+    QDockWidget *m_dock;
+    // The box and shade set that NFO art uses most.
+    CharacterPicker::Slots m_slots{196, 179, 218, 191, 192, 217, 176, 177, 178, 219};
+};
