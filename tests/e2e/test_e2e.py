@@ -117,7 +117,10 @@ class Editor:
         self.proc = subprocess.Popen([binary, *args], env=display.env(**env), stdout=subprocess.DEVNULL,
                                      stderr=self.errors)
         try:
-            shot = wait_for(lambda: self._rule(self.d.shot()), "the main window", timeout=FIRST_WINDOW)
+            shot = wait_for(lambda: self._rule(self.d.shot()) or self._gone(), "the main window",
+                            timeout=FIRST_WINDOW)
+            if shot is True:
+                raise Failure("the editor quit before its window came")
         except Failure as failure:
             self.errors.seek(0)
             said = self.errors.read().decode(errors="replace").strip().splitlines()[-20:]
@@ -130,6 +133,9 @@ class Editor:
 
     def alive(self):
         return self.proc.poll() is None
+
+    def _gone(self):
+        return not self.alive()
 
     # -- locating ----------------------------------------------------------
     @staticmethod
