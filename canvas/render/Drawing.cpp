@@ -1,6 +1,7 @@
 #include "Drawing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace nfo {
@@ -24,6 +25,39 @@ namespace {
 // Glyphs that tile the grid exactly, in cells that lie whole on the canvas:
 // one pass per scanline, so the writes run straight through the frame.
 // `origin` is the canvas pixel at the image's top-left.
+// Two cells of ten pixels are 80 bytes: from a 16-byte boundary, five aligned
+// 16-byte stores, where two cells apart take six, half of them split across
+// cache lines.
+inline void CopyPairOf10(std::uint32_t *dst, const std::uint32_t *a, const std::uint32_t *b)
+{
+    std::uint32_t seam[4];
+    std::memcpy(seam, a + 8, 8);
+    std::memcpy(seam + 2, b, 8);
+    std::memcpy(dst, a, 32);
+    std::memcpy(dst + 8, seam, 16);
+    std::memcpy(dst + 12, b + 2, 32);
+}
+
+template<int W>
+void CopyLine(std::uint32_t *dst, const std::uint32_t *const *glyphs, int cols, std::size_t off, std::size_t rowBytes)
+{
+    int c = 0;
+    if constexpr (W == 10) {
+        const auto misalign = reinterpret_cast<std::uintptr_t>(dst) % 16;
+        if (misalign % 8 == 0) {
+            if (misalign != 0 && cols > 0) {
+                std::memcpy(dst, glyphs[0] + off, 40);
+                dst += 10;
+                c = 1;
+            }
+            for (; c + 1 < cols; c += 2, dst += 20)
+                CopyPairOf10(dst, glyphs[c] + off, glyphs[c + 1] + off);
+        }
+    }
+    for (; c < cols; ++c, dst += W ? W : rowBytes / 4)
+        std::memcpy(dst, glyphs[c] + off, W ? W * 4 : rowBytes);
+}
+
 template<int W>
 void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, int w, int h,
                  QPoint origin)
@@ -45,9 +79,7 @@ void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const Glyph
                 auto *dst = reinterpret_cast<std::uint32_t *>(
                                 bits + (static_cast<qsizetype>(r) * h + line - origin.y()) * bpl)
                             + static_cast<qsizetype>(first) * width - origin.x();
-                const std::size_t off = static_cast<std::size_t>(line) * width;
-                for (int c = 0; c < cols; ++c, dst += width)
-                    std::memcpy(dst, glyphs[c] + off, W ? W * 4 : rowBytes);
+                CopyLine<W>(dst, glyphs, cols, static_cast<std::size_t>(line) * width, rowBytes);
             }
         }
     }

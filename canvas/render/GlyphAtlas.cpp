@@ -40,17 +40,30 @@ void GlyphAtlas::build(int height, QRgb ink, QRgb paper, MakeGlyph makeGlyph)
 
 GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb paper, GlyphEffects effects)
 {
-    const int underlineRow = std::min(font.ascender() + 1, font.height() - 1);
+    const int height = font.height();
+    const int underlineRow = std::min(font.ascender() + 1, height - 1);
     const int strikeRow = font.ascender() / 2 + 1;
+    // The font draws straight into the atlas: its pixels are the glyphs' only copy.
+    const TerminalFont::Colours colours(ink, paper);
     GlyphAtlas atlas;
-    atlas.build(font.height(), ink, paper, [&](std::uint8_t code, std::vector<std::uint8_t> &mask) {
-        const int w = font.render(code, mask);
+    atlas.m_height = height;
+    atlas.m_ink = ink;
+    bool fixed = true;
+    for (int c = 0; c < 256; ++c) {
+        const std::size_t first = atlas.m_pixels.size();
+        atlas.m_offset[c] = static_cast<std::uint32_t>(first);
+        const int w = font.render(static_cast<std::uint8_t>(c), atlas.m_pixels, colours);
+        if (c == 0)
+            atlas.m_pixels.reserve(std::size_t(256) * w * height + 8);
+        atlas.m_width[c] = w;
+        fixed = fixed && w == atlas.m_width[0];
+        std::uint32_t *glyph = atlas.m_pixels.data() + first;
         if (effects.underline)
-            std::fill_n(mask.begin() + std::ptrdiff_t(underlineRow) * w, w, 1);
+            std::fill_n(glyph + std::ptrdiff_t(underlineRow) * w, w, ink);
         if (effects.strikeOut)
-            std::fill_n(mask.begin() + std::ptrdiff_t(strikeRow) * w, w, 1);
-        return w;
-    });
+            std::fill_n(glyph + std::ptrdiff_t(strikeRow) * w, w, ink);
+    }
+    atlas.m_fixedWidth = fixed ? atlas.m_width[0] : 0;
     return atlas;
 }
 

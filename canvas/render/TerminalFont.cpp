@@ -89,26 +89,25 @@ FT_UInt GlyphIndex(FT_Face f, std::uint8_t code)
     return FT_Get_Char_Index(f, Cp437ToUnicode(code));
 }
 
-// Each byte of a mono bitmap as its eight pixels, one byte each, leftmost first.
-constexpr auto MonoPixels = [] {
-    std::array<std::array<std::uint8_t, 8>, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i)
-            table[b][i] = (b >> (7 - i)) & 1;
-    return table;
-}();
-
 } // namespace
 
-int TerminalFont::render(std::uint8_t code, std::vector<std::uint8_t> &ink) const
+TerminalFont::Colours::Colours(std::uint32_t ink, std::uint32_t paper) : ink(ink), paper(paper)
+{
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            bytes[b][i] = (b >> (7 - i)) & 1 ? ink : paper;
+}
+
+int TerminalFont::render(std::uint8_t code, std::vector<std::uint32_t> &pixels, const Colours &colours) const
 {
     FT_Face f = m_face->face;
-    ink.clear();
     if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
         return 0;
     FT_GlyphSlot slot = f->glyph;
     const int w = static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0);
-    ink.assign(static_cast<std::size_t>(w) * m_height, 0);
+    const std::size_t first = pixels.size(), size = static_cast<std::size_t>(w) * m_height;
+    // Eight pixels of slack, for whole-byte copies that run past a row's end.
+    pixels.resize(first + size + 8, colours.paper);
     if (m_bold && FT_GlyphSlot_Own_Bitmap(slot) == 0)
         FT_Bitmap_Embolden(m_face->library, &slot->bitmap, 64, 0);
     const FT_Bitmap &bm = slot->bitmap;
@@ -120,20 +119,23 @@ int TerminalFont::render(std::uint8_t code, std::vector<std::uint8_t> &ink) cons
         if (y < 0 || y >= m_height)
             continue;
         const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
-        std::uint8_t *out = ink.data() + static_cast<std::size_t>(y) * w;
-        if (mono) {
-            // Eight pixels a byte, clipped to the cell.
-            for (int x = x0; x < x1;) {
-                const unsigned c = unsigned(x - slot->bitmap_left);
-                const int n = std::min(x1 - x, 8 - int(c & 7));
-                std::memcpy(out + x, MonoPixels[row[c >> 3]].data() + (c & 7), std::size_t(n));
-                x += n;
+        std::uint32_t *out = pixels.data() + first + static_cast<std::size_t>(y) * w;
+        if (mono && x0 == slot->bitmap_left && x1 == x0 + int(bm.width)) {
+            // The whole row lies in the cell: eight pixels a byte. The last byte's
+            // spare bits are cleared, and what they spill onto is paper not drawn yet.
+            for (int x = x0, b = 0; x < x1; x += 8, ++b) {
+                const unsigned bits = x1 - x >= 8 ? row[b] : row[b] & (0xFF00u >> (x1 - x));
+                std::memcpy(out + x, colours.bytes[bits & 0xFF].data(), sizeof colours.bytes[0]);
             }
-        } else {
-            for (int x = x0; x < x1; ++x)
-                out[x] = row[x - slot->bitmap_left] >= 128;
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            const unsigned c = unsigned(x - slot->bitmap_left);
+            const bool ink = mono ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
+            out[x] = ink ? colours.ink : colours.paper;
         }
     }
+    pixels.resize(first + size);
     return w;
 }
 

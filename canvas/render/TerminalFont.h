@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,9 +26,15 @@ public:
     int height() const { return m_height; }
     int ascender() const { return m_ascender; }
 
-    // Fills `ink` with one byte per pixel, 1 for ink, over the glyph's advance
-    // by height(), and returns the advance; the glyph is clipped to that cell.
-    int render(std::uint8_t code, std::vector<std::uint8_t> &ink) const;
+    // Ink and paper, and each byte of a mono bitmap as its eight pixels.
+    struct Colours {
+        Colours(std::uint32_t ink, std::uint32_t paper);
+        std::uint32_t ink, paper;
+        std::array<std::array<std::uint32_t, 8>, 256> bytes;
+    };
+    // Appends the glyph's pixels to `pixels`, its advance by height(), and
+    // returns the advance; the glyph is clipped to that cell.
+    int render(std::uint8_t code, std::vector<std::uint32_t> &pixels, const Colours &colours) const;
 
 private:
     struct Face;
