@@ -416,6 +416,37 @@ void BM_StrokeDispatch(benchmark::State &state)
 }
 BENCHMARK(BM_StrokeDispatch);
 
+// The same stroke to a bare widget that takes the canvas's place in the
+// editor's window and asks for each pressed cell to be repainted: what Qt
+// spends delivering into that depth of widgets, with the window's own filters
+// and its dock's hover handling, and taking the repaint requests.
+struct TakingWidget : QWidget {
+    using QWidget::QWidget;
+    // Taken, as the canvas takes them, so that they go no further up.
+    void mousePressEvent(QMouseEvent *e) override { cell(e); }
+    void mouseMoveEvent(QMouseEvent *e) override { cell(e); }
+    void mouseReleaseEvent(QMouseEvent *) override {}
+    void cell(const QMouseEvent *e)
+    {
+        const QPoint p = e->position().toPoint();
+        update(p.x() / 10 * 10, p.y() / 18 * 18, 10, 18);
+    }
+};
+
+void BM_StrokeDispatchInWindow(benchmark::State &state)
+{
+    std::unique_ptr<TForm1> form{UMain::CreateForm()};
+    QWidget *canvas = form->Frame11->img;
+    TakingWidget idle(canvas->parentWidget());
+    idle.setGeometry(canvas->geometry());
+    idle.show();
+    idle.raise();
+    MouseTarget target{&idle};
+    for (auto _ : state)
+        target.stroke();
+}
+BENCHMARK(BM_StrokeDispatchInWindow);
+
 void BM_PaintCell80(benchmark::State &state)
 {
     QImage canvas = NewCanvas(Cs);

@@ -49,8 +49,9 @@ def main():
         stop_xvfb(xvfb)
     ratios = [x[0] / y[0] for x, y in zip(a, b)]
     med = statistics.median
+    q1, _, q3 = statistics.quantiles(ratios, n=4)
     print(f"startup_ms {med(x[0] for x in a):.1f} minimal_ms {med(y[0] for y in b):.1f} "
-          f"ratio {med(ratios):.2f} rss_mb {med(x[1] for x in a):.1f} minimal_rss_mb {med(y[1] for y in b):.1f} "
+          f"ratio {med(ratios):.2f} ratio_q1 {q1:.2f} ratio_q3 {q3:.2f} rss_mb {med(x[1] for x in a):.1f} minimal_rss_mb {med(y[1] for y in b):.1f} "
           f"with_file_ms {med(z[0] for z in c):.1f} tall_rss_added_mb {med(x[1] - y[1] for x, y in zip(t, a)):.1f}")
 
 

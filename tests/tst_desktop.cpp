@@ -262,8 +262,9 @@ private slots:
 
     void theWindowHasTheIcon()
     {
+        // Set once the first frame is out.
+        QTRY_COMPARE_WITH_TIMEOUT(form->windowIcon().availableSizes().size(), 6, 20000);
         const QIcon icon = form->windowIcon();
-        QCOMPARE(icon.availableSizes().size(), 6);
         const QImage small = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_RGB32);
         // The frame's outer line, one pixel in from the edge.
         QCOMPARE(small.pixel(1, 8), 0xFF000000u);

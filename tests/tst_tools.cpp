@@ -232,24 +232,30 @@ private slots:
 
     void fills_data()
     {
+        QTest::addColumn<QStringList>("walls"); // the first five cells of rows 0 to 3
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<bool>("eightWay");
-        QTest::addColumn<QStringList>("after"); // the first five cells of rows 0 to 3
-        QTest::addColumn<QString>("far");       // what a cell far off holds after
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("far"); // what a cell far off holds after
+        const QStringList diagonal{" █   ", "█ █  ", " █ █ ", "  █  "};
         QTest::newRow("4-connected stops at a diagonal gap")
-            << QPoint(0, 0) << false << QStringList{"░█   ", "█ █  ", " █ █ ", "  █  "} << " ";
+            << diagonal << QPoint(0, 0) << false << QStringList{"░█   ", "█ █  ", " █ █ ", "  █  "} << " ";
         QTest::newRow("8-connected goes through it")
-            << QPoint(0, 0) << true << QStringList{"░█░░░", "█░█░░", "░█░█░", "░░█░░"} << "░";
+            << diagonal << QPoint(0, 0) << true << QStringList{"░█░░░", "█░█░░", "░█░█░", "░░█░░"} << "░";
         QTest::newRow("the walls themselves, 8-connected")
-            << QPoint(1, 0) << true << QStringList{" ░   ", "░ ░  ", " ░ ░ ", "  ░  "} << " ";
+            << diagonal << QPoint(1, 0) << true << QStringList{" ░   ", "░ ░  ", " ░ ░ ", "  ░  "} << " ";
+        // Down one arm, along the bottom and up the other.
+        QTest::newRow("a U closed by the top edge")
+            << QStringList{"█ █ █", "█ █ █", "█   █", "█████"} << QPoint(1, 0) << false
+            << QStringList{"█░█░█", "█░█░█", "█░░░█", "█████"} << " ";
     }
     void fills()
     {
+        QFETCH(QStringList, walls);
         QFETCH(QPoint, at);
         QFETCH(bool, eightWay);
         QFETCH(QStringList, after);
         QFETCH(QString, far);
-        const QStringList walls{" █   ", "█ █  ", " █ █ ", "  █  "};
         auto corner = [] {
             QStringList rows;
             for (int r = 0; r < 4; ++r)

@@ -61,8 +61,11 @@ StatusPanel::StatusPanel(QStatusBar *bar, const nfo::Grid &grid)
     JoinStatus = Label("JoinStatus");
     OverStatus = Label("OverStatus");
     ModeStatus = Label("ModeStatus");
-    // Wide enough for the longest text, so that the bar never relays out while hovering.
-    CellStatus->setMinimumWidth(CellStatus->fontMetrics().horizontalAdvance(CellText(nfo::MaxCols - 1, nfo::MaxRows - 1, 219)) + 8);
+    // Wide enough for the longest text, and of a fixed size: a new text then
+    // repaints the label alone, not the whole bar and the dock beside it.
+    CellStatus->setFixedSize(
+        CellStatus->fontMetrics().horizontalAdvance(CellText(nfo::MaxCols - 1, nfo::MaxRows - 1, 219)) + 8,
+        CellStatus->sizeHint().height());
     JoinStatus->setText(Tr("Join"));
     JoinStatus->setVisible(false);
     OverStatus->setText(Tr("Over"));

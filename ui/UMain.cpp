@@ -28,7 +28,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace UMain {
 nfo::Grid Cells = nfo::NewGrid();
@@ -61,10 +63,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName("Form1");
     setAcceptDrops(true);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/nfopaint-%1.png").arg(size), QSize(size, size));
-    setWindowIcon(icon);
     setWindowTitle(tr("Untitled[*]"));
 
     auto *client = new QWidget;
@@ -193,6 +191,34 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     clientLayout->activate();
     panel2Layout->activate();
     panel3Layout->activate();
+}
+
+// The icon's six pictures are decoded once the window's first frame is out,
+// which they would otherwise delay by a few milliseconds.
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_iconAsked && windowHandle()) {
+        m_iconAsked = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TForm1::showIcon);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/nfopaint-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
 }
 
 TForm1::~TForm1()

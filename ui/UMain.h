@@ -204,6 +204,8 @@ protected:
     virtual void PrimeFontDialog();
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -218,6 +220,7 @@ private:
     // After a load or a new size: the canvas takes the picture's size and is drawn anew.
     void pictureReplaced();
     void fitCanvas();
+    void showIcon();
 
     nfo::Document *m_document;
     nfo::CanvasRenderer *m_renderer;
@@ -228,6 +231,7 @@ private:
     ClipboardCommands *m_clipboard;
     FontCommands *m_fonts;
     bool m_sized = false;
+    bool m_iconAsked = false;
     CharacterChoice *m_chars;
 };
 

@@ -94,47 +94,42 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
 {
     if (!grid.contains(start))
         return {};
-    // Breadth first over row-major indices: a fill may take every cell.
+    // Run by run along the rows: a fill may take every cell, and a run is found
+    // with no more than a look at each cell and its neighbours above and below.
     const int W = grid.width(), H = grid.height();
     const std::uint8_t *g = grid.data();
-    std::vector<bool> seen(grid.size(), false);
-    std::vector<int> found;
-    const int first = grid.index(start);
-    const std::uint8_t code = g[first];
-    seen[std::size_t(first)] = true;
-    found.push_back(first);
-    auto visit = [&](int j) {
-        if (!seen[std::size_t(j)] && g[j] == code) {
-            seen[std::size_t(j)] = true;
-            found.push_back(j);
-        }
+    const std::uint8_t code = grid.at(start);
+    std::vector<std::uint8_t> seen(grid.size(), 0);
+    auto open = [&](int r, int c) {
+        const std::size_t j = std::size_t(r) * std::size_t(W) + std::size_t(c);
+        return !seen[j] && g[j] == code;
     };
-    for (std::size_t next = 0; next < found.size(); ++next) {
-        const int i = found[next], r = i / W, c = i % W;
-        const bool up = r > 0, down = r < H - 1, left = c > 0, right = c < W - 1;
-        if (left)
-            visit(i - 1);
-        if (right)
-            visit(i + 1);
-        if (up)
-            visit(i - W);
-        if (down)
-            visit(i + W);
-        if (eightWay) {
-            if (up && left)
-                visit(i - W - 1);
-            if (up && right)
-                visit(i - W + 1);
-            if (down && left)
-                visit(i + W - 1);
-            if (down && right)
-                visit(i + W + 1);
+    std::vector<Cell> region, seeds{start};
+    while (!seeds.empty()) {
+        const Cell seed = seeds.back();
+        seeds.pop_back();
+        if (!open(seed.row, seed.col))
+            continue;
+        const int r = seed.row;
+        int left = seed.col, right = seed.col;
+        while (left > 0 && open(r, left - 1))
+            --left;
+        while (right < W - 1 && open(r, right + 1))
+            ++right;
+        for (int c = left; c <= right; ++c) {
+            seen[std::size_t(r) * std::size_t(W) + std::size_t(c)] = 1;
+            region.push_back({r, c});
+        }
+        // One seed for each run of open cells beside this one, above and below.
+        const int from = eightWay ? std::max(0, left - 1) : left, to = eightWay ? std::min(W - 1, right + 1) : right;
+        for (const int nr : {r - 1, r + 1}) {
+            if (nr < 0 || nr >= H)
+                continue;
+            for (int c = from; c <= to; ++c)
+                if (open(nr, c) && (c == from || !open(nr, c - 1)))
+                    seeds.push_back({nr, c});
         }
     }
-    std::vector<Cell> region;
-    region.reserve(found.size());
-    for (int i : found)
-        region.push_back(grid.cellOf(i));
     return region;
 }
 
