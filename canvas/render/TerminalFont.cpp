@@ -107,33 +107,41 @@ int TerminalFont::render(std::uint8_t code, std::vector<std::uint32_t> &pixels, 
     const int w = static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0);
     const std::size_t first = pixels.size(), size = static_cast<std::size_t>(w) * m_height;
     // Eight pixels of slack, for whole-byte copies that run past a row's end.
-    pixels.resize(first + size + 8, colours.paper);
+    pixels.resize(first + size + 8);
     if (m_bold && FT_GlyphSlot_Own_Bitmap(slot) == 0)
         FT_Bitmap_Embolden(m_face->library, &slot->bitmap, 64, 0);
     const FT_Bitmap &bm = slot->bitmap;
     const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
     // The part of the bitmap that falls inside the cell.
-    const int x0 = std::max(0, slot->bitmap_left), x1 = std::min(w, slot->bitmap_left + int(bm.width));
-    for (unsigned r = 0; r < bm.rows; ++r) {
-        const int y = m_ascender - slot->bitmap_top + static_cast<int>(r);
-        if (y < 0 || y >= m_height)
-            continue;
-        const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
+    const int x0 = std::clamp(slot->bitmap_left, 0, w);
+    const int x1 = std::max(x0, std::min(w, slot->bitmap_left + int(bm.width)));
+    const bool whole = mono && x0 == slot->bitmap_left && x1 == x0 + int(bm.width);
+    const int top = m_ascender - slot->bitmap_top;
+    // Each pixel is written once, row by row, left to right.
+    for (int y = 0; y < m_height; ++y) {
         std::uint32_t *out = pixels.data() + first + static_cast<std::size_t>(y) * w;
-        if (mono && x0 == slot->bitmap_left && x1 == x0 + int(bm.width)) {
-            // The whole row lies in the cell: eight pixels a byte. The last byte's
-            // spare bits are cleared, and what they spill onto is paper not drawn yet.
+        const int r = y - top;
+        if (r < 0 || r >= int(bm.rows)) {
+            std::fill_n(out, w, colours.paper);
+            continue;
+        }
+        const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
+        std::fill_n(out, x0, colours.paper);
+        if (whole) {
+            // Eight pixels a byte; the last byte's spare bits are cleared, and
+            // what they spill onto is written after.
             for (int x = x0, b = 0; x < x1; x += 8, ++b) {
                 const unsigned bits = x1 - x >= 8 ? row[b] : row[b] & (0xFF00u >> (x1 - x));
                 std::memcpy(out + x, colours.bytes[bits & 0xFF].data(), sizeof colours.bytes[0]);
             }
-            continue;
+        } else {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned c = unsigned(x - slot->bitmap_left);
+                const bool ink = mono ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
+                out[x] = ink ? colours.ink : colours.paper;
+            }
         }
-        for (int x = x0; x < x1; ++x) {
-            const unsigned c = unsigned(x - slot->bitmap_left);
-            const bool ink = mono ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
-            out[x] = ink ? colours.ink : colours.paper;
-        }
+        std::fill(out + x1, out + w, colours.paper);
     }
     pixels.resize(first + size);
     return w;
