@@ -121,7 +121,8 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
             region.push_back({r, c});
         }
         // One seed for each run of open cells beside this one, above and below.
-        const int from = eightWay ? std::max(0, left - 1) : left, to = eightWay ? std::min(W - 1, right + 1) : right;
+        const int from = eightWay ? std::max(0, left - 1) : left;
+        const int to = eightWay ? std::min(W - 1, right + 1) : right;
         for (const int nr : {r - 1, r + 1}) {
             if (nr < 0 || nr >= H)
                 continue;

@@ -22,9 +22,6 @@ QRect PaintCell(int x, int y, QImage &canvas, std::uint8_t code, const GlyphAtla
 
 namespace {
 
-// Glyphs that tile the grid exactly, in cells that lie whole on the canvas:
-// one pass per scanline, so the writes run straight through the frame.
-// `origin` is the canvas pixel at the image's top-left.
 // Two cells of ten pixels are 80 bytes: from a 16-byte boundary, five aligned
 // 16-byte stores, where two cells apart take six, half of them split across
 // cache lines.
@@ -58,6 +55,9 @@ void CopyLine(std::uint32_t *dst, const std::uint32_t *const *glyphs, int cols, 
         std::memcpy(dst, glyphs[c] + off, W ? W * 4 : rowBytes);
 }
 
+// Glyphs that tile the grid exactly, in cells that lie whole on the canvas:
+// one pass per scanline, so the writes run straight through the frame.
+// `origin` is the canvas pixel at the image's top-left.
 template<int W>
 void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, int w, int h,
                  QPoint origin)

@@ -117,7 +117,8 @@ int TerminalFont::render(std::uint8_t code, std::vector<std::uint32_t> &pixels, 
     const int x1 = std::max(x0, std::min(w, slot->bitmap_left + int(bm.width)));
     const bool whole = mono && x0 == slot->bitmap_left && x1 == x0 + int(bm.width);
     const int top = m_ascender - slot->bitmap_top;
-    // Each pixel is written once, row by row, left to right.
+    // Row by row, left to right: what a whole-byte copy spills past a row's
+    // end is written over by what comes after.
     for (int y = 0; y < m_height; ++y) {
         std::uint32_t *out = pixels.data() + first + static_cast<std::size_t>(y) * w;
         const int r = y - top;
@@ -128,8 +129,7 @@ int TerminalFont::render(std::uint8_t code, std::vector<std::uint32_t> &pixels, 
         const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
         std::fill_n(out, x0, colours.paper);
         if (whole) {
-            // Eight pixels a byte; the last byte's spare bits are cleared, and
-            // what they spill onto is written after.
+            // Eight pixels a byte; the last byte's spare bits are cleared.
             for (int x = x0, b = 0; x < x1; x += 8, ++b) {
                 const unsigned bits = x1 - x >= 8 ? row[b] : row[b] & (0xFF00u >> (x1 - x));
                 std::memcpy(out + x, colours.bytes[bits & 0xFF].data(), sizeof colours.bytes[0]);
