@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <type_traits>
@@ -43,26 +44,45 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
     const int height = font.height();
     const int underlineRow = std::min(font.ascender() + 1, height - 1);
     const int strikeRow = font.ascender() / 2 + 1;
-    // The font draws straight into the atlas: its pixels are the glyphs' only copy.
-    const TerminalFont::Colours colours(ink, paper);
+    // First every glyph's rows as bits, which stay in the cache while FreeType
+    // works; then the pixels, in one pass.
+    std::vector<std::uint32_t> rows(std::size_t(256) * height);
     GlyphAtlas atlas;
     atlas.m_height = height;
     atlas.m_ink = ink;
-    bool fixed = true;
+    std::size_t total = 0;
     for (int c = 0; c < 256; ++c) {
-        const std::size_t first = atlas.m_pixels.size();
-        atlas.m_offset[c] = static_cast<std::uint32_t>(first);
-        const int w = font.render(static_cast<std::uint8_t>(c), atlas.m_pixels, colours);
-        if (c == 0)
-            atlas.m_pixels.reserve(std::size_t(256) * w * height + 8);
-        atlas.m_width[c] = w;
-        fixed = fixed && w == atlas.m_width[0];
-        std::uint32_t *glyph = atlas.m_pixels.data() + first;
+        std::uint32_t *glyph = rows.data() + std::size_t(c) * height;
+        const int w = font.renderRows(static_cast<std::uint8_t>(c), glyph);
+        const std::uint32_t cell = w > 0 ? ~0u << (32 - w) : 0u;
         if (effects.underline)
-            std::fill_n(glyph + std::ptrdiff_t(underlineRow) * w, w, ink);
+            glyph[underlineRow] = cell;
         if (effects.strikeOut)
-            std::fill_n(glyph + std::ptrdiff_t(strikeRow) * w, w, ink);
+            glyph[strikeRow] = cell;
+        atlas.m_width[c] = w;
+        atlas.m_offset[c] = static_cast<std::uint32_t>(total);
+        total += std::size_t(w) * height;
     }
+    // Each byte of bits as its eight pixels.
+    std::array<std::array<std::uint32_t, 8>, 256> pixels;
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            pixels[b][i] = (b >> (7 - i)) & 1 ? ink : paper;
+    // Eight pixels of slack: a row's last byte may write past its end, onto
+    // the next row, which is written after it.
+    atlas.m_pixels.resize(total + 8);
+    for (int c = 0; c < 256; ++c) {
+        const int w = atlas.m_width[c];
+        std::uint32_t *out = atlas.m_pixels.data() + atlas.m_offset[c];
+        const std::uint32_t *glyph = rows.data() + std::size_t(c) * height;
+        for (int y = 0; y < height; ++y, out += w)
+            for (int x = 0; x < w; x += 8)
+                std::memcpy(out + x, pixels[(glyph[y] << x) >> 24].data(), sizeof pixels[0]);
+    }
+    atlas.m_pixels.resize(total);
+    bool fixed = true;
+    for (int c = 1; c < 256; ++c)
+        fixed = fixed && atlas.m_width[c] == atlas.m_width[0];
     atlas.m_fixedWidth = fixed ? atlas.m_width[0] : 0;
     return atlas;
 }

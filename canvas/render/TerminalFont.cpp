@@ -91,59 +91,43 @@ FT_UInt GlyphIndex(FT_Face f, std::uint8_t code)
 
 } // namespace
 
-TerminalFont::Colours::Colours(std::uint32_t ink, std::uint32_t paper) : ink(ink), paper(paper)
+int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
 {
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i)
-            bytes[b][i] = (b >> (7 - i)) & 1 ? ink : paper;
-}
-
-int TerminalFont::render(std::uint8_t code, std::vector<std::uint32_t> &pixels, const Colours &colours) const
-{
+    std::fill_n(rows, m_height, 0u);
     FT_Face f = m_face->face;
     if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
         return 0;
     FT_GlyphSlot slot = f->glyph;
-    const int w = static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0);
-    const std::size_t first = pixels.size(), size = static_cast<std::size_t>(w) * m_height;
-    // Eight pixels of slack, for whole-byte copies that run past a row's end.
-    pixels.resize(first + size + 8);
+    const int w = std::min(MaxWidth, static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0));
     if (m_bold && FT_GlyphSlot_Own_Bitmap(slot) == 0)
         FT_Bitmap_Embolden(m_face->library, &slot->bitmap, 64, 0);
     const FT_Bitmap &bm = slot->bitmap;
     const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
-    // The part of the bitmap that falls inside the cell.
-    const int x0 = std::clamp(slot->bitmap_left, 0, w);
-    const int x1 = std::max(x0, std::min(w, slot->bitmap_left + int(bm.width)));
-    const bool whole = mono && x0 == slot->bitmap_left && x1 == x0 + int(bm.width);
+    const int left = slot->bitmap_left, width = int(bm.width);
+    // The cell's pixels, leftmost in the top bit; the bitmap is clipped to them.
+    const std::uint32_t cell = w > 0 ? ~0u << (32 - w) : 0u;
     const int top = m_ascender - slot->bitmap_top;
-    // Row by row, left to right: what a whole-byte copy spills past a row's
-    // end is written over by what comes after.
-    for (int y = 0; y < m_height; ++y) {
-        std::uint32_t *out = pixels.data() + first + static_cast<std::size_t>(y) * w;
-        const int r = y - top;
-        if (r < 0 || r >= int(bm.rows)) {
-            std::fill_n(out, w, colours.paper);
+    for (int r = 0; r < int(bm.rows); ++r) {
+        const int y = top + r;
+        if (y < 0 || y >= m_height)
             continue;
-        }
         const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
-        std::fill_n(out, x0, colours.paper);
-        if (whole) {
-            // Eight pixels a byte; the last byte's spare bits are cleared.
-            for (int x = x0, b = 0; x < x1; x += 8, ++b) {
-                const unsigned bits = x1 - x >= 8 ? row[b] : row[b] & (0xFF00u >> (x1 - x));
-                std::memcpy(out + x, colours.bytes[bits & 0xFF].data(), sizeof colours.bytes[0]);
-            }
+        std::uint64_t bits = 0;
+        if (mono) {
+            // Up to 64 pixels of the bitmap's row, big-endian; spare bits are cleared.
+            for (int b = 0; b < std::min(8, (width + 7) / 8); ++b)
+                bits |= std::uint64_t(row[b]) << (56 - 8 * b);
+            if (width < 64)
+                bits &= ~0ull << (64 - width);
         } else {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned c = unsigned(x - slot->bitmap_left);
-                const bool ink = mono ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
-                out[x] = ink ? colours.ink : colours.paper;
-            }
+            for (int x = 0; x < std::min(64, width); ++x)
+                if (row[x] >= 128)
+                    bits |= 1ull << (63 - x);
         }
-        std::fill(out + x1, out + w, colours.paper);
+        // Moved to the cell's column 0 and cut to its width.
+        const std::uint64_t placed = left >= 0 ? (left < 64 ? bits >> left : 0) : (-left < 64 ? bits << -left : 0);
+        rows[y] = std::uint32_t(placed >> 32) & cell;
     }
-    pixels.resize(first + size);
     return w;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -26,15 +25,11 @@ public:
     int height() const { return m_height; }
     int ascender() const { return m_ascender; }
 
-    // Ink and paper, and each byte of a mono bitmap as its eight pixels.
-    struct Colours {
-        Colours(std::uint32_t ink, std::uint32_t paper);
-        std::uint32_t ink, paper;
-        std::array<std::array<std::uint32_t, 8>, 256> bytes;
-    };
-    // Appends the glyph's pixels to `pixels`, its advance by height(), and
-    // returns the advance; the glyph is clipped to that cell.
-    int render(std::uint8_t code, std::vector<std::uint32_t> &pixels, const Colours &colours) const;
+    // The widest glyph a row holds.
+    static constexpr int MaxWidth = 32;
+    // Writes the glyph's height() rows of ink, leftmost pixel in the top bit,
+    // and returns its advance; the glyph is clipped to that cell.
+    int renderRows(std::uint8_t code, std::uint32_t *rows) const;
 
 private:
     struct Face;
