@@ -115,6 +115,40 @@ private slots:
         }
     }
 
+    void everyGlyphOfAStrike_data()
+    {
+        QTest::addColumn<int>("strike");
+        for (int strike : {12, 18, 32})
+            QTest::newRow(qPrintable(QString("%1 px").arg(strike))) << strike;
+    }
+    // All 256 glyphs as FreeType has them, and what bold, underline and
+    // strike-out change of them.
+    void everyGlyphOfAStrike()
+    {
+        QFETCH(int, strike);
+        const TerminalFont font(strike), bold(strike, true);
+        QCOMPARE(font.height(), strike);
+        const GlyphAtlas plain = GlyphAtlas::FromTerminal(font);
+        const GlyphAtlas lined = GlyphAtlas::FromTerminal(font, 0xFF000000, 0xFFFFFFFF, {true, true});
+        const GlyphAtlas thick = GlyphAtlas::FromTerminal(bold);
+        const int underline = std::min(font.ascender() + 1, font.height() - 1), struck = font.ascender() / 2 + 1;
+        ReferenceFont ref(strike);
+        for (int code = 0; code < 256; ++code) {
+            const auto c = std::uint8_t(code);
+            const int w = plain.width(c);
+            QCOMPARE(thick.width(c), w + 1);
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < w; ++x) {
+                    const QString at = QString("code %1 pixel %2,%3").arg(code).arg(x).arg(y);
+                    const bool ink = ref.ink(c, x, y);
+                    QVERIFY2(plain.inkAt(c, x, y) == ink, qPrintable(at));
+                    QVERIFY2(lined.inkAt(c, x, y) == (ink || y == underline || y == struck), qPrintable(at));
+                    // Emboldening widens each stroke by a pixel to the right.
+                    QVERIFY2(thick.inkAt(c, x, y) == (ink || (x > 0 && ref.ink(c, x - 1, y))), qPrintable(at));
+                }
+        }
+    }
+
     void paintCellSnapsToTheCell()
     {
         const auto atlas = Atlas96();
