@@ -118,7 +118,7 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
             for (int b = 0; b < std::min(8, (width + 7) / 8); ++b)
                 bits |= std::uint64_t(row[b]) << (56 - 8 * b);
             if (width < 64)
-                bits &= ~0ull << (64 - width);
+                bits &= width > 0 ? ~0ull << (64 - width) : 0;
         } else {
             for (int x = 0; x < std::min(64, width); ++x)
                 if (row[x] >= 128)
