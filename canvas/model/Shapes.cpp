@@ -100,7 +100,7 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
     const std::uint8_t *g = grid.data();
     const std::uint8_t code = grid.at(start);
     std::vector<std::uint8_t> seen(grid.size(), 0);
-    auto open = [&](int r, int c) {
+    auto fillable = [&](int r, int c) {
         const std::size_t j = std::size_t(r) * std::size_t(W) + std::size_t(c);
         return !seen[j] && g[j] == code;
     };
@@ -108,13 +108,13 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
     while (!seeds.empty()) {
         const Cell seed = seeds.back();
         seeds.pop_back();
-        if (!open(seed.row, seed.col))
+        if (!fillable(seed.row, seed.col))
             continue;
         const int r = seed.row;
         int left = seed.col, right = seed.col;
-        while (left > 0 && open(r, left - 1))
+        while (left > 0 && fillable(r, left - 1))
             --left;
-        while (right < W - 1 && open(r, right + 1))
+        while (right < W - 1 && fillable(r, right + 1))
             ++right;
         for (int c = left; c <= right; ++c) {
             seen[std::size_t(r) * std::size_t(W) + std::size_t(c)] = 1;
@@ -127,7 +127,7 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
             if (nr < 0 || nr >= H)
                 continue;
             for (int c = from; c <= to; ++c)
-                if (open(nr, c) && (c == from || !open(nr, c - 1)))
+                if (fillable(nr, c) && (c == from || !fillable(nr, c - 1)))
                     seeds.push_back({nr, c});
         }
     }

@@ -51,6 +51,7 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
     atlas.m_height = height;
     atlas.m_ink = ink;
     std::size_t total = 0;
+    bool fixed = true;
     for (int c = 0; c < 256; ++c) {
         std::uint32_t *glyph = rows.data() + std::size_t(c) * height;
         const int w = font.renderRows(static_cast<std::uint8_t>(c), glyph);
@@ -60,6 +61,7 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
         if (effects.strikeOut)
             glyph[strikeRow] = cell;
         atlas.m_width[c] = w;
+        fixed = fixed && w == atlas.m_width[0];
         atlas.m_offset[c] = static_cast<std::uint32_t>(total);
         total += std::size_t(w) * height;
     }
@@ -80,9 +82,6 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
                 std::memcpy(out + x, pixels[(glyph[y] << x) >> 24].data(), sizeof pixels[0]);
     }
     atlas.m_pixels.resize(total);
-    bool fixed = true;
-    for (int c = 1; c < 256; ++c)
-        fixed = fixed && atlas.m_width[c] == atlas.m_width[0];
     atlas.m_fixedWidth = fixed ? atlas.m_width[0] : 0;
     return atlas;
 }

@@ -9,8 +9,6 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>

@@ -117,9 +117,9 @@ class Editor:
         self.proc = subprocess.Popen([binary, *args], env=display.env(**env), stdout=subprocess.DEVNULL,
                                      stderr=self.errors)
         try:
-            shot = wait_for(lambda: self._rule(self.d.shot()) or self._gone(), "the main window",
+            shot = wait_for(lambda: self._rule(self.d.shot()) or not self.alive(), "the main window",
                             timeout=FIRST_WINDOW)
-            if shot is True:
+            if not self.alive():
                 raise Failure("the editor quit before its window came")
         except Failure as failure:
             self.errors.seek(0)
@@ -133,9 +133,6 @@ class Editor:
 
     def alive(self):
         return self.proc.poll() is None
-
-    def _gone(self):
-        return not self.alive()
 
     # -- locating ----------------------------------------------------------
     @staticmethod
