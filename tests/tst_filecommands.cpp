@@ -2,10 +2,12 @@
 #include "FileHelpers.h"
 #include "TestSupport.h"
 
+#include "FileDialogs.h"
 #include "TerminalFont.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDialog>
@@ -348,6 +350,31 @@ private slots:
 
     // A file under another process's lease blocks whoever opens it; the dialog
     // must list it without opening it.
+    // The name box completes while its dialog runs, each time; once the dialog
+    // has closed, a listing that comes late can open no list over the canvas.
+    void nameBoxCompletesOnlyWhileItsDialogRuns()
+    {
+        QVERIFY(WriteAll(path("kite.vkl"), "x"));
+        QFileDialog *d = form->sd1();
+        d->setDirectory(dir->path());
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        for (int run = 0; run < 2; ++run) {
+            QWidget *listed = nullptr;
+            WhenModal([&](QWidget *) {
+                QTest::keyClicks(edit, QStringLiteral("ki"));
+                if (edit->completer() && QTest::qWaitFor([&] { return edit->completer()->popup()->isVisible(); }, 20000))
+                    listed = edit->completer()->popup();
+                d->reject();
+            }, "QFileDialog");
+            QVERIFY(!FileDialogs::Run(d));
+            QVERIFY2(listed, qPrintable(QStringLiteral("run %1: no completion list").arg(run)));
+            QVERIFY(!listed->isVisible());
+            QVERIFY(!edit->completer());
+            edit->clear();
+        }
+    }
+
     void fileDialogNeverOpensTheFilesItLists()
     {
         QVERIFY(WriteAll(path("leased.vkl"), "x"));

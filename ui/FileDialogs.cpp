@@ -8,11 +8,12 @@
 #include <QCompleter>
 #include <QFileSystemModel>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QTimer>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 struct FileDialogs::Kind {
     const char *name;
@@ -25,20 +26,33 @@ struct FileDialogs::Kind {
 
 namespace {
 
-// The name box's completion list fills in the background; typed quickly and
-// confirmed, it could open after its dialog had closed and keep the keyboard.
-class CompletionGuard : public QObject {
+// The name box's completion list fills in the background. Left attached, it
+// could open after its dialog had closed, grab the pointer and eat the next
+// click on the canvas; so the boxes complete only while their dialog runs.
+class CompletionWhileOpen : public QObject {
 public:
-    explicit CompletionGuard(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
+    explicit CompletionWhileOpen(QFileDialog *dialog) : QObject(dialog)
     {
-        if (event->type() == QEvent::Show && !m_dialog->isVisible())
-            QTimer::singleShot(0, static_cast<QWidget *>(watched), &QWidget::hide);
-        return false;
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            if (QCompleter *completer = edit->completer())
+                m_boxes.push_back({edit, completer});
+        attach(false);
+    }
+    void attach(bool on)
+    {
+        for (const auto &[edit, completer] : m_boxes) {
+            if (!on)
+                completer->popup()->hide();
+            edit->setCompleter(on ? completer.data() : nullptr);
+        }
     }
 
 private:
-    QFileDialog *m_dialog;
+    struct Box {
+        QPointer<QLineEdit> edit;
+        QPointer<QCompleter> completer;
+    };
+    std::vector<Box> m_boxes;
 };
 
 // The patterns of a filter such as "Any file (*.*)", between its parentheses.
@@ -144,9 +158,7 @@ QFileDialog *FileDialogs::make(QFileDialog *&made, const Kind &kind)
     MatchEveryFileForStarDotStar(made);
     if (!kind.suffixes.empty())
         FollowFilterSuffixes(made, kind.suffixes);
-    auto *guard = new CompletionGuard(made);
-    for (QCompleter *completer : made->findChildren<QCompleter *>())
-        completer->popup()->installEventFilter(guard);
+    new CompletionWhileOpen(made);
     return made;
 }
 
@@ -158,9 +170,16 @@ QFileDialog *FileDialogs::ted1() { return make(m_ted1, Ted1); }
 
 std::optional<QString> FileDialogs::Run(QFileDialog *dialog)
 {
+    // No Q_OBJECT of its own, so findChild could not tell it from the dialog's other children.
+    CompletionWhileOpen *completion = nullptr;
+    for (QObject *child : dialog->children())
+        if (!completion)
+            completion = dynamic_cast<CompletionWhileOpen *>(child);
+    if (completion)
+        completion->attach(true);
     const int answer = dialog->exec();
-    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
-        completer->popup()->hide();
+    if (completion)
+        completion->attach(false);
     if (answer != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().front();

@@ -263,7 +263,16 @@ def type_path(d, path):
         d.xdo("windowfocus", "--sync", window)
     wait_for(lambda: focused(d) == window, "the dialog's keyboard focus")
     d.xdo("type", "--delay", "2", path)
-    d.xdo("key", "Return")
+    # A Return that comes while the name box's completion list is open only
+    # closes the list, as it would for a user; the user presses it again.
+    for attempt in range(3):
+        d.xdo("key", "Return")
+        try:
+            wait_for(lambda: new[0] not in mapped_ids(d), "the dialog to take the name", timeout=DIALOG / 4)
+            return
+        except Failure:
+            if focused(d) != window:
+                return
 
 
 def type_path_then_box(d, before, path, keys, what):
