@@ -46,7 +46,7 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
     const int strikeRow = font.ascender() / 2 + 1;
     // First every glyph's rows as bits, which stay in the cache while FreeType
     // works; then the pixels, in one pass.
-    std::vector<std::uint32_t> rows(std::size_t(256) * height);
+    std::vector<std::uint32_t, UnzeroedAllocator<std::uint32_t>> rows(std::size_t(256) * height);
     GlyphAtlas atlas;
     atlas.m_height = height;
     atlas.m_ink = ink;
@@ -65,11 +65,16 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
         atlas.m_offset[c] = static_cast<std::uint32_t>(total);
         total += std::size_t(w) * height;
     }
-    // Each byte of bits as its eight pixels.
+    // Each byte of bits as its eight pixels, put together from its two halves.
+    std::array<std::array<std::uint32_t, 4>, 16> halves;
+    for (int n = 0; n < 16; ++n)
+        for (int i = 0; i < 4; ++i)
+            halves[n][i] = (n >> (3 - i)) & 1 ? ink : paper;
     std::array<std::array<std::uint32_t, 8>, 256> pixels;
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i)
-            pixels[b][i] = (b >> (7 - i)) & 1 ? ink : paper;
+    for (int b = 0; b < 256; ++b) {
+        std::memcpy(pixels[b].data(), halves[b >> 4].data(), sizeof halves[0]);
+        std::memcpy(pixels[b].data() + 4, halves[b & 15].data(), sizeof halves[0]);
+    }
     // Eight pixels of slack: a row's last byte may write past its end, onto
     // the next row, which is written after it.
     atlas.m_pixels.resize(total + 8);
@@ -77,6 +82,15 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
         const int w = atlas.m_width[c];
         std::uint32_t *out = atlas.m_pixels.data() + atlas.m_offset[c];
         const std::uint32_t *glyph = rows.data() + std::size_t(c) * height;
+        if (w <= 16) {
+            // Every strike of the terminal face: one or two bytes a row.
+            for (int y = 0; y < height; ++y, out += w) {
+                std::memcpy(out, pixels[glyph[y] >> 24].data(), sizeof pixels[0]);
+                if (w > 8)
+                    std::memcpy(out + 8, pixels[(glyph[y] >> 16) & 0xFF].data(), sizeof pixels[0]);
+            }
+            continue;
+        }
         for (int y = 0; y < height; ++y, out += w)
             for (int x = 0; x < w; x += 8)
                 std::memcpy(out + x, pixels[(glyph[y] << x) >> 24].data(), sizeof pixels[0]);

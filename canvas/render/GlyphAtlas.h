@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QFont;
@@ -13,6 +15,26 @@ class QFont;
 namespace nfo {
 
 class TerminalFont;
+
+// Storage that resize() leaves as it finds it: the atlas writes every pixel
+// itself, so zeroing them first would be a second pass over the whole strike.
+template<typename T>
+struct UnzeroedAllocator : std::allocator<T> {
+    template<typename U>
+    struct rebind {
+        using other = UnzeroedAllocator<U>;
+    };
+    template<typename U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 struct GlyphEffects {
     bool underline = false;
@@ -45,7 +67,7 @@ private:
     template<typename MakeGlyph>
     void build(int height, QRgb ink, QRgb paper, MakeGlyph makeGlyph);
 
-    std::vector<std::uint32_t> m_pixels;
+    std::vector<std::uint32_t, UnzeroedAllocator<std::uint32_t>> m_pixels;
     std::array<std::uint32_t, 256> m_offset{};
     std::array<int, 256> m_width{};
     int m_height = 0;

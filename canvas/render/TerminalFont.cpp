@@ -105,26 +105,40 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
     // The cell's pixels, leftmost in the top bit; the bitmap is clipped to them.
     const std::uint32_t cell = w > 0 ? ~0u << (32 - w) : 0u;
     const int top = m_ascender - slot->bitmap_top;
-    for (int r = 0; r < int(bm.rows); ++r) {
-        const int y = top + r;
-        if (y < 0 || y >= m_height)
-            continue;
-        const unsigned char *row = bm.buffer + static_cast<long>(r) * bm.pitch;
+    // The bitmap's rows that land in the cell. Members are read once: a store
+    // through `rows` could alias them as far as the compiler knows.
+    const int first = std::max(0, -top), last = std::min(int(bm.rows), m_height - top);
+    const unsigned char *row = bm.buffer + static_cast<long>(first) * bm.pitch;
+    std::uint32_t *out = rows + top;
+    if (mono && width > 0 && width <= 16 && left > -16 && left < 48) {
+        // Every strike of the terminal face: at most 16 pixels, in one or two
+        // bytes, put in place by one shift (pixel 0 to bit 63 - left).
+        const std::uint32_t inWidth = 0xFFFFu << (16 - width) & 0xFFFFu;
+        const int shift = 48 - left;
+        const bool twoBytes = width > 8;
+        for (int r = first; r < last; ++r, row += bm.pitch) {
+            const std::uint32_t bits = (std::uint32_t(row[0]) << 8 | (twoBytes ? row[1] : 0u)) & inWidth;
+            out[r] = std::uint32_t((std::uint64_t(bits) << shift) >> 32) & cell;
+        }
+        return w;
+    }
+    const int bytes = std::min(8, (width + 7) / 8);
+    const std::uint64_t inWidth = width >= 64 ? ~0ull : width > 0 ? ~0ull << (64 - width) : 0;
+    for (int r = first; r < last; ++r, row += bm.pitch) {
         std::uint64_t bits = 0;
         if (mono) {
-            // Up to 64 pixels of the bitmap's row, big-endian; spare bits are cleared.
-            for (int b = 0; b < std::min(8, (width + 7) / 8); ++b)
+            // Up to 64 pixels of the bitmap's row, big-endian.
+            for (int b = 0; b < bytes; ++b)
                 bits |= std::uint64_t(row[b]) << (56 - 8 * b);
-            if (width < 64)
-                bits &= width > 0 ? ~0ull << (64 - width) : 0;
         } else {
             for (int x = 0; x < std::min(64, width); ++x)
                 if (row[x] >= 128)
                     bits |= 1ull << (63 - x);
         }
+        bits &= inWidth;
         // Moved to the cell's column 0 and cut to its width.
         const std::uint64_t placed = left >= 0 ? (left < 64 ? bits >> left : 0) : (-left < 64 ? bits << -left : 0);
-        rows[y] = std::uint32_t(placed >> 32) & cell;
+        out[r] = std::uint32_t(placed >> 32) & cell;
     }
     return w;
 }
