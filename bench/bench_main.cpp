@@ -29,6 +29,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -63,6 +64,39 @@ QString TempPath(const char *name)
 {
     static QTemporaryDir dir;
     return dir.filePath(name);
+}
+
+// Times a figure and its floor in turn, iteration by iteration, the order
+// swapped each time. This machine's speed wanders by half within a second, so
+// only a figure and a floor timed that close together see the same machine.
+// Reports each one's time per iteration and the ratio of the two.
+template<typename Floor, typename Figure>
+void InTurn(benchmark::State &state, Floor &&floor, Figure &&figure)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration floorTime{}, figureTime{};
+    const auto timed = [](auto &body, Clock::duration &sum) {
+        const auto start = Clock::now();
+        body();
+        benchmark::ClobberMemory();
+        sum += Clock::now() - start;
+    };
+    bool figureFirst = false;
+    for (auto _ : state) {
+        if (figureFirst) {
+            timed(figure, figureTime);
+            timed(floor, floorTime);
+        } else {
+            timed(floor, floorTime);
+            timed(figure, figureTime);
+        }
+        figureFirst = !figureFirst;
+    }
+    const double n = double(state.iterations());
+    const auto ns = [](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); };
+    state.counters["floor_ns"] = ns(floorTime) / n;
+    state.counters["figure_ns"] = ns(figureTime) / n;
+    state.counters["ratio"] = ns(figureTime) / ns(floorTime);
 }
 
 void SaveGridBytes(const QString &path, const std::string &bytes)
@@ -105,26 +139,22 @@ void SaveAnew(benchmark::State &state, const QString &path, Save save)
     }
 }
 
-void BM_FrameMemcpy(benchmark::State &state)
-{
-    QImage a = NewCanvas(Cs), b = NewCanvas(Cs);
-    for (auto _ : state) {
-        std::memcpy(b.bits(), a.constBits(), size_t(a.sizeInBytes()));
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_FrameMemcpy);
-
-void BM_RedrawGrid(benchmark::State &state)
-{
-    const Grid g = MixedGrid();
+// The floor of the figures that repaint the whole picture: RedrawGrid of a
+// mixed picture into a canvas of its own.
+struct RedrawFloor {
+    Grid grid = MixedGrid();
     QImage canvas = NewCanvas(Cs);
-    for (auto _ : state) {
-        RedrawGrid(g, canvas, Atlas(), Cs);
-        benchmark::ClobberMemory();
-    }
+    void operator()() { RedrawGrid(grid, canvas, Atlas(), Cs); }
+};
+
+// RedrawGrid of a mixed picture, in turn with a memcpy of a frame of the same size.
+void BM_RedrawGridInTurn(benchmark::State &state)
+{
+    RedrawFloor redraw;
+    QImage a = NewCanvas(Cs), b = NewCanvas(Cs);
+    InTurn(state, [&] { std::memcpy(b.bits(), a.constBits(), size_t(a.sizeInBytes())); }, redraw);
 }
-BENCHMARK(BM_RedrawGrid);
+BENCHMARK(BM_RedrawGridInTurn);
 
 // The plain copy that a cell stands for: base pointer and stride read once.
 void BM_CellBlockCopy(benchmark::State &state)
@@ -279,12 +309,12 @@ void BM_UndoWholeGrid(benchmark::State &state)
             doc.set({r, c}, g[r][c] == BlankChar ? std::uint8_t(219) : g[r][c], StepKind::Paint);
     doc.endStep();
     int i = 0;
-    for (auto _ : state) {
+    InTurn(state, RedrawFloor{}, [&] {
         if (i++ % 2)
             doc.redo();
         else
             doc.undo();
-    }
+    });
 }
 BENCHMARK(BM_UndoWholeGrid);
 
@@ -340,11 +370,11 @@ void BM_FillWholeGrid(benchmark::State &state)
     Editor e;
     Action(e, "Fill1")->trigger();
     int i = 0;
-    for (auto _ : state) {
+    InTurn(state, RedrawFloor{}, [&] {
         UMain::CurrentChar = i++ % 2 ? 219 : 176;
         e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
         e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
-    }
+    });
 }
 BENCHMARK(BM_FillWholeGrid);
 
@@ -354,8 +384,7 @@ void BM_FlipWholeGrid(benchmark::State &state)
     Editor e;
     e.paintMixed();
     QAction *flip = Action(e, "FlipH1");
-    for (auto _ : state)
-        flip->trigger();
+    InTurn(state, RedrawFloor{}, [&] { flip->trigger(); });
 }
 BENCHMARK(BM_FlipWholeGrid);
 
@@ -672,35 +701,34 @@ BENCHMARK(BM_CellBlockCopyHot);
 
 // The floor of the atlas build: FreeType alone opening the embedded font and
 // rendering the same 256 glyphs of the same strike.
-void BM_FreeTypeStrike(benchmark::State &state)
+// FreeType alone, from the library's start to its end, loading the strike's
+// 256 glyphs as the atlas does.
+void FreeTypeStrike(std::span<const unsigned char> data)
 {
-    const auto data = EmbeddedTerminusFont();
-    for (auto _ : state) {
-        FT_Library library;
-        FT_Init_FreeType(&library);
-        FT_Face face;
-        FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face);
-        std::vector<int> strikes;
-        for (int i = 0; i < face->num_fixed_sizes; ++i)
-            strikes.push_back(face->available_sizes[i].height);
-        FT_Select_Size(face, TerminalFont::NearestStrike(TerminalFont::RequestedPixelSize(14, 96), strikes));
-        for (int code = 0; code < 256; ++code) {
-            FT_Load_Glyph(face, FT_Get_Char_Index(face, Cp437ToUnicode(std::uint8_t(code))),
-                          FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
-            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-        }
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    FT_Face face;
+    FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face);
+    std::vector<int> strikes;
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        strikes.push_back(face->available_sizes[i].height);
+    FT_Select_Size(face, TerminalFont::NearestStrike(TerminalFont::RequestedPixelSize(14, 96), strikes));
+    for (int code = 0; code < 256; ++code) {
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, Cp437ToUnicode(std::uint8_t(code))),
+                      FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+        benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
     }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
-BENCHMARK(BM_FreeTypeStrike)->Unit(benchmark::kMicrosecond);
 
 void BM_AtlasBuild(benchmark::State &state)
 {
-    for (auto _ : state) {
+    const auto data = EmbeddedTerminusFont();
+    InTurn(state, [&] { FreeTypeStrike(data); }, [] {
         const TerminalFont font(TerminalFont::RequestedPixelSize(14, 96));
         benchmark::DoNotOptimize(GlyphAtlas::FromTerminal(font));
-    }
+    });
 }
 BENCHMARK(BM_AtlasBuild)->Unit(benchmark::kMicrosecond);
 
@@ -802,22 +830,18 @@ void BM_ScrollTall(benchmark::State &state)
 {
     TallPicture tall;
     const Grid &g = tall.grid;
-    const bool scrolling = state.range(0);
     QImage floor(800, 31 * 18, QImage::Format_RGB32);
-    int page = 0;
-    for (auto _ : state) {
+    int page = 0, floorPage = 0;
+    InTurn(state, [&] {
+        floorPage = (floorPage + 1) % 300;
+        const int first = (floorPage * 30 * 18 + 9) / 18;
+        RedrawCells(g, {first, first + 30, 0, 79}, floor, Atlas(), Cs, QPoint(0, first * 18));
+    }, [&] {
         page = (page + 1) % 300;
-        const int top = page * 30 * 18 + 9;
-        if (scrolling) {
-            tall.renderer.cover(QRect(0, top, 800, 30 * 18));
-        } else {
-            const int first = top / 18;
-            RedrawCells(g, {first, first + 30, 0, 79}, floor, Atlas(), Cs, QPoint(0, first * 18));
-        }
-        benchmark::ClobberMemory();
-    }
+        tall.renderer.cover(QRect(0, page * 30 * 18 + 9, 800, 30 * 18));
+    });
 }
-BENCHMARK(BM_ScrollTall)->Arg(1)->Arg(0);
+BENCHMARK(BM_ScrollTall);
 
 long PeakKb()
 {

@@ -34,10 +34,13 @@ void Document::setHistoryBudget(std::size_t bytes)
     emit historyChanged();
 }
 
-void Document::write(int index, std::uint8_t code)
+// `counting` is !resized(), asked once by the caller: a store to a cell could
+// alias the grids' sizes as far as the compiler knows, so asking it here made
+// every write read them again.
+inline void Document::write(int index, std::uint8_t code, bool counting)
 {
     std::uint8_t &cell = m_grid.data()[index];
-    if (!resized()) {
+    if (counting) {
         const std::uint8_t saved = m_saved.data()[index];
         m_differing += int(code != saved) - int(cell != saved);
     }
@@ -133,7 +136,7 @@ void Document::reset()
     replaceContent(NewGrid());
 }
 
-void Document::record(int index, std::uint8_t before, std::uint8_t after)
+inline void Document::record(int index, std::uint8_t before, std::uint8_t after)
 {
     if (!m_recording)
         return;
@@ -151,6 +154,7 @@ int Document::apply(const Edit &edit, StepKind kind)
     const bool was = isModified();
     const bool opens = m_stepKind == StepKind::None;
     m_changed.clear();
+    const bool counting = !resized();
     for (const CellEdit &e : edit.cells()) {
         if (!m_grid.contains(e.cell))
             continue;
@@ -161,7 +165,7 @@ int Document::apply(const Edit &edit, StepKind kind)
         if (m_stepKind == StepKind::None)
             m_stepKind = kind;
         record(index, before, e.after);
-        write(index, e.after);
+        write(index, e.after, counting);
         m_changed.push_back(index);
     }
     if (m_changed.empty())
@@ -231,15 +235,17 @@ void Document::walk(std::span<const CellChange> step, bool back)
         const std::vector<CellChange> removed(step.begin() + 2, step.end());
         if (back)
             setSize(oldWidth, oldHeight);
+        const bool counting = !resized();
         for (const CellChange &c : removed)
-            write(c.index(), back ? c.before() : c.after());
+            write(c.index(), back ? c.before() : c.after(), counting);
         if (!back)
             setSize(newWidth, newHeight);
         emit replaced();
     } else {
         m_changed.clear();
-        auto put = [this](int index, std::uint8_t code) {
-            write(index, code);
+        const bool counting = !resized();
+        auto put = [this, counting](int index, std::uint8_t code) {
+            write(index, code, counting);
             m_changed.push_back(index);
         };
         if (back)

@@ -89,7 +89,7 @@ signals:
     void historyChanged();
 
 private:
-    void write(int index, std::uint8_t code);
+    void write(int index, std::uint8_t code, bool counting);
     void record(int index, std::uint8_t before, std::uint8_t after);
     void markSaved();
     void replaceContent(const Grid &grid);

@@ -99,25 +99,27 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
     const int W = grid.width(), H = grid.height();
     const std::uint8_t *g = grid.data();
     const std::uint8_t code = grid.at(start);
-    std::vector<std::uint8_t> seen(grid.size(), 0);
-    auto fillable = [&](int r, int c) {
-        const std::size_t j = std::size_t(r) * std::size_t(W) + std::size_t(c);
-        return !seen[j] && g[j] == code;
-    };
+    // The cells that may still be taken: those of the start's code, each
+    // cleared once it is. One look answers whether a cell is open.
+    std::vector<std::uint8_t> open(grid.size());
+    for (std::size_t j = 0; j < open.size(); ++j)
+        open[j] = g[j] == code;
+    const auto at = [&](int r, int c) { return std::size_t(r) * std::size_t(W) + std::size_t(c); };
     std::vector<Cell> region, seeds{start};
     while (!seeds.empty()) {
         const Cell seed = seeds.back();
         seeds.pop_back();
-        if (!fillable(seed.row, seed.col))
-            continue;
         const int r = seed.row;
+        std::uint8_t *row = open.data() + at(r, 0);
+        if (!row[seed.col])
+            continue;
         int left = seed.col, right = seed.col;
-        while (left > 0 && fillable(r, left - 1))
+        while (left > 0 && row[left - 1])
             --left;
-        while (right < W - 1 && fillable(r, right + 1))
+        while (right < W - 1 && row[right + 1])
             ++right;
         for (int c = left; c <= right; ++c) {
-            seen[std::size_t(r) * std::size_t(W) + std::size_t(c)] = 1;
+            row[c] = 0;
             region.push_back({r, c});
         }
         // One seed for each run of open cells beside this one, above and below.
@@ -126,8 +128,9 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
         for (const int nr : {r - 1, r + 1}) {
             if (nr < 0 || nr >= H)
                 continue;
+            const std::uint8_t *beside = open.data() + at(nr, 0);
             for (int c = from; c <= to; ++c)
-                if (fillable(nr, c) && (c == from || !fillable(nr, c - 1)))
+                if (beside[c] && (c == from || !beside[c - 1]))
                     seeds.push_back({nr, c});
         }
     }

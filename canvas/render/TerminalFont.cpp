@@ -91,10 +91,11 @@ FT_UInt GlyphIndex(FT_Face f, std::uint8_t code)
 
 int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
 {
-    std::fill_n(rows, m_height, 0u);
     FT_Face f = m_face->face;
-    if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
+    if (FT_Load_Glyph(f, GlyphIndex(f, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) {
+        std::fill_n(rows, m_height, 0u);
         return 0;
+    }
     FT_GlyphSlot slot = f->glyph;
     const int w = std::min(MaxWidth, static_cast<int>(slot->advance.x >> 6) + (m_bold ? 1 : 0));
     if (m_bold && FT_GlyphSlot_Own_Bitmap(slot) == 0)
@@ -107,7 +108,11 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
     const int top = m_ascender - slot->bitmap_top;
     // The bitmap's rows that land in the cell. Members are read once: a store
     // through `rows` could alias them as far as the compiler knows.
-    const int first = std::max(0, -top), last = std::min(int(bm.rows), m_height - top);
+    const int height = m_height;
+    const int first = std::max(0, -top), last = std::min(int(bm.rows), height - top);
+    // The cell's rows above and below the bitmap are blank.
+    std::fill(rows, rows + std::min(height, top + first), 0u);
+    std::fill(rows + std::max(0, top + last), rows + height, 0u);
     const unsigned char *row = bm.buffer + static_cast<long>(first) * bm.pitch;
     std::uint32_t *out = rows + top;
     if (mono && width > 0 && width <= 16 && left > -16 && left < 48) {
