@@ -362,6 +362,10 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             QWidget *listed = nullptr;
             WhenModal([&](QWidget *) {
+                // Typed before the folder is listed, the name would find nothing to complete.
+                auto *model = d->findChild<QFileSystemModel *>();
+                QTest::qWaitFor([&] { return model && model->index(path("kite.vkl")).isValid(); }, 20000);
+                edit->setFocus();
                 QTest::keyClicks(edit, QStringLiteral("ki"));
                 if (edit->completer() && QTest::qWaitFor([&] { return edit->completer()->popup()->isVisible(); }, 20000))
                     listed = edit->completer()->popup();
