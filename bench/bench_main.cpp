@@ -70,8 +70,12 @@ QString TempPath(const char *name)
 // swapped each time. This machine's speed wanders by half within a second, so
 // only a figure and a floor timed that close together see the same machine.
 // Reports each one's time per iteration and the ratio of the two.
-template<typename Floor, typename Figure>
-void InTurn(benchmark::State &state, Floor &&floor, Figure &&figure)
+// `tidy` runs after each pair, outside the timing.
+struct NoTidy {
+    void operator()() const {}
+};
+template<typename Floor, typename Figure, typename Tidy = NoTidy>
+void InTurn(benchmark::State &state, Floor &&floor, Figure &&figure, Tidy &&tidy = {})
 {
     using Clock = std::chrono::steady_clock;
     Clock::duration floorTime{}, figureTime{};
@@ -90,6 +94,7 @@ void InTurn(benchmark::State &state, Floor &&floor, Figure &&figure)
             timed(floor, floorTime);
             timed(figure, figureTime);
         }
+        tidy();
         figureFirst = !figureFirst;
     }
     const double n = double(state.iterations());
@@ -106,12 +111,15 @@ void SaveGridBytes(const QString &path, const std::string &bytes)
 
 // The floor of a save: the same bytes written to a new file, synced when
 // asked as a save is, its folder too.
-void PlainWrite(benchmark::State &state, const char *name, const QByteArray &data, bool sync)
-{
-    const QString path = TempPath(name);
-    const QByteArray native = path.toLocal8Bit();
-    const int folder = ::open(QFileInfo(path).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-    for (auto _ : state) {
+struct PlainFile {
+    explicit PlainFile(const char *name)
+        : path(TempPath(name)), native(path.toLocal8Bit()),
+          folder(::open(QFileInfo(path).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY))
+    {
+    }
+    ~PlainFile() { ::close(folder); }
+    void write(const QByteArray &data, bool sync) const
+    {
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         benchmark::DoNotOptimize(::write(fd, data.constData(), size_t(data.size())));
         if (sync)
@@ -119,11 +127,36 @@ void PlainWrite(benchmark::State &state, const char *name, const QByteArray &dat
         ::close(fd);
         if (sync)
             ::fsync(folder);
+    }
+    void remove() const { ::unlink(native.constData()); }
+
+    const QString path;
+    const QByteArray native;
+    const int folder;
+};
+
+void PlainWrite(benchmark::State &state, const char *name, const QByteArray &data, bool sync)
+{
+    const PlainFile file(name);
+    for (auto _ : state) {
+        file.write(data, sync);
         state.PauseTiming();
-        ::unlink(native.constData());
+        file.remove();
         state.ResumeTiming();
     }
-    ::close(folder);
+}
+
+// A save in turn with its floor, the same bytes written plainly and synced.
+// Both write names that are new; the files go outside the timing.
+template<typename Save>
+void SaveInTurn(benchmark::State &state, const char *name, const QByteArray &bytes, Save save)
+{
+    const PlainFile plain("plain-in-turn"), saved(name);
+    InTurn(state, [&] { plain.write(bytes, true); }, [&] { benchmark::DoNotOptimize(save(saved.path)); },
+           [&] {
+               plain.remove();
+               saved.remove();
+           });
 }
 
 // A save timed as its floor is: onto a new name, the old file taken away outside the timing.
@@ -581,7 +614,8 @@ BENCHMARK(BM_ReadPlusRedrawText)->Arg(int(TextEncoding::Cp437))->Arg(int(TextEnc
 void BM_ExportText(benchmark::State &state)
 {
     const Grid g = TextGrid();
-    SaveAnew(state, TempPath("export.nfo"), [&](const QString &path) {
+    const std::string bytes = EncodeText(g, TextEncoding::Cp437);
+    SaveInTurn(state, "export.nfo", QByteArray(bytes.data(), qsizetype(bytes.size())), [&](const QString &path) {
         benchmark::DoNotOptimize(FindUnsafeCells(g));
         const std::string text = EncodeText(g, TextEncoding::Cp437);
         return WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())));
@@ -589,27 +623,13 @@ void BM_ExportText(benchmark::State &state)
 }
 BENCHMARK(BM_ExportText);
 
-// Its floor: the same bytes written and synced.
-void BM_PlainWriteText(benchmark::State &state)
-{
-    const std::string text = EncodeText(TextGrid(), TextEncoding::Cp437);
-    PlainWrite(state, "plain.nfo", QByteArray(text.data(), qsizetype(text.size())), true);
-}
-BENCHMARK(BM_PlainWriteText);
-
 void BM_SaveGrid(benchmark::State &state)
 {
     const Grid g = MixedGrid();
-    SaveAnew(state, TempPath("save.vkl"), [&](const QString &path) { return SaveGrid(path, g); });
+    SaveInTurn(state, "save.vkl", QByteArray(reinterpret_cast<const char *>(g.data()), GridBytes),
+               [&](const QString &path) { return SaveGrid(path, g); });
 }
 BENCHMARK(BM_SaveGrid);
-
-void BM_PlainWriteGrid(benchmark::State &state)
-{
-    const Grid g = MixedGrid();
-    PlainWrite(state, "plain.vkl", QByteArray(reinterpret_cast<const char *>(g.data()), GridBytes), state.range(0));
-}
-BENCHMARK(BM_PlainWriteGrid)->Arg(0)->Arg(1);
 
 // The mixed picture's canvas written by `save`, over and over.
 template<typename Save>
@@ -622,7 +642,9 @@ void ExportPicture(benchmark::State &state, const char *name, Save save)
 
 void BM_ExportBmp(benchmark::State &state)
 {
-    ExportPicture(state, "export.bmp", [](const QString &path, const QImage &image) { return SaveBmp(path, image); });
+    QImage canvas = NewCanvas(Cs);
+    RedrawGrid(MixedGrid(), canvas, Atlas(), Cs);
+    SaveInTurn(state, "export.bmp", EncodeBmp(canvas), [&](const QString &path) { return SaveBmp(path, canvas); });
 }
 BENCHMARK(BM_ExportBmp);
 
@@ -632,12 +654,13 @@ void BM_ExportPng(benchmark::State &state)
 }
 BENCHMARK(BM_ExportPng);
 
+// The same bytes written with no sync: what a save that made no promise would cost.
 void BM_PlainWriteBmp(benchmark::State &state)
 {
     QImage canvas = NewCanvas(Cs);
-    PlainWrite(state, "plain.bmp", EncodeBmp(canvas), state.range(0));
+    PlainWrite(state, "plain.bmp", EncodeBmp(canvas), false);
 }
-BENCHMARK(BM_PlainWriteBmp)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlainWriteBmp);
 
 // The floor of the PNG export: Qt's PNG encoder given the finished picture ...
 void BM_QtPngEncode(benchmark::State &state)

@@ -415,6 +415,10 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
     const bool wide = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
     block = grid.clip(block);
     std::string out;
+    // Room for every cell at its longest (three bytes in UTF-8) and every line end.
+    if (!block.empty())
+        out.reserve(std::size_t(block.lastRow - block.firstRow + 1)
+                    * (std::size_t(block.lastCol - block.firstCol + 1) * (unicode ? 3 : 1) + lineEnd.size()));
     std::size_t kept = 0; // the length up to the last row with text
     const auto &graphics = Utf8Graphics();
     for (int r = block.firstRow; r <= block.lastRow; ++r) {
@@ -422,12 +426,18 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
         int end = block.lastCol + 1;
         while (end > block.firstCol && writtenAsSpace(row[std::size_t(end - 1)]))
             --end;
-        for (int c = block.firstCol; c < end; ++c) {
-            const std::uint8_t code = row[std::size_t(c)];
-            if (unicode)
-                out += graphics[code];
-            else
-                out += writtenAsSpace(code) ? ' ' : char(code);
+        if (unicode) {
+            for (int c = block.firstCol; c < end; ++c)
+                out += graphics[row[std::size_t(c)]];
+        } else if (end > block.firstCol) {
+            // A byte a cell: the row goes in at once.
+            const std::size_t at = out.size();
+            out.resize(at + std::size_t(end - block.firstCol));
+            char *to = out.data() + at;
+            for (int c = block.firstCol; c < end; ++c) {
+                const std::uint8_t code = row[std::size_t(c)];
+                *to++ = writtenAsSpace(code) ? ' ' : char(code);
+            }
         }
         if (end > block.firstCol)
             kept = out.size() + lineEnd.size();

@@ -84,8 +84,9 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
         const std::uint32_t *glyph = rows.data() + std::size_t(c) * height;
         if (w <= 16) {
             // Every strike of the terminal face: one or two bytes a row.
-            // Of the second byte, only the half that the glyph reaches is written.
-            const int second = w <= 8 ? 0 : w <= 12 ? 4 : 8;
+            // Of the second byte, no more than the glyph reaches: two, four or
+            // all eight of its pixels.
+            const int second = w <= 8 ? 0 : w <= 10 ? 2 : w <= 12 ? 4 : 8;
             for (int y = 0; y < height; ++y, out += w) {
                 std::memcpy(out, pixels[glyph[y] >> 24].data(), 8 * sizeof(std::uint32_t));
                 const std::uint32_t *next = pixels[(glyph[y] >> 16) & 0xFF].data();
@@ -93,6 +94,8 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
                     std::memcpy(out + 8, next, 8 * sizeof(std::uint32_t));
                 else if (second == 4)
                     std::memcpy(out + 8, next, 4 * sizeof(std::uint32_t));
+                else if (second == 2)
+                    std::memcpy(out + 8, next, 2 * sizeof(std::uint32_t));
             }
             continue;
         }
