@@ -41,6 +41,8 @@ public:
     void attach(bool on)
     {
         for (const auto &[edit, completer] : m_boxes) {
+            if (!edit || !completer)
+                continue;
             if (!on)
                 completer->popup()->hide();
             edit->setCompleter(on ? completer.data() : nullptr);

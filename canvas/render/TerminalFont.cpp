@@ -114,7 +114,6 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
     std::fill(rows, rows + std::min(height, top + first), 0u);
     std::fill(rows + std::max(0, top + last), rows + height, 0u);
     const unsigned char *row = bm.buffer + static_cast<long>(first) * bm.pitch;
-    std::uint32_t *out = rows + top;
     if (mono && width > 0 && width <= 16 && left > -16 && left < 48) {
         // Every strike of the terminal face: at most 16 pixels, in one or two
         // bytes, put in place by one shift (pixel 0 to bit 63 - left).
@@ -123,7 +122,7 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
         const bool twoBytes = width > 8;
         for (int r = first; r < last; ++r, row += bm.pitch) {
             const std::uint32_t bits = (std::uint32_t(row[0]) << 8 | (twoBytes ? row[1] : 0u)) & inWidth;
-            out[r] = std::uint32_t((std::uint64_t(bits) << shift) >> 32) & cell;
+            rows[top + r] = std::uint32_t((std::uint64_t(bits) << shift) >> 32) & cell;
         }
         return w;
     }
@@ -143,7 +142,7 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
         bits &= inWidth;
         // Moved to the cell's column 0 and cut to its width.
         const std::uint64_t placed = left >= 0 ? (left < 64 ? bits >> left : 0) : (-left < 64 ? bits << -left : 0);
-        out[r] = std::uint32_t(placed >> 32) & cell;
+        rows[top + r] = std::uint32_t(placed >> 32) & cell;
     }
     return w;
 }
