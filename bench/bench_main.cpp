@@ -299,11 +299,21 @@ void BM_MousePress(benchmark::State &state)
     QCoreApplication::processEvents();
     e.canvas.widget->removeEventFilter(&spy);
     const QRect repainted = spy.painted.boundingRect();
-    int i = 0;
-    for (auto _ : state) {
-        UMain::CurrentChar = std::uint8_t(176 + i % 2);
-        e.canvas.press(i++);
-    }
+    // Sixteen presses a turn: one alone is too short to time by the clock.
+    IdleWidget idle;
+    QImage canvas = NewCanvas(Cs);
+    int i = 0, j = 0;
+    InTurn(state, [&] {
+        for (int n = 0; n < 16; ++n, ++j) {
+            idle.target.press(j);
+            PaintCell((j % 80) * 10 + 5, ((j / 80) % 50) * 18 + 5, canvas, std::uint8_t(176 + j % 2), Atlas(), Cs);
+        }
+    }, [&] {
+        for (int n = 0; n < 16; ++n, ++i) {
+            UMain::CurrentChar = std::uint8_t(176 + i % 2);
+            e.canvas.press(i);
+        }
+    });
     state.counters["repaint_w"] = repainted.width();
     state.counters["repaint_h"] = repainted.height();
 }
@@ -318,18 +328,56 @@ void BM_PressDispatch(benchmark::State &state)
 }
 BENCHMARK(BM_PressDispatch);
 
-// With the history recording (1), and without (0): what recording the steps adds.
-void BM_Stroke80(benchmark::State &state)
-{
+// An 80-cell stroke across row 0 of the editor's canvas, in two codes in turn.
+struct EditorStroke {
     Editor e;
-    e.form->document().setRecording(state.range(0) != 0);
     int i = 0;
-    for (auto _ : state) {
+    void operator()()
+    {
         UMain::CurrentChar = std::uint8_t(176 + i++ % 2);
         e.canvas.stroke();
     }
+};
+
+// The 80 PaintCells that such a stroke draws, into a canvas of their own.
+struct PaintCells80 {
+    QImage canvas = NewCanvas(Cs);
+    int i = 0;
+    void operator()()
+    {
+        for (int c = 0; c < 80; ++c)
+            PaintCell(c * 10 + 5, 5, canvas, std::uint8_t(176 + i % 2), Atlas(), Cs);
+        ++i;
+    }
+};
+
+// Against Qt's delivery of the same events to a bare top-level widget, + 80 PaintCell.
+void BM_Stroke80(benchmark::State &state)
+{
+    EditorStroke stroke;
+    IdleWidget idle;
+    PaintCells80 cells;
+    InTurn(state, [&] {
+        idle.target.stroke();
+        cells();
+    }, stroke);
 }
-BENCHMARK(BM_Stroke80)->Arg(1)->Arg(0);
+BENCHMARK(BM_Stroke80);
+
+// With the history recording, against the same strokes not recording.
+void BM_Stroke80Recording(benchmark::State &state)
+{
+    EditorStroke stroke;
+    Document &doc = stroke.e.form->document();
+    InTurn(state, [&] {
+        doc.setRecording(false);
+        stroke();
+    }, [&] {
+        doc.setRecording(true);
+        stroke();
+    });
+}
+BENCHMARK(BM_Stroke80Recording);
 
 // Undo and redo, in turn, of one step that changed all 4000 cells.
 void BM_UndoWholeGrid(benchmark::State &state)
@@ -380,17 +428,18 @@ void BM_JoiningStroke(benchmark::State &state)
         for (int r = 0; r < 3; ++r)
             doc.set({r, c}, 179, StepKind::Paint);
     doc.endStep();
-    e.form->Join1->setChecked(state.range(0) != 0);
     int i = 0;
-    for (auto _ : state) {
+    const auto stroke = [&](bool join) {
+        e.form->Join1->setChecked(join);
         UMain::CurrentChar = i++ % 2 ? 205 : 196;
         e.canvas.send(QEvent::MouseButtonPress, {5, 23}, Qt::LeftButton, Qt::LeftButton);
         for (int c = 1; c < 80; ++c)
             e.canvas.send(QEvent::MouseMove, {c * 10 + 5, 23}, Qt::NoButton, Qt::LeftButton);
         e.canvas.send(QEvent::MouseButtonRelease, {795, 23}, Qt::LeftButton, Qt::NoButton);
-    }
+    };
+    InTurn(state, [&] { stroke(false); }, [&] { stroke(true); });
 }
-BENCHMARK(BM_JoiningStroke)->Arg(0)->Arg(1);
+BENCHMARK(BM_JoiningStroke);
 
 QAction *Action(Editor &e, const char *name)
 {
@@ -495,32 +544,24 @@ struct TakingWidget : QWidget {
     }
 };
 
-void BM_StrokeDispatchInWindow(benchmark::State &state)
+// The editor's stroke, against the same stroke delivered to a taking widget
+// in the canvas's place, under it in the same window, + 80 PaintCell.
+void BM_Stroke80InWindow(benchmark::State &state)
 {
-    std::unique_ptr<TForm1> form{UMain::CreateForm()};
-    QWidget *canvas = form->Frame11->img;
-    TakingWidget idle(canvas->parentWidget());
-    idle.setGeometry(canvas->geometry());
-    idle.show();
-    idle.raise();
-    MouseTarget target{&idle};
-    for (auto _ : state)
+    EditorStroke stroke;
+    QWidget *canvas = stroke.e.form->Frame11->img;
+    TakingWidget taking(canvas->parentWidget());
+    taking.setGeometry(canvas->geometry());
+    taking.show();
+    taking.stackUnder(canvas);
+    MouseTarget target{&taking};
+    PaintCells80 cells;
+    InTurn(state, [&] {
         target.stroke();
+        cells();
+    }, stroke);
 }
-BENCHMARK(BM_StrokeDispatchInWindow);
-
-void BM_PaintCell80(benchmark::State &state)
-{
-    QImage canvas = NewCanvas(Cs);
-    int i = 0;
-    for (auto _ : state) {
-        for (int c = 0; c < 80; ++c)
-            PaintCell(c * 10 + 5, 5, canvas, std::uint8_t(176 + i % 2), Atlas(), Cs);
-        benchmark::ClobberMemory();
-        ++i;
-    }
-}
-BENCHMARK(BM_PaintCell80);
+BENCHMARK(BM_Stroke80InWindow);
 
 void BM_LoadGrid(benchmark::State &state)
 {
