@@ -364,10 +364,12 @@ private slots:
             WhenModal([&](QWidget *) {
                 // Typed before the folder is listed, the name would find nothing to complete.
                 auto *model = d->findChild<QFileSystemModel *>();
-                QTest::qWaitFor([&] { return model && model->index(path("kite.vkl")).isValid(); }, 20000);
+                const bool folderListed =
+                    QTest::qWaitFor([&] { return model && model->index(path("kite.vkl")).isValid(); }, 20000);
                 edit->setFocus();
                 QTest::keyClicks(edit, QStringLiteral("ki"));
-                if (edit->completer() && QTest::qWaitFor([&] { return edit->completer()->popup()->isVisible(); }, 20000))
+                if (folderListed && edit->completer()
+                    && QTest::qWaitFor([&] { return edit->completer()->popup()->isVisible(); }, 20000))
                     listed = edit->completer()->popup();
                 d->reject();
             }, "QFileDialog");

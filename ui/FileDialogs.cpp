@@ -8,6 +8,7 @@
 #include <QCompleter>
 #include <QFileSystemModel>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -28,7 +29,7 @@ namespace {
 
 // The name box's completion list fills in the background. Left attached, it
 // could open after its dialog had closed, grab the pointer and eat the next
-// click on the canvas; so the boxes complete only while their dialog runs.
+// click on the canvas; so the boxes complete only while their dialog is shown.
 class CompletionWhileOpen : public QObject {
 public:
     explicit CompletionWhileOpen(QFileDialog *dialog) : QObject(dialog)
@@ -36,8 +37,17 @@ public:
         for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
             if (QCompleter *completer = edit->completer())
                 m_boxes.push_back({edit, completer});
-        attach(false);
+        attach(dialog->isVisible());
+        dialog->installEventFilter(this);
     }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            attach(event->type() == QEvent::Show);
+        return false;
+    }
+
+private:
     void attach(bool on)
     {
         for (const auto &[edit, completer] : m_boxes) {
@@ -49,7 +59,6 @@ public:
         }
     }
 
-private:
     struct Box {
         QPointer<QLineEdit> edit;
         QPointer<QCompleter> completer;
@@ -172,16 +181,7 @@ QFileDialog *FileDialogs::ted1() { return make(m_ted1, Ted1); }
 
 std::optional<QString> FileDialogs::Run(QFileDialog *dialog)
 {
-    // No Q_OBJECT of its own, so findChild could not tell it from the dialog's other children.
-    CompletionWhileOpen *completion = nullptr;
-    for (QObject *child : dialog->children())
-        if (!completion)
-            completion = dynamic_cast<CompletionWhileOpen *>(child);
-    if (completion)
-        completion->attach(true);
     const int answer = dialog->exec();
-    if (completion)
-        completion->attach(false);
     if (answer != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().front();

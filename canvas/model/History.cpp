@@ -9,11 +9,7 @@ void History::push(std::span<const CellChange> changes, StepKind kind)
     m_log.erase(m_log.begin() + std::ptrdiff_t(m_applied), m_log.end());
     m_lastStart = m_log.size();
     m_log.insert(m_log.end(), changes.begin(), changes.end());
-    // Only a step's first change carries its kind.
     m_log[m_lastStart] = m_log[m_lastStart].startingStep(kind);
-    for (std::size_t i = m_lastStart + 1; i < m_log.size(); ++i)
-        if (m_log[i].kind() != StepKind::None)
-            m_log[i] = m_log[i].startingStep(StepKind::None);
     m_applied = m_log.size();
     dropOldest();
 }

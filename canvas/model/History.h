@@ -48,6 +48,7 @@ public:
     explicit History(std::size_t budgetBytes = DefaultBudget) : m_budget(budgetBytes) {}
 
     // Records a step after the current one; the steps that could be redone are gone.
+    // The changes carry no kind (StepKind::None); the step's first takes `kind`.
     void push(std::span<const CellChange> changes, StepKind kind);
     void clear();
 

@@ -104,13 +104,13 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
     std::vector<std::uint8_t> open(grid.size());
     for (std::size_t j = 0; j < open.size(); ++j)
         open[j] = g[j] == code;
-    const auto at = [&](int r, int c) { return std::size_t(r) * std::size_t(W) + std::size_t(c); };
+    const auto rowOf = [&](int r) { return open.data() + std::size_t(r) * std::size_t(W); };
     std::vector<Cell> region, seeds{start};
     while (!seeds.empty()) {
         const Cell seed = seeds.back();
         seeds.pop_back();
         const int r = seed.row;
-        std::uint8_t *row = open.data() + at(r, 0);
+        std::uint8_t *row = rowOf(r);
         if (!row[seed.col])
             continue;
         int left = seed.col, right = seed.col;
@@ -128,7 +128,7 @@ std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
         for (const int nr : {r - 1, r + 1}) {
             if (nr < 0 || nr >= H)
                 continue;
-            const std::uint8_t *beside = open.data() + at(nr, 0);
+            const std::uint8_t *beside = rowOf(nr);
             for (int c = from; c <= to; ++c)
                 if (beside[c] && (c == from || !beside[c - 1]))
                     seeds.push_back({nr, c});
