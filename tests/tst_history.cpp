@@ -142,9 +142,9 @@ private slots:
     {
         Grid g = NewGrid();
         Document doc(g);
-        // Room for ten cells; a two-cell step comes first.
+        // Room for ten cells; a two-cell step comes first, of cells apart.
         doc.setHistoryBudget(10 * sizeof(CellChange));
-        Stroke(doc, {Idx(10, 0), Idx(10, 1)}, 178);
+        Stroke(doc, {Idx(10, 0), Idx(10, 2)}, 178);
         for (int i = 0; i < 20; ++i)
             Stroke(doc, {Idx(0, i)}, 219);
         QVERIFY(doc.history().bytes() <= doc.history().budget());
@@ -152,11 +152,88 @@ private slots:
         for (int i = 0; i < 20; ++i)
             QCOMPARE(int(g[0][i]), i < 10 ? 219 : 32);
         QCOMPARE(int(g[10][0]), 178);
-        QCOMPARE(int(g[10][1]), 178); // gone with its step, never half of it
+        QCOMPARE(int(g[10][2]), 178); // gone with its step, never half of it
         while (doc.history().canRedo())
             doc.redo();
         for (int i = 0; i < 20; ++i)
             QCOMPARE(int(g[0][i]), 219);
+    }
+
+    // A step is held as runs of neighbouring cells that share their codes.
+    void runsOfCells_data()
+    {
+        QTest::addColumn<QList<int>>("cells"); // painted 219 in this order, as one step
+        QTest::addColumn<bool>("otherCode"); // cell 5 holds 178 before
+        QTest::addColumn<int>("runs");
+        QList<int> row, long_, gap, backwards;
+        for (int i = 0; i < 80; ++i)
+            row << i;
+        for (int i = 0; i < 300; ++i)
+            long_ << i;
+        for (int i = 0; i < 21; ++i)
+            if (i != 10)
+                gap << i;
+        for (int i = 9; i >= 0; --i)
+            backwards << i;
+        QTest::newRow("a row") << row << false << 1;
+        QTest::newRow("longer than a run holds") << long_ << false << 2;
+        QTest::newRow("a gap") << gap << false << 2;
+        QTest::newRow("a cell of another code") << row.mid(0, 10) << true << 3;
+        QTest::newRow("backwards") << backwards << false << 10;
+    }
+    void runsOfCells()
+    {
+        QFETCH(QList<int>, cells);
+        QFETCH(bool, otherCode);
+        QFETCH(int, runs);
+        Grid g = NewGrid();
+        if (otherCode)
+            g[0][5] = 178;
+        Document doc(g);
+        const Grid start = g;
+        for (int i : cells)
+            doc.set({i / GridCols, i % GridCols}, 219, StepKind::Fill);
+        doc.endStep();
+        const Grid end = g;
+        QCOMPARE(doc.history().bytes(), std::size_t(runs) * sizeof(CellChange));
+        QSignalSpy changed(&doc, &Document::cellsChanged);
+        doc.undo();
+        QVERIFY(g == start);
+        doc.redo();
+        QVERIFY(g == end);
+        // Every cell is reported once each way, the other code's cell too.
+        QCOMPARE(changed.size(), 2);
+        for (const QList<QVariant> &signal : changed) {
+            auto reported = signal.front().value<std::vector<int>>();
+            std::sort(reported.begin(), reported.end());
+            std::vector<int> painted(cells.begin(), cells.end());
+            std::sort(painted.begin(), painted.end());
+            QCOMPARE(reported, painted);
+        }
+    }
+
+    // A new size's removed cells are runs too; its sizes are never joined
+    // to them, nor to each other when they differ by one.
+    void aNewSizeKeepsItsRunsApart()
+    {
+        Grid g = NewGrid();
+        for (auto &c : g[49])
+            c = 219;
+        Document doc(g);
+        const Grid start = g;
+        QVERIFY(doc.resize(GridCols, GridRows - 1));
+        QCOMPARE(doc.history().bytes(), 3 * sizeof(CellChange));
+        QVERIFY(doc.resize(GridCols + 1, GridRows - 1));
+        QCOMPARE(doc.history().bytes(), 5 * sizeof(CellChange));
+        doc.undo();
+        QCOMPARE(QSize(g.width(), g.height()), QSize(GridCols, GridRows - 1));
+        doc.undo();
+        QVERIFY(g == start);
+        doc.redo();
+        doc.redo();
+        QCOMPARE(QSize(g.width(), g.height()), QSize(GridCols + 1, GridRows - 1));
+        QCOMPARE(int(g.at({48, 79})), 32);
+        QCOMPARE(int(g.at({48, 80})), 32);
     }
 
     void aNewStepDropsTheRedoSteps()
@@ -212,7 +289,6 @@ private slots:
         }
     }
 
-    // The heap that 100,000 one-cell steps take, against their four bytes each.
     // A text file opened is the picture's file: clean, with nothing to undo,
     // and clean again after an undo back to it.
     void openingTextTakesItsFile()
@@ -246,6 +322,7 @@ private slots:
         QVERIFY(!doc.textFormat());
     }
 
+    // The heap that 100,000 one-cell steps take, against their eight bytes each.
     void oneCellStepsCostTheirCells()
     {
         Grid g = NewGrid();

@@ -73,6 +73,8 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QSize>("after");
         QTest::newRow("grow") << QSize(100, 60) << "" << true << QSize(100, 60);
+        // The sizes before and after differ by one.
+        QTest::newRow("one column wider") << QSize(81, 50) << "" << true << QSize(81, 50);
         QTest::newRow("shrink over blanks") << QSize(80, 46) << "" << true << QSize(80, 46);
         QTest::newRow("shrink over art, cancelled")
             << QSize(50, 20) << "2 cells that are not blank lie outside 50 x 20; they would be removed." << false

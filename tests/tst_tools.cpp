@@ -145,7 +145,7 @@ private slots:
     {
         QCOMPARE(form->ModeStatus->text(), QString("Pen"));
         QVERIFY(form->Pen1->isChecked());
-        for (const QString &tool : {"line", "rect", "frame", "fill", "select", "text", "pen"}) {
+        for (const char *tool : {"line", "rect", "frame", "fill", "select", "text", "pen"}) {
             choose(tool);
             int checked = 0;
             for (QAction *a : form->ToolGroup->actions())

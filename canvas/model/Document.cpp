@@ -237,7 +237,8 @@ void Document::walk(std::span<const CellChange> step, bool back)
             setSize(oldWidth, oldHeight);
         const bool counting = !resized();
         for (const CellChange &c : removed)
-            write(c.index(), back ? c.before() : c.after(), counting);
+            for (int k = 0; k < c.count(); ++k)
+                write(c.index() + k, back ? c.before() : c.after(), counting);
         if (!back)
             setSize(newWidth, newHeight);
         emit replaced();
@@ -248,12 +249,15 @@ void Document::walk(std::span<const CellChange> step, bool back)
             write(index, code, counting);
             m_changed.push_back(index);
         };
+        // Back, the cells go in the reverse of their recorded order.
         if (back)
             for (auto it = step.rbegin(); it != step.rend(); ++it)
-                put(it->index(), it->before());
+                for (int k = it->count(); k-- > 0;)
+                    put(it->index() + k, it->before());
         else
             for (const CellChange &c : step)
-                put(c.index(), c.after());
+                for (int k = 0; k < c.count(); ++k)
+                    put(c.index() + k, c.after());
         emit cellsChanged(m_changed);
     }
     if (was != isModified())

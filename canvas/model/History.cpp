@@ -1,14 +1,81 @@
 #include "History.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
 namespace nfo {
+
+namespace {
+
+// A change as one word: the index in the low half, then the codes, the kind
+// and the run's cells after the first. A single cell's word plus one is the
+// next cell's with the same codes.
+static_assert(std::endian::native == std::endian::little);
+constexpr int MoreShift = 56;
+
+} // namespace
+
+void ChangeLog::resize(std::size_t n)
+{
+    if (n > m_capacity) {
+        const std::size_t capacity = std::max(n, 2 * m_capacity);
+        void *grown = std::realloc(m_data, capacity * sizeof(CellChange));
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = static_cast<CellChange *>(grown);
+        m_capacity = capacity;
+    }
+    m_size = n;
+}
+
+void ChangeLog::eraseFront(std::size_t n)
+{
+    std::memmove(m_data, m_data + n, (m_size - n) * sizeof(CellChange));
+    m_size -= n;
+}
+
+void ChangeLog::release()
+{
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+}
 
 void History::push(std::span<const CellChange> changes, StepKind kind)
 {
     if (changes.empty() || kind == StepKind::None)
         return;
-    m_log.erase(m_log.begin() + std::ptrdiff_t(m_applied), m_log.end());
+    m_log.resize(m_applied);
     m_lastStart = m_log.size();
-    m_log.insert(m_log.end(), changes.begin(), changes.end());
+    // Room for every cell, which join into runs as they are copied. A new
+    // size's first two entries hold the sizes, not cells.
+    m_log.resize(m_lastStart + changes.size());
+    const std::size_t sizes = kind == StepKind::Resize ? std::min<std::size_t>(2, changes.size()) : 0;
+    std::copy_n(changes.begin(), sizes, m_log.data() + m_lastStart);
+    CellChange *const runs = m_log.data() + m_lastStart + sizes;
+    const std::span<const CellChange> cells = changes.subspan(sizes);
+    if (!cells.empty()) {
+        // Without branches: whether a cell joins the run is as good as random
+        // for a picture's cells, and a wrong guess costs more than the store.
+        // The state carried from cell to cell is one compare and select deep.
+        std::uint64_t start = std::bit_cast<std::uint64_t>(cells[0]);
+        std::uint64_t next = start + 1; // the cell after the run, with its codes
+        std::uint64_t count = 1;
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            const std::uint64_t c = std::bit_cast<std::uint64_t>(cells[i]);
+            const bool joins = c == next && count < CellChange::MaxRun;
+            runs[kept] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
+            kept += !joins;
+            start = joins ? start : c;
+            next = (joins ? next : c) + 1;
+            count = joins ? count + 1 : 1;
+        }
+        runs[kept++] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
+        m_log.resize(m_lastStart + sizes + kept);
+    }
     m_log[m_lastStart] = m_log[m_lastStart].startingStep(kind);
     m_applied = m_log.size();
     dropOldest();
@@ -23,7 +90,7 @@ void History::dropOldest()
         while (m_head < m_log.size() && m_log[m_head].kind() == StepKind::None);
     }
     if (m_head > 0 && m_head * 2 >= m_log.size()) {
-        m_log.erase(m_log.begin(), m_log.begin() + std::ptrdiff_t(m_head));
+        m_log.eraseFront(m_head);
         m_applied -= m_head;
         m_lastStart = m_lastStart > m_head ? m_lastStart - m_head : 0;
         m_head = 0;
@@ -34,8 +101,7 @@ void History::dropOldest()
 
 void History::clear()
 {
-    m_log.clear();
-    m_log.shrink_to_fit();
+    m_log.release();
     m_head = 0;
     m_applied = 0;
     m_lastStart = 0;

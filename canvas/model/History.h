@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
-#include <vector>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 namespace nfo {
 
@@ -15,28 +17,82 @@ enum class StepKind : std::uint8_t {
     Centre
 };
 
-// One recorded cell: its row-major index, the code before and after, and on
-// the first cell of a step that step's kind. Steps need no other storage, so
-// a one-cell step costs one of these.
+// One recorded run of cells: consecutive row-major indices that all held one
+// code and all get another, and on the first run of a step that step's kind.
+// Steps need no other storage, so a one-cell step costs one of these, and a
+// fill's row of cells costs one too.
 class CellChange {
 public:
+    static constexpr int MaxRun = 256;
+
     constexpr CellChange(int index, std::uint8_t before, std::uint8_t after, StepKind kind = StepKind::None)
-        : m_index(std::uint32_t(index)), m_before(before), m_after(after), m_kind(kind)
+        : m_index(std::uint32_t(index)), m_before(before), m_after(after), m_kind(kind), m_more(0)
     {
     }
     constexpr int index() const { return int(m_index); }
+    // How many cells the run holds, from index() on.
+    constexpr int count() const { return m_more + 1; }
     constexpr std::uint8_t before() const { return m_before; }
     constexpr std::uint8_t after() const { return m_after; }
     constexpr StepKind kind() const { return m_kind; }
-    constexpr CellChange startingStep(StepKind kind) const { return {index(), before(), after(), kind}; }
+    constexpr CellChange startingStep(StepKind kind) const
+    {
+        CellChange c = *this;
+        c.m_kind = kind;
+        return c;
+    }
 
 private:
     std::uint32_t m_index;
     std::uint8_t m_before;
     std::uint8_t m_after;
     StepKind m_kind;
+    // The run's cells after the first, in the top byte: History joins runs
+    // by this layout.
+    std::uint8_t m_more;
 };
-static_assert(sizeof(CellChange) == 8);
+static_assert(sizeof(CellChange) == 8 && std::is_trivially_copyable_v<CellChange>);
+
+// The log's storage. It grows by realloc, which moves a large block's pages
+// where a vector would copy them into new ones: a step then touches only the
+// memory it adds.
+class ChangeLog {
+public:
+    ChangeLog() = default;
+    ChangeLog(ChangeLog &&other) noexcept { swap(other); }
+    ChangeLog &operator=(ChangeLog &&other) noexcept
+    {
+        ChangeLog moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~ChangeLog() { std::free(m_data); }
+
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    CellChange *data() { return m_data; }
+    const CellChange *data() const { return m_data; }
+    CellChange &operator[](std::size_t i) { return m_data[i]; }
+    const CellChange &operator[](std::size_t i) const { return m_data[i]; }
+    operator std::span<const CellChange>() const { return {m_data, m_size}; }
+
+    // A larger size leaves the new entries for the caller to write.
+    void resize(std::size_t n);
+    void eraseFront(std::size_t n);
+    void release();
+
+private:
+    void swap(ChangeLog &other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+    CellChange *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 
 // The undo history as one log of cell changes: the steps that can be undone,
 // then those that can be redone. Bounded by its size in bytes; the oldest
@@ -48,7 +104,9 @@ public:
     explicit History(std::size_t budgetBytes = DefaultBudget) : m_budget(budgetBytes) {}
 
     // Records a step after the current one; the steps that could be redone are gone.
-    // The changes carry no kind (StepKind::None); the step's first takes `kind`.
+    // The changes are single cells with no kind (StepKind::None); the step's
+    // first takes `kind`. Cells that follow on from the one before, with the
+    // same codes, join its run.
     void push(std::span<const CellChange> changes, StepKind kind);
     void clear();
 
@@ -57,7 +115,7 @@ public:
     StepKind undoKind() const;
     StepKind redoKind() const;
 
-    // Steps back (or forward) over one step, and returns its cells in the
+    // Steps back (or forward) over one step, and returns its runs in the
     // order recorded; empty when there is none.
     std::span<const CellChange> undo()
     {
@@ -97,7 +155,7 @@ private:
 
     // The live steps start at m_head: the oldest leave by moving it, and the
     // dead part is let go of once it is the larger half.
-    std::vector<CellChange> m_log;
+    ChangeLog m_log;
     std::size_t m_head = 0;
     std::size_t m_applied = 0;
     // Where the last applied step starts, when there is one: its kind is there.
