@@ -189,34 +189,56 @@ void BM_RedrawGridInTurn(benchmark::State &state)
 }
 BENCHMARK(BM_RedrawGridInTurn);
 
-// The plain copy that a cell stands for: base pointer and stride read once.
-void BM_CellBlockCopy(benchmark::State &state)
-{
-    QImage canvas = NewCanvas(Cs);
-    std::vector<std::uint32_t> block(10 * 18, 0);
-    uchar *const bits = canvas.bits();
-    const qsizetype bpl = canvas.bytesPerLine();
-    int i = 0;
-    for (auto _ : state) {
-        const int x = (i % 80) * 10, y = ((i / 80) % 50) * 18;
-        uchar *dst = bits + y * bpl + x * 4;
-        for (int r = 0; r < 18; ++r, dst += bpl)
-            std::memcpy(dst, block.data() + r * 10, 40);
-        benchmark::ClobberMemory();
-        ++i;
-    }
-}
-BENCHMARK(BM_CellBlockCopy);
+// A cell takes a few nanoseconds, about what reading the clock takes: cells
+// are timed in turn with their floor 64 at a time, and reported one by one.
+constexpr int CellsATurn = 64;
 
+// The plain copy that a cell stands for, 64 at a time: base pointer, stride
+// and block read once.
+struct BlockCopies {
+    QImage canvas = NewCanvas(Cs);
+    std::vector<std::uint32_t> block = std::vector<std::uint32_t>(10 * 18, 0);
+    template<typename Place>
+    void operator()(Place place)
+    {
+        uchar *const bits = canvas.bits();
+        const qsizetype bpl = canvas.bytesPerLine();
+        const std::uint32_t *const src = block.data();
+        for (int k = 0; k < CellsATurn; ++k) {
+            const auto [x, y] = place();
+            uchar *dst = bits + y * bpl + x * 4;
+            for (int r = 0; r < 18; ++r, dst += bpl)
+                std::memcpy(dst, src + r * 10, 40);
+            benchmark::ClobberMemory();
+        }
+    }
+};
+
+void PerCell(benchmark::State &state)
+{
+    for (const char *name : {"floor_ns", "figure_ns"})
+        state.counters[name].value /= CellsATurn;
+}
+
+// PaintCell across the canvas, a glyph at a time, in turn with the same
+// block copies to a canvas of their own.
 void BM_PaintCell(benchmark::State &state)
 {
     QImage canvas = NewCanvas(Cs);
-    int i = 0;
-    for (auto _ : state) {
-        PaintCell((i % 80) * 10 + 3, ((i / 80) % 50) * 18 + 4, canvas, std::uint8_t(176 + i % 48), Atlas(), Cs);
-        benchmark::ClobberMemory();
-        ++i;
-    }
+    BlockCopies copies;
+    int i = 0, j = 0;
+    InTurn(state, [&] {
+        copies([&j] {
+            const int c = j++;
+            return std::pair((c % 80) * 10, ((c / 80) % 50) * 18);
+        });
+    }, [&] {
+        for (int k = 0; k < CellsATurn; ++k, ++i) {
+            PaintCell((i % 80) * 10 + 3, ((i / 80) % 50) * 18 + 4, canvas, std::uint8_t(176 + i % 48), Atlas(), Cs);
+            benchmark::ClobberMemory();
+        }
+    });
+    PerCell(state);
 }
 BENCHMARK(BM_PaintCell);
 
@@ -224,10 +246,14 @@ BENCHMARK(BM_PaintCell);
 void BM_PaintCellHot(benchmark::State &state)
 {
     QImage canvas = NewCanvas(Cs);
-    for (auto _ : state) {
-        PaintCell(25, 40, canvas, 219, Atlas(), Cs);
-        benchmark::ClobberMemory();
-    }
+    BlockCopies copies;
+    InTurn(state, [&] { copies([] { return std::pair(20, 36); }); }, [&] {
+        for (int k = 0; k < CellsATurn; ++k) {
+            PaintCell(25, 40, canvas, 219, Atlas(), Cs);
+            benchmark::ClobberMemory();
+        }
+    });
+    PerCell(state);
 }
 BENCHMARK(BM_PaintCellHot);
 
@@ -746,22 +772,6 @@ void BM_ScaledCopy(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScaledCopy);
-
-// The floor of the hot PaintCell: the same block copy, always to the same place.
-void BM_CellBlockCopyHot(benchmark::State &state)
-{
-    QImage canvas = NewCanvas(Cs);
-    std::vector<std::uint32_t> block(10 * 18, 0);
-    uchar *const bits = canvas.bits();
-    const qsizetype bpl = canvas.bytesPerLine();
-    for (auto _ : state) {
-        uchar *dst = bits + 36 * bpl + 20 * 4;
-        for (int r = 0; r < 18; ++r, dst += bpl)
-            std::memcpy(dst, block.data() + r * 10, 40);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_CellBlockCopyHot);
 
 // The floor of the atlas build: FreeType alone opening the embedded font and
 // rendering the same 256 glyphs of the same strike.
