@@ -589,36 +589,32 @@ void BM_Stroke80InWindow(benchmark::State &state)
 }
 BENCHMARK(BM_Stroke80InWindow);
 
+// The floor of a load: open(), read() and close() of the same bytes.
+void ReadPlain(const QByteArray &native, void *into, std::size_t n)
+{
+    const int fd = ::open(native.constData(), O_RDONLY);
+    benchmark::DoNotOptimize(::read(fd, into, n));
+    ::close(fd);
+}
+
+// A grid file loaded and drawn, in turn with its bytes read and the same
+// picture drawn into a canvas of its own.
 void BM_LoadGrid(benchmark::State &state)
 {
     const QString path = TempPath("load.vkl");
     SaveGrid(path, MixedGrid());
-    Grid g = NewGrid();
-    QImage canvas = NewCanvas(Cs);
-    for (auto _ : state) {
+    const QByteArray native = path.toLocal8Bit();
+    Grid g = NewGrid(), plain = NewGrid();
+    QImage canvas = NewCanvas(Cs), plainCanvas = NewCanvas(Cs);
+    InTurn(state, [&] {
+        ReadPlain(native, plain.data(), plain.size());
+        RedrawGrid(plain, plainCanvas, Atlas(), Cs);
+    }, [&] {
         LoadGrid(path, g);
         RedrawGrid(g, canvas, Atlas(), Cs);
-        benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_LoadGrid);
-
-void BM_ReadPlusRedraw(benchmark::State &state)
-{
-    const QString path = TempPath("load.vkl");
-    SaveGrid(path, MixedGrid());
-    const QByteArray native = path.toLocal8Bit();
-    Grid g = NewGrid();
-    QImage canvas = NewCanvas(Cs);
-    for (auto _ : state) {
-        const int fd = ::open(native.constData(), O_RDONLY);
-        benchmark::DoNotOptimize(::read(fd, g.data(), g.size()));
-        ::close(fd);
-        RedrawGrid(g, canvas, Atlas(), Cs);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_ReadPlusRedraw);
 
 // 4000 characters of text, no blanks: letters, shades, blocks and box lines.
 Grid TextGrid()
@@ -632,51 +628,35 @@ Grid TextGrid()
 }
 
 // A text import as the window does it: read, decode, one step of the document, repaint.
+// A text file opened and drawn, in turn with the same bytes read and the
+// same picture drawn into a canvas of its own.
 void BM_ImportText(benchmark::State &state)
 {
     const auto encoding = TextEncoding(state.range(0));
     const QString path = TempPath(encoding == TextEncoding::Utf8 ? "import.txt" : "import.nfo");
     const std::string text = EncodeText(TextGrid(), encoding);
     SaveGridBytes(path, text);
+    const QByteArray native = path.toLocal8Bit();
+    const Grid plain = TextGrid();
+    std::vector<char> buffer(text.size());
+    QImage plainCanvas = NewCanvas(Cs);
     Grid g = NewGrid();
     Document doc(g);
     QImage canvas = NewCanvas(Cs);
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
+    InTurn(state, [&] {
+        ReadPlain(native, buffer.data(), buffer.size());
+        RedrawGrid(plain, plainCanvas, Atlas(), Cs);
+    }, [&] {
         QByteArray bytes;
         ReadSmallFile(path, 1 << 20, bytes);
         const TextBlock block = DecodeText(
             {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())});
         doc.openText(block.cells, path, block.format);
         RedrawGrid(doc.grid(), canvas, Atlas(), Cs);
-        benchmark::ClobberMemory();
-    }
+    }, [&] { doc.reset(); });
     state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(BM_ImportText)->Arg(int(TextEncoding::Cp437))->Arg(int(TextEncoding::Utf8));
-
-// Its floor: the same bytes read, and the same picture drawn.
-void BM_ReadPlusRedrawText(benchmark::State &state)
-{
-    const auto encoding = TextEncoding(state.range(0));
-    const QString path = TempPath(encoding == TextEncoding::Utf8 ? "floor.txt" : "floor.nfo");
-    const std::string text = EncodeText(TextGrid(), encoding);
-    SaveGridBytes(path, text);
-    const QByteArray native = path.toLocal8Bit();
-    const Grid g = TextGrid();
-    std::vector<char> buffer(text.size());
-    QImage canvas = NewCanvas(Cs);
-    for (auto _ : state) {
-        const int fd = ::open(native.constData(), O_RDONLY);
-        benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
-        ::close(fd);
-        RedrawGrid(g, canvas, Atlas(), Cs);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_ReadPlusRedrawText)->Arg(int(TextEncoding::Cp437))->Arg(int(TextEncoding::Utf8));
 
 void BM_ExportText(benchmark::State &state)
 {
@@ -867,7 +847,8 @@ struct TallPicture {
     }
 };
 
-// Opening it: read, decoded, taken by the document, and the rows in view drawn.
+// Opening it: read, decoded, taken by the document, and the rows in view
+// drawn; in turn with its read() and the decode.
 void BM_OpenTallNfo(benchmark::State &state)
 {
     Grid g = NewGrid();
@@ -876,27 +857,19 @@ void BM_OpenTallNfo(benchmark::State &state)
     CanvasRenderer renderer(g, view);
     renderer.setCellSize(Cs);
     renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
-    for (auto _ : state) {
+    InTurn(state, [] {
+        QByteArray bytes;
+        ReadSmallFile(TallNfo(), 32 << 20, bytes);
+        benchmark::DoNotOptimize(DecodeText(AsBytes(bytes)).rows);
+    }, [&] {
         QByteArray bytes;
         ReadSmallFile(TallNfo(), 32 << 20, bytes);
         const TextBlock block = DecodeText(AsBytes(bytes));
         doc.openText(block.cells, TallNfo(), block.format);
         renderer.redrawAll();
-        benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_OpenTallNfo)->Unit(benchmark::kMillisecond);
-
-// Its floor: read() of the file and the decode.
-void BM_ReadDecodeTallNfo(benchmark::State &state)
-{
-    for (auto _ : state) {
-        QByteArray bytes;
-        ReadSmallFile(TallNfo(), 32 << 20, bytes);
-        benchmark::DoNotOptimize(DecodeText(AsBytes(bytes)).rows);
-    }
-}
-BENCHMARK(BM_ReadDecodeTallNfo)->Unit(benchmark::kMillisecond);
 
 // Scrolling it a view at a time (30 rows and a part: 31 rows in view), the
 // band placed and drawn, against RedrawCells of the same cells into the same image.
