@@ -649,8 +649,7 @@ void BM_ImportText(benchmark::State &state)
     }, [&] {
         QByteArray bytes;
         ReadSmallFile(path, 1 << 20, bytes);
-        const TextBlock block = DecodeText(
-            {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())});
+        const TextBlock block = DecodeText(AsBytes(bytes));
         doc.openText(block.cells, path, block.format);
         RedrawGrid(doc.grid(), canvas, Atlas(), Cs);
     }, [&] { doc.reset(); });
@@ -833,15 +832,21 @@ struct BandSurface : Surface {
 };
 
 // The NFO's picture, decoded, with a renderer that draws it into a band.
+// The tall NFO read and decoded, as opening it does.
+TextBlock ReadTallNfo()
+{
+    QByteArray bytes;
+    ReadSmallFile(TallNfo(), 32 << 20, bytes);
+    return DecodeText(AsBytes(bytes));
+}
+
 struct TallPicture {
     Grid grid;
     BandSurface view;
     CanvasRenderer renderer{grid, view};
     TallPicture()
     {
-        QByteArray bytes;
-        ReadSmallFile(TallNfo(), 32 << 20, bytes);
-        grid = DecodeText(AsBytes(bytes)).cells;
+        grid = ReadTallNfo().cells;
         renderer.setCellSize(Cs);
         renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
     }
@@ -857,14 +862,8 @@ void BM_OpenTallNfo(benchmark::State &state)
     CanvasRenderer renderer(g, view);
     renderer.setCellSize(Cs);
     renderer.setAtlas(SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)));
-    InTurn(state, [] {
-        QByteArray bytes;
-        ReadSmallFile(TallNfo(), 32 << 20, bytes);
-        benchmark::DoNotOptimize(DecodeText(AsBytes(bytes)).rows);
-    }, [&] {
-        QByteArray bytes;
-        ReadSmallFile(TallNfo(), 32 << 20, bytes);
-        const TextBlock block = DecodeText(AsBytes(bytes));
+    InTurn(state, [] { benchmark::DoNotOptimize(ReadTallNfo().rows); }, [&] {
+        const TextBlock block = ReadTallNfo();
         doc.openText(block.cells, TallNfo(), block.format);
         renderer.redrawAll();
     });

@@ -20,6 +20,21 @@ std::pair<int, int> SizeOf(CellChange c)
     return {c.index() & 1023, c.index() >> 10};
 }
 
+// Every cell of the runs with the code it had before them (back) or gets from
+// them; back, in the reverse of their recorded order.
+template<typename Put>
+void EachCell(std::span<const CellChange> runs, bool back, Put put)
+{
+    if (back)
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+            for (int k = it->count(); k-- > 0;)
+                put(it->index() + k, it->before());
+    else
+        for (const CellChange &c : runs)
+            for (int k = 0; k < c.count(); ++k)
+                put(c.index() + k, c.after());
+}
+
 } // namespace
 
 Document::Document(Grid &grid, QObject *parent)
@@ -236,9 +251,7 @@ void Document::walk(std::span<const CellChange> step, bool back)
         if (back)
             setSize(oldWidth, oldHeight);
         const bool counting = !resized();
-        for (const CellChange &c : removed)
-            for (int k = 0; k < c.count(); ++k)
-                write(c.index() + k, back ? c.before() : c.after(), counting);
+        EachCell(removed, back, [&](int index, std::uint8_t code) { write(index, code, counting); });
         if (!back)
             setSize(newWidth, newHeight);
         emit replaced();
@@ -249,15 +262,7 @@ void Document::walk(std::span<const CellChange> step, bool back)
             write(index, code, counting);
             m_changed.push_back(index);
         };
-        // Back, the cells go in the reverse of their recorded order.
-        if (back)
-            for (auto it = step.rbegin(); it != step.rend(); ++it)
-                for (int k = it->count(); k-- > 0;)
-                    put(it->index() + k, it->before());
-        else
-            for (const CellChange &c : step)
-                for (int k = 0; k < c.count(); ++k)
-                    put(c.index() + k, c.after());
+        EachCell(step, back, put);
         emit cellsChanged(m_changed);
     }
     if (was != isModified())
