@@ -116,14 +116,22 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
     const unsigned char *row = bm.buffer + static_cast<long>(first) * bm.pitch;
     if (mono && width > 0 && width <= 16 && left > -16 && left < 48) {
         // Every strike of the terminal face: at most 16 pixels, in one or two
-        // bytes, put in place by one shift (pixel 0 to bit 63 - left).
+        // bytes, moved so that pixel 0 lands on bit 31 - left.
         const std::uint32_t inWidth = 0xFFFFu << (16 - width) & 0xFFFFu;
-        const int shift = 48 - left;
-        const bool twoBytes = width > 8;
-        for (int r = first; r < last; ++r, row += bm.pitch) {
-            const std::uint32_t bits = (std::uint32_t(row[0]) << 8 | (twoBytes ? row[1] : 0u)) & inWidth;
-            rows[top + r] = std::uint32_t((std::uint64_t(bits) << shift) >> 32) & cell;
+        const int up = std::max(0, 16 - left), down = std::max(0, left - 16);
+        const auto place = [=](std::uint32_t bits) { return (bits & inWidth) << up >> down & cell; };
+        const int n = last - first, pitch = bm.pitch;
+        std::uint32_t *__restrict out = rows + top + first;
+        const unsigned char *__restrict in = row;
+        if (width > 8 && pitch == 2) {
+            // The usual case, two bytes a row with nothing between: a loop the
+            // compiler can do eight rows at a time.
+            for (int r = 0; r < n; ++r)
+                out[r] = place(std::uint32_t(in[2 * r]) << 8 | in[2 * r + 1]);
+            return w;
         }
+        for (int r = 0; r < n; ++r, in += pitch)
+            out[r] = place(std::uint32_t(in[0]) << 8 | (width > 8 ? in[1] : 0u));
         return w;
     }
     const int bytes = std::min(8, (width + 7) / 8);
