@@ -509,12 +509,27 @@ void BM_PreviewMove(benchmark::State &state)
     e.canvas.send(QEvent::MouseMove, corners[0], Qt::NoButton, Qt::LeftButton);
     QCoreApplication::processEvents();
     int i = 0;
-    for (auto _ : state) {
+    const auto move = [&] {
         e.canvas.send(QEvent::MouseMove, corners[++i % 2], Qt::NoButton, Qt::LeftButton);
         if (state.range(0))
             QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
-    }
+    };
     // The right column moves: the cells of the old and the new one change.
+    if (state.range(0)) {
+        for (auto _ : state)
+            move();
+    } else {
+        // In turn with PaintCell of those 40 cells, on a canvas of its own.
+        QImage canvas = NewCanvas(Cs);
+        int j = 0;
+        InTurn(state, [&] {
+            const auto code = std::uint8_t(j++ % 2 ? 219 : 32);
+            for (int r = 0; r < 20; ++r)
+                for (const int x : {445, 455})
+                    PaintCell(x, 95 + r * 18, canvas, code, Atlas(), Cs);
+            benchmark::ClobberMemory();
+        }, move);
+    }
     state.counters["changed_cells"] = 2 * 20;
 }
 BENCHMARK(BM_PreviewMove)->Arg(0)->Arg(1);
