@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 class Picture : public QWidget {
@@ -38,14 +40,6 @@ private:
     QImage m_image;
 };
 
-template<typename Layout>
-Layout *Flush(Layout *layout)
-{
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,10 +54,10 @@ int main(int argc, char **argv)
             menu->addAction(QString("Action %1").arg(i))->setShortcut(QKeySequence(QString("Ctrl+Shift+%1").arg(i)));
     }
     auto *client = new QWidget;
-    auto *column = Flush(new QVBoxLayout(client));
+    auto *column = new QVBoxLayout(client);
     auto *tools = new QWidget;
     tools->setFixedHeight(36);
-    auto *row = Flush(new QHBoxLayout(tools));
+    auto *row = new QHBoxLayout(tools);
     for (int i = 0; i < 3; ++i) {
         auto *button = new QToolButton;
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -89,8 +83,14 @@ int main(int argc, char **argv)
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(new Picture(800, 900));
-    Flush(new QVBoxLayout(frame))->addWidget(scroll);
+    auto *framed = new QVBoxLayout(frame);
+    framed->addWidget(scroll);
     column->addWidget(frame);
+    // Edge to edge, as the editor's panels are.
+    for (QLayout *layout : std::initializer_list<QLayout *>{column, row, framed}) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
     window.setCentralWidget(client);
     auto *dock = new QDockWidget("Characters", &window);
     dock->setWidget(new Picture(220, 380));
