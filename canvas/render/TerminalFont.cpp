@@ -128,10 +128,10 @@ int TerminalFont::renderRows(std::uint8_t code, std::uint32_t *rows) const
             // compiler can do eight rows at a time.
             for (int r = 0; r < n; ++r)
                 out[r] = place(std::uint32_t(in[2 * r]) << 8 | in[2 * r + 1]);
-            return w;
+        } else {
+            for (int r = 0; r < n; ++r, in += pitch)
+                out[r] = place(std::uint32_t(in[0]) << 8 | (width > 8 ? in[1] : 0u));
         }
-        for (int r = 0; r < n; ++r, in += pitch)
-            out[r] = place(std::uint32_t(in[0]) << 8 | (width > 8 ? in[1] : 0u));
         return w;
     }
     const int bytes = std::min(8, (width + 7) / 8);
