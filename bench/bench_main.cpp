@@ -336,7 +336,7 @@ void BM_MousePress(benchmark::State &state)
         }
     }, [&] {
         for (int n = 0; n < 16; ++n, ++i) {
-            UMain::CurrentChar = std::uint8_t(176 + i % 2);
+            e.form->setCurrentChar(std::uint8_t(176 + i % 2));
             e.canvas.press(i);
         }
     });
@@ -360,7 +360,7 @@ struct EditorStroke {
     int i = 0;
     void operator()()
     {
-        UMain::CurrentChar = std::uint8_t(176 + i++ % 2);
+        e.form->setCurrentChar(std::uint8_t(176 + i++ % 2));
         e.canvas.stroke();
     }
 };
@@ -457,7 +457,7 @@ void BM_JoiningStroke(benchmark::State &state)
     int i = 0;
     const auto stroke = [&](bool join) {
         e.form->Join1->setChecked(join);
-        UMain::CurrentChar = i++ % 2 ? 205 : 196;
+        e.form->setCurrentChar(i++ % 2 ? 205 : 196);
         e.canvas.send(QEvent::MouseButtonPress, {5, 23}, Qt::LeftButton, Qt::LeftButton);
         for (int c = 1; c < 80; ++c)
             e.canvas.send(QEvent::MouseMove, {c * 10 + 5, 23}, Qt::NoButton, Qt::LeftButton);
@@ -479,7 +479,7 @@ void BM_FillWholeGrid(benchmark::State &state)
     Action(e, "Fill1")->trigger();
     int i = 0;
     InTurn(state, RedrawFloor{}, [&] {
-        UMain::CurrentChar = i++ % 2 ? 219 : 176;
+        e.form->setCurrentChar(i++ % 2 ? 219 : 176);
         e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
         e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
     });
@@ -502,7 +502,7 @@ void BM_PreviewMove(benchmark::State &state)
 {
     Editor e;
     Action(e, "Rectangle1")->trigger();
-    UMain::CurrentChar = 219;
+    e.form->setCurrentChar(219);
     QWidget *window = e.form->window();
     e.canvas.send(QEvent::MouseButtonPress, {55, 95}, Qt::LeftButton, Qt::LeftButton);
     const QPoint corners[] = {{445, 437}, {455, 437}};
@@ -666,7 +666,7 @@ void BM_ImportText(benchmark::State &state)
         ReadSmallFile(path, 1 << 20, bytes);
         const TextBlock block = DecodeText(AsBytes(bytes));
         doc.openText(block.cells, path, block.format);
-        RedrawGrid(doc.grid(), canvas, Atlas(), Cs);
+        RedrawGrid(doc.Cells(), canvas, Atlas(), Cs);
     }, [&] { doc.reset(); });
     state.counters["bytes"] = double(text.size());
 }

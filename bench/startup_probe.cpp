@@ -5,5 +5,6 @@
 int main(int argc, char **argv)
 {
     FirstPaintProbe probe;
-    return UMain::Run(argc, argv, &probe);
+    TForm1 *form = nullptr;
+    return UMain::Run(argc, argv, form, &probe);
 }

@@ -9,39 +9,37 @@
 
 #include <functional>
 
-// The program's grid as Unicode text, for tables of expected cells.
+// A picture as Unicode text, for tables of expected cells.
 
 // A row, trailing blanks left out.
-inline QString RowText(int row)
+inline QString RowText(const nfo::Grid &cells, int row)
 {
     QString line;
-    for (std::uint8_t code : UMain::Cells[std::size_t(row)])
+    for (std::uint8_t code : cells[std::size_t(row)])
         line += QChar(nfo::Cp437ToUnicode(code));
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
     return line;
 }
 
-inline QStringList Rows(int first, int count)
+inline QStringList Rows(const nfo::Grid &cells, int first, int count)
 {
     QStringList rows;
     for (int r = first; r < first + count; ++r)
-        rows << RowText(r);
+        rows << RowText(cells, r);
     return rows;
 }
 
-inline void SetRow(int row, const QString &text)
+inline void SetRow(nfo::Grid &cells, int row, const QString &text)
 {
-    for (int c = 0; c < text.size() && c < nfo::GridCols; ++c)
-        UMain::Cells[std::size_t(row)][std::size_t(c)] = nfo::Cp437FromUnicode(text[c].unicode()).value_or('?');
+    for (int c = 0; c < text.size() && c < cells.width(); ++c)
+        cells[std::size_t(row)][std::size_t(c)] = nfo::Cp437FromUnicode(text[c].unicode()).value_or('?');
 }
 
 // Sets the picture as if it had been loaded, so that the edits start from it.
-inline void StartFrom(TForm1 &form, const std::function<void()> &fill)
+inline void StartFrom(TForm1 &form, const std::function<void(nfo::Grid &)> &fill)
 {
-    fill();
-    const nfo::Grid start = UMain::Cells;
-    form.document().reset();
-    UMain::Cells = start;
-    form.RedrawGrid();
+    nfo::Grid start = form.document().Cells();
+    fill(start);
+    form.document().openGrid(start, QString());
 }

@@ -7,6 +7,8 @@
 #include "UFrame1.h"
 #include "PaletteMenu.h"
 #include "TRyMenu.h"
+#include "Document.h"
+#include "Drawing.h"
 #include "UMain.h"
 
 #include <QApplication>
@@ -94,10 +96,14 @@ inline void SendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton
     QApplication::sendEvent(w, &e);
 }
 
+// The cell of the Terminal font at 14 points, as every test window measures it.
+inline constexpr int CellWidth = 10;
+inline constexpr int CellHeight = 18;
+
 // Whether the canvas cell at (row, col) shows exactly the atlas glyph of `code`.
 inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code, const nfo::GlyphAtlas &atlas)
 {
-    return CellShowsGlyph(canvas, col * UMain::CellWidth, row * UMain::CellHeight, atlas, code);
+    return CellShowsGlyph(canvas, col * CellWidth, row * CellHeight, atlas, code);
 }
 
 // Every cell that the canvas's bitmap holds shows the glyph of its grid
@@ -107,14 +113,31 @@ inline bool CanvasShowsGrid(TForm1 &form)
     ImageView *img = form.Frame11->img;
     const QImage &canvas = img->picture();
     const QPoint o = img->pictureOrigin();
-    const int w = UMain::CellWidth, h = UMain::CellHeight;
+    const int w = CellWidth, h = CellHeight;
     const QRect held(o, canvas.size());
-    for (int r = 0; r < UMain::Cells.height(); ++r)
-        for (int c = 0; c < UMain::Cells.width(); ++c)
+    const nfo::Grid &Cells = form.document().Cells();
+    for (int r = 0; r < Cells.height(); ++r)
+        for (int c = 0; c < Cells.width(); ++c)
             if (held.contains(QRect(c * w, r * h, w, h))
-                && !CellShowsGlyph(canvas, c * w - o.x(), r * h - o.y(), *form.canvasAtlas(), UMain::Cells[r][c]))
+                && !CellShowsGlyph(canvas, c * w - o.x(), r * h - o.y(), *form.canvasAtlas(), Cells[r][c]))
                 return false;
     return true;
+}
+
+// One cell getting a code, as an edit of the document.
+inline nfo::Edit OneCell(const nfo::Grid &grid, nfo::Cell cell, std::uint8_t code)
+{
+    nfo::Edit edit;
+    edit.put(grid, cell, code);
+    return edit;
+}
+
+// Draws a glyph on the canvas alone, as if the canvas had gone stale: the
+// picture does not hold it.
+inline void PaintOnCanvasOnly(TForm1 &form, int x, int y, std::uint8_t code)
+{
+    ImageView *img = form.Frame11->img;
+    img->showPart(nfo::PaintCell(x, y, img->picture(), code, *form.canvasAtlas(), form.cellSize()));
 }
 
 // A shown main window for each test function, with its canvas and a folder of its own.
@@ -125,7 +148,6 @@ struct FormFixture {
 
     void openForm()
     {
-        UMain::CurrentChar = 176;
         dir = std::make_unique<QTemporaryDir>();
         form = NewShownForm();
         img = form->Frame11->img;
@@ -137,6 +159,7 @@ struct FormFixture {
         DropPendingAnswers();
         form.reset();
     }
+    const nfo::Grid &Cells() const { return form->document().Cells(); }
     QString path(const QString &n) const { return dir->filePath(n); }
     void click(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {

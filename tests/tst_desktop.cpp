@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace UMain;
 
 namespace {
 
@@ -74,7 +73,7 @@ private slots:
         BoxSeen seen;
         AnswerBox(&seen);
         QCOMPARE(form->openFile(target), error.isEmpty());
-        QCOMPARE(RowText(0), row0);
+        QCOMPARE(RowText(Cells(), 0), row0);
         QCOMPARE(seen.shown, !error.isEmpty());
         if (seen.shown)
             QVERIFY2(seen.text.contains('"' + target + '"') && seen.text.contains(error), qPrintable(seen.text));
@@ -132,9 +131,9 @@ private slots:
         else if (!said.isEmpty())
             QTRY_VERIFY2(seen.shown && seen.text.contains(said), qPrintable(seen.text));
         else if (!row0.isEmpty())
-            QTRY_COMPARE(RowText(0), row0);
+            QTRY_COMPARE(RowText(Cells(), 0), row0);
         QCoreApplication::processEvents();
-        QCOMPARE(RowText(0), row0);
+        QCOMPARE(RowText(Cells(), 0), row0);
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -144,7 +143,7 @@ private slots:
         QVERIFY(WriteAll(path("a.vkl"), "\xB0\xB1\xB2"));
         QVERIFY(WriteAll(path("b.vkl"), "\xDB"));
         QVERIFY(form->openFiles({path("a.vkl"), path("b.vkl")}));
-        QCOMPARE(RowText(0), QString("░▒▓"));
+        QCOMPARE(RowText(Cells(), 0), QString("░▒▓"));
         QCOMPARE(form->NoteStatus->text(), QString("2 files were named; only the first, \"a.vkl\", was opened."));
     }
 
@@ -162,7 +161,7 @@ private slots:
         QApplication::sendEvent(form.get(), &drop);
         QTRY_VERIFY(seen.shown);
         QVERIFY(seen.text.contains("modified"));
-        QCOMPARE(RowText(0), QString("░"));
+        QCOMPARE(RowText(Cells(), 0), QString("░"));
     }
 
     void pngAndBmpShowTheSamePixels_data()
@@ -174,9 +173,9 @@ private slots:
     void pngAndBmpShowTheSamePixels()
     {
         QFETCH(int, zoom);
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         click({25, 40});
-        CurrentChar = 178;
+        form->setCurrentChar(178);
         click({205, 400});
         form->setZoom(zoom);
         QStringList filters;
@@ -244,8 +243,8 @@ private slots:
         click(QPoint(3 * 10 + 4, 2 * 18 + 9) * zoom);
         QCoreApplication::processEvents();
         img->removeEventFilter(&spy);
-        QCOMPARE(int(Cells[2][3]), 176);
-        QCOMPARE(RowText(2), QString("   ░"));
+        QCOMPARE(int(Cells()[2][3]), 176);
+        QCOMPARE(RowText(Cells(), 2), QString("   ░"));
         // Only the cell, scaled, is repainted.
         QCOMPARE(spy.painted.boundingRect(), QRect(QPoint(30, 36) * zoom, QSize(10, 18) * zoom));
         // On the screen, each picture pixel is zoom x zoom pixels, never smoothed;
@@ -279,9 +278,9 @@ private slots:
         SendMouse(img, QEvent::MouseMove, {2 * 155, 10}, Qt::NoButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, {2 * 155, 10}, Qt::LeftButton, Qt::NoButton);
         // Two steps: the stroke before the zoom, and the new one after it (from cell 15 on).
-        QCOMPARE(RowText(0), QString("░░░░░░") + QString(9, ' ') + "░");
+        QCOMPARE(RowText(Cells(), 0), QString("░░░░░░") + QString(9, ' ') + "░");
         form->Undo1->trigger();
-        QCOMPARE(RowText(0), QString("░░░░░░"));
+        QCOMPARE(RowText(Cells(), 0), QString("░░░░░░"));
     }
 };
 

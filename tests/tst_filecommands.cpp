@@ -20,7 +20,6 @@
 
 #include <sys/stat.h>
 
-using namespace UMain;
 
 
 class TestFileCommands : public QObject, FormFixture {
@@ -49,7 +48,7 @@ private slots:
             QVERIFY(form->openFiles({path("wide.nfo")}));
         }
         click(QPoint(3, 5));
-        const nfo::Grid painted = UMain::Cells;
+        const nfo::Grid painted = Cells();
         BoxSeen seen;
         AnswerBox(&seen, QMessageBox::StandardButton(answer));
         QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
@@ -57,12 +56,12 @@ private slots:
         QCOMPARE(seen.text, QString("\"%1\" has been modified.\nDo you want to save your changes?")
                                 .arg(named ? "wide.nfo" : "Untitled"));
         if (answer == QMessageBox::Cancel) {
-            QVERIFY(UMain::Cells == painted);
+            QVERIFY(Cells() == painted);
             QCOMPARE(form->currentFile(), path("wide.nfo"));
             QVERIFY(form->isModified());
             return;
         }
-        QVERIFY(UMain::Cells == nfo::NewGrid());
+        QVERIFY(Cells() == nfo::NewGrid());
         QCOMPARE(form->currentFile(), QString());
         QVERIFY(!form->isModified());
         QCOMPARE(form->windowTitle(), QString("Untitled[*]"));
@@ -73,7 +72,7 @@ private slots:
 
     void saveWithShortcutAddsExtension()
     {
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         click({25, 40});
         QStringList filters;
         AnswerFileDialog(path("picture"), &filters);
@@ -139,8 +138,8 @@ private slots:
         QCOMPARE(filters, (QStringList{"NFO-file(*.vkl)", "Text art (*.nfo *.asc *.diz *.txt)", "Any file (*.*)"}));
         for (int i = 0; i < 4000; ++i) {
             const int r = i / 80, c = i % 80;
-            QCOMPARE(int(Cells[r][c]), i < 100 ? 178 : 32);
-            QVERIFY(CellShows(img->picture(), r, c, Cells[r][c], *form->canvasAtlas()));
+            QCOMPARE(int(Cells()[r][c]), i < 100 ? 178 : 32);
+            QVERIFY(CellShows(img->picture(), r, c, Cells()[r][c], *form->canvasAtlas()));
         }
         QVERIFY(!form->isWindowModified());
     }
@@ -160,7 +159,7 @@ private slots:
         QVERIFY(WriteAll(path("pic.vkl"), QByteArray(1, char(178))));
         AnswerFileDialog(path(typed));
         form->Load1Click();
-        QCOMPARE(int(Cells[0][0]), code);
+        QCOMPARE(int(Cells()[0][0]), code);
     }
 
     void anyFileFilterListsNamesWithoutADot_data()
@@ -202,7 +201,7 @@ private slots:
 
     void cancelledLoadStillRepaints()
     {
-        form->PaintCell(100, 100, img, 219); // on the canvas only, not in the grid
+        PaintOnCanvasOnly(*form, 100, 100, 219); // on the canvas only, not in the grid
         AnswerFileDialog(QString());
         form->Load1Click();
         QVERIFY(CellShows(img->picture(), 100 / 18, 10, 32, *form->canvasAtlas()));
@@ -226,8 +225,8 @@ private slots:
         QFile::link(path("loop"), path("loop"));
         QFile::link(path("nowhere"), path("dangle"));
         // On the canvas only: a failed load must not repaint it away.
-        form->PaintCell(25, 40, img, 219);
-        const nfo::Grid before = Cells;
+        PaintOnCanvasOnly(*form, 25, 40, 219);
+        const nfo::Grid before = Cells();
         const QImage canvasBefore = img->picture().copy();
         BoxSeen box;
         AnswerFileDialog(path(name));
@@ -235,7 +234,7 @@ private slots:
         form->Load1Click();
         QCOMPARE(box.text, QString("Cannot open file \"%1\". %2.").arg(path(name), reason));
         QCOMPARE(box.parent, form.get());
-        QVERIFY(Cells == before);
+        QVERIFY(Cells() == before);
         QCOMPARE(img->picture(), canvasBefore);
     }
 
@@ -264,7 +263,7 @@ private slots:
 
     void exportWritesTheWholeCanvas()
     {
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         click({795, 895}); // a cell scrolled out of view
         QStringList filters;
         AnswerFileDialog(path("shot"), &filters);
@@ -302,7 +301,7 @@ private slots:
         QCOMPARE(form->isVisible(), !closed);
         QCOMPARE(QFile::exists(path("kept.vkl")), saved);
         if (!closed)
-            QCOMPARE(int(Cells[2][2]), 176);
+            QCOMPARE(int(Cells()[2][2]), 176);
     }
 
     void unsavedChangesOnLoad()
@@ -313,13 +312,13 @@ private slots:
         AnswerBox(&box, QMessageBox::Cancel);
         form->Load1Click();
         QVERIFY(box.shown);
-        QCOMPARE(int(Cells[2][2]), 176); // nothing loaded, nothing lost
+        QCOMPARE(int(Cells()[2][2]), 176); // nothing loaded, nothing lost
         BoxSeen again;
         AnswerBox(&again, QMessageBox::Discard);
         AnswerFileDialog(path("other.vkl"));
         form->Load1Click();
         QVERIFY(again.shown);
-        QCOMPARE(int(Cells[2][2]), 177);
+        QCOMPARE(int(Cells()[2][2]), 177);
     }
 
     void saveAsksBeforeSplittingHardLinks_data()
@@ -462,7 +461,7 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         QCOMPARE(form->isWindowModified(), !loads);
         if (!loads) {
             form->Undo1->trigger();
-            QVERIFY(Cells == nfo::NewGrid());
+            QVERIFY(Cells() == nfo::NewGrid());
             QVERIFY(!form->isWindowModified());
         }
     }
@@ -484,7 +483,7 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
     void button2ShowsItsBoxOnly()
     {
         click({25, 40});
-        const nfo::Grid cells = Cells;
+        const nfo::Grid cells = Cells();
         const QImage canvas = img->picture().copy();
         BoxSeen box;
         AnswerBox(&box);
@@ -492,9 +491,9 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         QCOMPARE(box.text, QString("Ха-ха"));
         QCOMPARE(box.title, QString("Гы"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
-        QVERIFY(Cells == cells);
+        QVERIFY(Cells() == cells);
         QCOMPARE(img->picture(), canvas);
-        QCOMPARE(int(CurrentChar), 176);
+        QCOMPARE(int(form->CurrentChar()), 176);
     }
 
     void fontDialogChangesGlyphsNotGrid()
@@ -518,7 +517,7 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
         QCOMPARE(atlas.width(219), 14 + (chosen.bold() ? 1 : 0));
         QCOMPARE(atlas.height(), 28);
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         click({25, 40});
         // The bigger glyph stands at the old grid's origin for the cell.
         const int w = atlas.width(219);
@@ -533,9 +532,9 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         form->setCanvasFont(other);
         const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
         QVERIFY(atlas.height() > 0);
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         click({25, 40});
-        QCOMPARE(int(Cells[2][2]), 219);
+        QCOMPARE(int(Cells()[2][2]), 219);
         QVERIFY(CellShows(img->picture(), 2, 2, 219, atlas));
     }
 

@@ -54,7 +54,7 @@ private slots:
         Grid g = NewGrid();
         g[0][0] = 7;
         Document doc(g);
-        const Grid start = g;
+        const Grid start = doc.Cells();
         // Crosses itself: cell (0, 1) is painted twice, then painted back to blank.
         doc.set({0, 0}, 219, StepKind::Paint);
         doc.set({0, 1}, 219, StepKind::Paint);
@@ -62,19 +62,19 @@ private slots:
         doc.set({0, 2}, 219, StepKind::Paint);
         doc.set({0, 2}, BlankChar, StepKind::Paint);
         doc.endStep();
-        const Grid end = g;
+        const Grid end = doc.Cells();
         QCOMPARE(int(end[0][1]), 178);
 
         QSignalSpy changed(&doc, &Document::cellsChanged);
         doc.undo();
-        QVERIFY(g == start);
+        QVERIFY(doc.Cells() == start);
         QCOMPARE(changed.size(), 1);
         // Only the cells that really changed are reported.
         auto cells = changed.front().front().value<std::vector<int>>();
         std::sort(cells.begin(), cells.end());
         QCOMPARE(cells, (std::vector<int>{Idx(0, 0), Idx(0, 1)}));
         doc.redo();
-        QVERIFY(g == end);
+        QVERIFY(doc.Cells() == end);
         QVERIFY(!doc.history().canRedo());
     }
 
@@ -97,7 +97,7 @@ private slots:
         for (Cell c : {Cell{-1, 0}, Cell{0, -1}, Cell{50, 0}, Cell{0, 80}, Cell{INT_MIN, INT_MAX}})
             QVERIFY(!doc.set(c, 219, StepKind::Paint));
         doc.endStep();
-        QVERIFY(g == NewGrid());
+        QVERIFY(doc.Cells() == NewGrid());
         QVERIFY(!doc.history().canUndo());
     }
 
@@ -131,11 +131,11 @@ private slots:
         doc.set({0, 1}, 177, StepKind::Paint);
         doc.set({0, 2}, 177, StepKind::Paint);
         doc.undo(); // takes back the open stroke, whole
-        QCOMPARE(int(g[0][0]), 176);
-        QCOMPARE(int(g[0][1]), 32);
-        QCOMPARE(int(g[0][2]), 32);
+        QCOMPARE(int(doc.Cells()[0][0]), 176);
+        QCOMPARE(int(doc.Cells()[0][1]), 32);
+        QCOMPARE(int(doc.Cells()[0][2]), 32);
         QCOMPARE(UndoAll(doc), 1);
-        QVERIFY(g == NewGrid());
+        QVERIFY(doc.Cells() == NewGrid());
     }
 
     void theOldestStepsGoFirst()
@@ -150,13 +150,13 @@ private slots:
         QVERIFY(doc.history().bytes() <= doc.history().budget());
         QCOMPARE(UndoAll(doc), 10);
         for (int i = 0; i < 20; ++i)
-            QCOMPARE(int(g[0][i]), i < 10 ? 219 : 32);
-        QCOMPARE(int(g[10][0]), 178);
-        QCOMPARE(int(g[10][2]), 178); // gone with its step, never half of it
+            QCOMPARE(int(doc.Cells()[0][i]), i < 10 ? 219 : 32);
+        QCOMPARE(int(doc.Cells()[10][0]), 178);
+        QCOMPARE(int(doc.Cells()[10][2]), 178); // gone with its step, never half of it
         while (doc.history().canRedo())
             doc.redo();
         for (int i = 0; i < 20; ++i)
-            QCOMPARE(int(g[0][i]), 219);
+            QCOMPARE(int(doc.Cells()[0][i]), 219);
     }
 
     // A step is held as runs of neighbouring cells that share their codes.
@@ -190,17 +190,17 @@ private slots:
         if (otherCode)
             g[0][5] = 178;
         Document doc(g);
-        const Grid start = g;
+        const Grid start = doc.Cells();
         for (int i : cells)
             doc.set({i / GridCols, i % GridCols}, 219, StepKind::Fill);
         doc.endStep();
-        const Grid end = g;
+        const Grid end = doc.Cells();
         QCOMPARE(doc.history().bytes(), std::size_t(runs) * sizeof(CellChange));
         QSignalSpy changed(&doc, &Document::cellsChanged);
         doc.undo();
-        QVERIFY(g == start);
+        QVERIFY(doc.Cells() == start);
         doc.redo();
-        QVERIFY(g == end);
+        QVERIFY(doc.Cells() == end);
         // Every cell is reported once each way, the other code's cell too.
         QCOMPARE(changed.size(), 2);
         for (const QList<QVariant> &signal : changed) {
@@ -220,20 +220,20 @@ private slots:
         for (auto &c : g[49])
             c = 219;
         Document doc(g);
-        const Grid start = g;
+        const Grid start = doc.Cells();
         QVERIFY(doc.resize(GridCols, GridRows - 1));
         QCOMPARE(doc.history().bytes(), 3 * sizeof(CellChange));
         QVERIFY(doc.resize(GridCols + 1, GridRows - 1));
         QCOMPARE(doc.history().bytes(), 5 * sizeof(CellChange));
         doc.undo();
-        QCOMPARE(QSize(g.width(), g.height()), QSize(GridCols, GridRows - 1));
+        QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(GridCols, GridRows - 1));
         doc.undo();
-        QVERIFY(g == start);
+        QVERIFY(doc.Cells() == start);
         doc.redo();
         doc.redo();
-        QCOMPARE(QSize(g.width(), g.height()), QSize(GridCols + 1, GridRows - 1));
-        QCOMPARE(int(g.at({48, 79})), 32);
-        QCOMPARE(int(g.at({48, 80})), 32);
+        QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(GridCols + 1, GridRows - 1));
+        QCOMPARE(int(doc.Cells().at({48, 79})), 32);
+        QCOMPARE(int(doc.Cells().at({48, 80})), 32);
     }
 
     void aNewStepDropsTheRedoSteps()
@@ -249,7 +249,7 @@ private slots:
         Stroke(doc, {Idx(0, 2)}, BlankChar);
         QCOMPARE(doc.history().undoKind(), StepKind::Blank);
         QCOMPARE(UndoAll(doc), 3);
-        QVERIFY(g == NewGrid());
+        QVERIFY(doc.Cells() == NewGrid());
     }
 
     void loadReplacesContentAndHistory_data()
@@ -272,17 +272,17 @@ private slots:
         Grid g = NewGrid();
         Document doc(g);
         Stroke(doc, {Idx(2, 2), Idx(49, 79)}, 219);
-        const Grid before = g;
+        const Grid before = doc.Cells();
         QCOMPARE(bool(doc.load(path)), !loads);
         if (loads) {
-            QCOMPARE(int(g[1][19]), 178);
-            QCOMPARE(int(g[1][20]), 32);
-            QCOMPARE(int(g[49][79]), 219); // a short file keeps the rest
+            QCOMPARE(int(doc.Cells()[1][19]), 178);
+            QCOMPARE(int(doc.Cells()[1][20]), 32);
+            QCOMPARE(int(doc.Cells()[49][79]), 219); // a short file keeps the rest
             QVERIFY(!doc.isModified());
             QVERIFY(!doc.history().canUndo());
             QCOMPARE(doc.path(), path);
         } else {
-            QVERIFY(g == before);
+            QVERIFY(doc.Cells() == before);
             QVERIFY(doc.isModified());
             QVERIFY(doc.history().canUndo());
             QVERIFY(doc.path().isEmpty());
@@ -303,7 +303,7 @@ private slots:
         QSignalSpy replaced(&doc, &Document::replaced);
         doc.openText(text, "/tmp/a.nfo", format);
         QCOMPARE(replaced.count(), 1);
-        QVERIFY(g == text);
+        QVERIFY(doc.Cells() == text);
         QCOMPARE(doc.path(), QString("/tmp/a.nfo"));
         QCOMPARE(doc.name(), QString("a.nfo"));
         QVERIFY(doc.textFormat() && *doc.textFormat() == format);
@@ -316,9 +316,9 @@ private slots:
         QVERIFY(!doc.isModified());
         // A grid file loaded afterwards is 80 x 50 again, and no text.
         QTemporaryDir dir;
-        QVERIFY(WriteAll(dir.filePath("g.vkl"), QByteArray(GridBytes, 'g')));
-        QVERIFY(!doc.load(dir.filePath("g.vkl")));
-        QCOMPARE(QSize(g.width(), g.height()), QSize(GridCols, GridRows));
+        QVERIFY(WriteAll(dir.filePath("doc.Cells().vkl"), QByteArray(GridBytes, 'doc.Cells()')));
+        QVERIFY(!doc.load(dir.filePath("doc.Cells().vkl")));
+        QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(GridCols, GridRows));
         QVERIFY(!doc.textFormat());
     }
 

@@ -54,16 +54,16 @@ void Draw(Document &doc, const Stroke &s)
     };
     if (s.erase) {
         for (Cell c : s.path) {
-            EraseJoined(doc.grid(), c, edit);
+            EraseJoined(doc.Cells(), c, edit);
             write(StepKind::Blank);
         }
     } else {
-        const std::uint8_t before = doc.grid().contains(first) ? doc.grid().at(first) : BlankChar;
-        edit.put(doc.grid(), first, code); // the press puts the glyph as it is
+        const std::uint8_t before = doc.Cells().contains(first) ? doc.Cells().at(first) : BlankChar;
+        edit.put(doc.Cells(), first, code); // the press puts the glyph as it is
         write(StepKind::Paint);
         pen.start(first, before, *LineWeightsOf(code));
         for (Cell c : s.path.mid(1)) {
-            pen.extendTo(doc.grid(), c, edit);
+            pen.extendTo(doc.Cells(), c, edit);
             write(StepKind::Paint);
         }
     }
@@ -236,11 +236,11 @@ private slots:
         Document doc(g);
         for (const Stroke &s : strokes)
             Draw(doc, s);
-        QCOMPARE(ToText(g, expected.size(), expected.front().size()), expected);
+        QCOMPARE(ToText(doc.Cells(), expected.size(), expected.front().size()), expected);
         // One undo step per stroke, neighbours included.
         for (qsizetype i = 0; i < strokes.size(); ++i)
             doc.undo();
-        QVERIFY(g == FromText(start));
+        QVERIFY(doc.Cells() == FromText(start));
     }
 
     // For the check against the Unicode names: each row's code, code point and arms.

@@ -8,9 +8,10 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 
-using namespace UMain;
 
 namespace {
 
@@ -36,19 +37,24 @@ private slots:
     void startUpState()
     {
         auto form = NewShownForm();
-        QCOMPARE(Form1, form.get());
-        QCOMPARE(CellWidth, 10);
-        QCOMPARE(CellHeight, 18);
-        QCOMPARE(int(CurrentChar), 176);
-        for (const auto &row : Cells)
-            for (auto c : row)
-                QCOMPARE(c, nfo::BlankChar);
-
         ImageView *img = form->Frame11->img;
         QCOMPARE(img->size(), QSize(800, 900));
         QCOMPARE(img->picture().size(), QSize(800, 900));
         QCOMPARE(img->picture().format(), QImage::Format_RGB32);
         QVERIFY(AllPixels(img->picture(), 0xFFFFFFFF));
+        QVERIFY(!form->isModified());
+        // The first click paints the light shade into the 10 x 18 cell under it, and nothing else.
+        SendMouse(img, QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, {25, 40}, Qt::LeftButton, Qt::NoButton);
+        QVERIFY(CellShows(img->picture(), 2, 2, 176, *form->canvasAtlas()));
+        QImage rest = img->picture().copy();
+        for (int y = 36; y < 54; ++y)
+            for (int x = 20; x < 30; ++x)
+                rest.setPixel(x, y, 0xFFFFFFFF);
+        QVERIFY(AllPixels(rest, 0xFFFFFFFF));
+        const std::span<const std::uint8_t> cells(form->document().Cells().data(), nfo::GridBytes);
+        QCOMPARE(std::count(cells.begin(), cells.end(), nfo::BlankChar), nfo::GridBytes - 1);
+        form->Undo1->trigger();
         QVERIFY(form->Frame11->horizontalScrollBar()->isVisible());
         QVERIFY(form->Frame11->verticalScrollBar()->isVisible());
         QCOMPARE(form->Frame11->verticalScrollBar()->value(), 0);
@@ -75,12 +81,37 @@ private slots:
     void canvasShowsPictureOneToOne()
     {
         auto form = NewShownForm();
-        form->PaintCell(25, 40, form->Frame11->img, 219);
+        form->document().commit(OneCell(form->document().Cells(), {2, 2}, 219), nfo::StepKind::Paint);
         const QImage shown = form->Frame11->img->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.pixel(20, 36), 0xFF000000u);
         QCOMPARE(shown.pixel(29, 53), 0xFF000000u);
         QCOMPARE(shown.pixel(30, 36), 0xFFFFFFFFu);
         QCOMPARE(shown.pixel(19, 36), 0xFFFFFFFFu);
+    }
+
+    // Each window has a picture, a current character and a history of its own.
+    void twoWindowsKeepTheirOwnPictures()
+    {
+        auto first = NewShownForm();
+        auto second = NewShownForm();
+        ShowWholeCanvas(*first);
+        second->setCurrentChar(219);
+        first->document().commit(OneCell(first->document().Cells(), {0, 0}, 'A'), nfo::StepKind::Paint);
+        SendMouse(first->Frame11->img, QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(first->Frame11->img, QEvent::MouseButtonRelease, {25, 40}, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(int(first->document().Cells()[2][2]), 176);
+        QCOMPARE(int(first->document().Cells()[0][0]), int('A'));
+        QVERIFY(second->document().Cells() == nfo::NewGrid());
+        QVERIFY(!second->isModified() && !second->Undo1->isEnabled());
+        QVERIFY(CanvasShowsGrid(*second));
+        QVERIFY(CellShows(first->Frame11->img->picture(), 2, 2, 176, *first->canvasAtlas()));
+        SendMouse(second->Frame11->img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(second->Frame11->img, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(int(second->document().Cells()[0][0]), 219);
+        QCOMPARE(int(first->document().Cells()[0][0]), int('A'));
+        first->Undo1->trigger();
+        QCOMPARE(int(second->document().Cells()[0][0]), 219);
+        QVERIFY(CanvasShowsGrid(*first) && CanvasShowsGrid(*second));
     }
 
     void failingStepSkipsTheRest()
@@ -95,7 +126,7 @@ private slots:
             icon = box->icon();
             box->accept();
         });
-        std::unique_ptr<TForm1> form(CreateForm<FailingForm>());
+        std::unique_ptr<TForm1> form(UMain::CreateForm<FailingForm>());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(text, QString("Canvas too large."));
@@ -106,13 +137,13 @@ private slots:
         QCOMPARE(form->pm1->actions().front()->text(), QString("176"));
         // A pick still sets the item's code, not that of its caption's first digit.
         form->n223Click(form->pm1->actions().at(3));
-        QCOMPARE(int(CurrentChar), 219);
+        QCOMPARE(int(form->CurrentChar()), 219);
         form->n223Click(form->pm1->actions().at(0));
         // The first press brings the bitmap into being, white and at the
         // control's size then, and draws in the canvas's default font.
         ImageView *img = form->Frame11->img;
         SendMouse(img, QEvent::MouseButtonPress, {15, 5}, Qt::LeftButton, Qt::LeftButton);
-        QCOMPARE(int(Cells[0][1]), 176);
+        QCOMPARE(int(form->document().Cells()[0][1]), 176);
         QCOMPARE(img->picture().size(), QSize(465, 337));
         const nfo::GlyphAtlas defaultFont = nfo::GlyphAtlas::FromQFont(QFont());
         QVERIFY(CellShows(img->picture(), 0, 1, 176, defaultFont));
@@ -132,7 +163,6 @@ private slots:
     {
         QFETCH(QPoint, at);
         QFETCH(QString, cell);
-        CurrentChar = 176;
         auto form = NewShownForm();
         ImageView *img = form->Frame11->img;
         QVERIFY(form->StatusBar1->isVisible());
@@ -148,7 +178,7 @@ private slots:
         SendMouse(img, QEvent::MouseButtonRelease, {25, 40}, Qt::LeftButton, Qt::NoButton);
 
         // A move with no button held shows the cell and changes nothing else.
-        const nfo::Grid cells = Cells;
+        const nfo::Grid cells = form->document().Cells();
         const QImage canvas = img->picture().copy();
         const QString undo = form->Undo1->text();
         PaintSpy spy;
@@ -159,7 +189,7 @@ private slots:
         QCoreApplication::processEvents();
         img->removeEventFilter(&spy);
         QTRY_COMPARE(form->CellStatus->text(), cell);
-        QVERIFY(Cells == cells);
+        QVERIFY(form->document().Cells() == cells);
         QCOMPARE(img->picture(), canvas);
         QVERIFY(spy.painted.isEmpty());
         QCOMPARE(form->Undo1->text(), undo);

@@ -8,18 +8,17 @@
 
 #include <random>
 
-using namespace UMain;
 
 namespace {
 
 using MouseStep = std::tuple<QEvent::Type, QPoint, Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers>;
 
-QList<int> StoredCells()
+QList<int> StoredCells(const nfo::Grid &cells)
 {
     QList<int> stored;
     for (int r = 0; r < nfo::GridRows; ++r)
         for (int c = 0; c < nfo::GridCols; ++c)
-            if (Cells[r][c] != nfo::BlankChar)
+            if (cells[r][c] != nfo::BlankChar)
                 stored << r * 100 + c;
     return stored;
 }
@@ -29,6 +28,7 @@ QList<int> StoredCells()
 class TestMouse : public QObject {
     Q_OBJECT
     std::unique_ptr<TForm1> form;
+    const nfo::Grid &Cells() const { return form->document().Cells(); }
     ImageView *img = nullptr;
 
     void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -45,10 +45,9 @@ class TestMouse : public QObject {
 private slots:
     void init()
     {
-        CurrentChar = 176;
         form = NewShownForm();
         img = form->Frame11->img;
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         ShowWholeCanvas(*form);
     }
     void cleanup() { form.reset(); }
@@ -56,8 +55,8 @@ private slots:
     void leftClickPaintsAndStores()
     {
         click({25, 40}, Qt::LeftButton);
-        QCOMPARE(int(Cells[2][2]), 219);
-        QCOMPARE(StoredCells(), QList<int>{202});
+        QCOMPARE(int(Cells()[2][2]), 219);
+        QCOMPARE(StoredCells(Cells()), QList<int>{202});
         QVERIFY(CellShows(img->picture(), 2, 2, 219, *form->canvasAtlas()));
         QVERIFY(CanvasShowsGrid(*form));
         QVERIFY(form->isWindowModified());
@@ -67,7 +66,7 @@ private slots:
     {
         click({25, 40}, Qt::LeftButton);
         click({21, 37}, Qt::MiddleButton);
-        QCOMPARE(int(Cells[2][2]), 32);
+        QCOMPARE(int(Cells()[2][2]), 32);
         QVERIFY(CanvasShowsGrid(*form));
         QVERIFY(!form->isWindowModified());
     }
@@ -77,21 +76,21 @@ private slots:
         const QImage before = img->picture().copy();
         click({25, 40}, Qt::RightButton);
         QCOMPARE(img->picture(), before);
-        QVERIFY(StoredCells().isEmpty());
+        QVERIFY(StoredCells(Cells()).isEmpty());
     }
 
     void clickWithModifierStillPaints()
     {
         send(QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
-        QCOMPARE(int(Cells[2][2]), 219);
+        QCOMPARE(int(Cells()[2][2]), 219);
     }
 
     void doubleClickIsASecondPress()
     {
         click({25, 40}, Qt::LeftButton);
-        CurrentChar = 178;
+        form->setCurrentChar(178);
         send(QEvent::MouseButtonDblClick, {25, 40}, Qt::LeftButton, Qt::LeftButton);
-        QCOMPARE(int(Cells[2][2]), 178);
+        QCOMPARE(int(Cells()[2][2]), 178);
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -169,7 +168,7 @@ private slots:
         QFETCH(QList<int>, stored);
         for (const auto &[type, p, button, buttons, mods] : steps)
             send(type, p, button, buttons, mods);
-        QCOMPARE(StoredCells(), stored);
+        QCOMPARE(StoredCells(Cells()), stored);
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -214,30 +213,30 @@ private slots:
         QFETCH(int, undoSteps);
         QFETCH(QString, undoText);
         // Row 6 holds full blocks to blank, as one step that stays.
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         send(QEvent::MouseButtonPress, {5, 113}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {795, 113}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {795, 113}, Qt::LeftButton, Qt::NoButton);
-        const nfo::Grid before = Cells;
-        CurrentChar = 177;
+        const nfo::Grid before = Cells();
+        form->setCurrentChar(177);
         for (const auto &[type, p, button, buttons, mods] : steps)
             send(type, p, button, buttons, mods);
-        const nfo::Grid after = Cells;
+        const nfo::Grid after = Cells();
         QCOMPARE(form->Undo1->text(), undoText);
         for (int i = 0; i < undoSteps; ++i) {
             QVERIFY(form->Undo1->isEnabled());
             form->Undo1->trigger();
         }
-        QVERIFY(Cells == before);
+        QVERIFY(Cells() == before);
         QVERIFY(CanvasShowsGrid(*form));
         // The row of blocks is the only step left.
         QCOMPARE(form->Undo1->text(), QString("&Undo paint"));
         form->Undo1->trigger();
-        QVERIFY(Cells == nfo::NewGrid());
+        QVERIFY(Cells() == nfo::NewGrid());
         QVERIFY(!form->Undo1->isEnabled());
         for (int i = 0; i <= undoSteps; ++i)
             form->Redo1->trigger();
-        QVERIFY(Cells == after);
+        QVERIFY(Cells() == after);
         QVERIFY(CanvasShowsGrid(*form));
         QVERIFY(!form->Redo1->isEnabled());
         QCOMPARE(form->Redo1->text(), QString("&Redo"));
@@ -257,7 +256,7 @@ private slots:
         img->removeEventFilter(&spy);
         QCOMPARE(spy.painted, QRegion(20, 36, 10, 18) + QRegion(500, 396, 10, 18));
         QVERIFY(form->pm1->actions().at(3)->isChecked());
-        QCOMPARE(int(CurrentChar), 219);
+        QCOMPARE(int(form->CurrentChar()), 219);
     }
 
     void undoDuringAStrokeEndsItFirst()
@@ -265,16 +264,16 @@ private slots:
         send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {95, 5}, Qt::NoButton, Qt::LeftButton);
         form->Undo1->trigger();
-        QVERIFY(Cells == nfo::NewGrid());
+        QVERIFY(Cells() == nfo::NewGrid());
         QVERIFY(CanvasShowsGrid(*form));
         // The drag goes on as a new stroke.
         send(QEvent::MouseMove, {95, 23}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {95, 23}, Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(int(Cells[1][9]), 219);
+        QCOMPARE(int(Cells()[1][9]), 219);
         form->Redo1->trigger(); // nothing to redo: the new stroke dropped it
-        QCOMPARE(int(Cells[0][0]), 32);
+        QCOMPARE(int(Cells()[0][0]), 32);
         form->Undo1->trigger();
-        QVERIFY(Cells == nfo::NewGrid());
+        QVERIFY(Cells() == nfo::NewGrid());
     }
 
     // Without the left button's capture, the canvas hears only what happens
@@ -283,6 +282,7 @@ private slots:
     {
         form = NewShownForm();
         img = form->Frame11->img;
+        form->setCurrentChar(219);
         const int visibleRows = form->Frame11->viewport()->height() / 18;
         QVERIFY(visibleRows < 40);
         // Column 5 full of blocks, rows 0 to 49, drawn under the capture.
@@ -290,7 +290,7 @@ private slots:
         send(QEvent::MouseMove, {55, 899}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {55, 899}, Qt::LeftButton, Qt::NoButton);
         for (int r = 0; r < 50; ++r)
-            QCOMPARE(int(Cells[r][5]), 219);
+            QCOMPARE(int(Cells()[r][5]), 219);
 
         // A middle drag down past the frame blanks only what can be seen.
         send(QEvent::MouseButtonPress, {55, 10 * 18 + 5}, Qt::MiddleButton, Qt::MiddleButton);
@@ -298,18 +298,18 @@ private slots:
             send(QEvent::MouseMove, {55, y}, Qt::NoButton, Qt::MiddleButton);
         send(QEvent::MouseButtonRelease, {55, 895}, Qt::MiddleButton, Qt::NoButton);
         for (int r = 0; r < 50; ++r)
-            QCOMPARE(int(Cells[r][5]), r >= 10 && r < visibleRows ? 32 : 219);
+            QCOMPARE(int(Cells()[r][5]), r >= 10 && r < visibleRows ? 32 : 219);
 
         // A left press that the middle button's grab hands over from off the
         // view takes no capture: its drag paints nothing.
-        const nfo::Grid before = Cells;
+        const nfo::Grid before = Cells();
         send(QEvent::MouseButtonPress, {205, 5}, Qt::MiddleButton, Qt::MiddleButton);
         send(QEvent::MouseButtonPress, {205, 45 * 18}, Qt::LeftButton, Qt::MiddleButton | Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {205, 45 * 18}, Qt::MiddleButton, Qt::LeftButton);
         send(QEvent::MouseMove, {305, 5}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseMove, {405, 95}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {405, 95}, Qt::LeftButton, Qt::NoButton);
-        QVERIFY(Cells == before);
+        QVERIFY(Cells() == before);
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -327,11 +327,11 @@ private slots:
         QTest::mouseMove(window, at(img, {305, 95}));
         QTest::mouseRelease(window, Qt::MiddleButton, {}, at(img, {305, 95}));
         for (int c = 0; c < 40; ++c)
-            QCOMPARE(int(Cells[5][c]), c >= 10 && c <= 30 ? 32 : 219);
+            QCOMPARE(int(Cells()[5][c]), c >= 10 && c <= 30 ? 32 : 219);
         QVERIFY(CanvasShowsGrid(*form));
         form->Undo1->trigger();
         for (int c = 0; c < 40; ++c)
-            QCOMPARE(int(Cells[5][c]), 219);
+            QCOMPARE(int(Cells()[5][c]), 219);
     }
 
     // A glyph wider and taller than the cell, painted just off the grid under
@@ -341,7 +341,7 @@ private slots:
         form->setCanvasFont(QFont("Terminal", 28));
         const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
         QVERIFY(atlas.width(221) > CellWidth && atlas.height() > CellHeight);
-        CurrentChar = 221; // the paper of the left half block paints over its neighbour's ink
+        form->setCurrentChar(221); // the paper of the left half block paints over its neighbour's ink
         QImage expected = img->picture().copy();
         send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {-15, 5}, Qt::NoButton, Qt::LeftButton);
@@ -351,7 +351,7 @@ private slots:
         atlas.blit(expected, -CellWidth, 0, 221);
         atlas.blit(expected, -CellWidth, -CellHeight, 221);
         QCOMPARE(img->picture().copy(0, 0, 60, 60), expected.copy(0, 0, 60, 60));
-        QCOMPARE(StoredCells(), QList<int>{0});
+        QCOMPARE(StoredCells(Cells()), QList<int>{0});
     }
 
     // Off by default; on, a drag joins the line it crosses, on the screen as in
@@ -360,37 +360,37 @@ private slots:
     {
         QVERIFY(!form->Join1->isChecked());
         QCOMPARE(form->Join1->shortcut(), QKeySequence(Qt::Key_J));
-        CurrentChar = 179; // │ down column 3
+        form->setCurrentChar(179); // │ down column 3
         send(QEvent::MouseButtonPress, {35, 5}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {35, 95}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {35, 95}, Qt::LeftButton, Qt::NoButton);
         QTest::keyClick(form.get(), Qt::Key_J);
         QVERIFY(form->Join1->isChecked());
         QVERIFY(form->JoinStatus->isVisibleTo(form.get()));
-        const nfo::Grid before = Cells;
-        CurrentChar = 205; // ═ across row 2
+        const nfo::Grid before = Cells();
+        form->setCurrentChar(205); // ═ across row 2
         send(QEvent::MouseButtonPress, {5, 41}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {65, 41}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {65, 41}, Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(int(Cells[2][3]), 216); // ╪
-        QCOMPARE(int(Cells[2][0]), 205);
-        QCOMPARE(int(Cells[2][6]), 205);
+        QCOMPARE(int(Cells()[2][3]), 216); // ╪
+        QCOMPARE(int(Cells()[2][0]), 205);
+        QCOMPARE(int(Cells()[2][6]), 205);
         QVERIFY(CanvasShowsGrid(*form));
         // Blanking the cell right of the junction takes its arm away.
         send(QEvent::MouseButtonPress, {45, 41}, Qt::MiddleButton, Qt::MiddleButton);
         send(QEvent::MouseButtonRelease, {45, 41}, Qt::MiddleButton, Qt::NoButton);
-        QCOMPARE(int(Cells[2][3]), 181); // ╡
+        QCOMPARE(int(Cells()[2][3]), 181); // ╡
         QVERIFY(CanvasShowsGrid(*form));
         form->Undo1->trigger();
         form->Undo1->trigger();
-        QVERIFY(Cells == before);
+        QVERIFY(Cells() == before);
         QVERIFY(CanvasShowsGrid(*form));
         // Off again, the pen paints as it always did.
         QTest::keyClick(form.get(), Qt::Key_J);
         send(QEvent::MouseButtonPress, {5, 41}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {65, 41}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {65, 41}, Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(int(Cells[2][3]), 205);
+        QCOMPARE(int(Cells()[2][3]), 205);
     }
 
     void clickRepaintsOnlyItsCell()
@@ -411,7 +411,7 @@ private slots:
         const int codes[] = {176, 196, 205, 216, 215, 186, 179, 219};
         std::uniform_int_distribution<int> coord(-100000, 100000), small(-20, 820), kind(0, 3), pick(0, 2),
             mod(0, 7), bits(0, 7), codeIdx(0, 7), history(0, 9);
-        const nfo::Grid initial = Cells;
+        const nfo::Grid initial = Cells();
         Qt::MouseButtons held;
         for (int i = 0; i < 200000; ++i) {
             const bool near = rng() % 2;
@@ -450,26 +450,26 @@ private slots:
                 break;
             }
             if (i % 5000 == 0)
-                CurrentChar = std::uint8_t(codes[codeIdx(rng)]);
+                form->setCurrentChar(std::uint8_t(codes[codeIdx(rng)]));
             if (i % 20000 == 0)
                 form->Join1->toggle();
         }
-        QVERIFY(!StoredCells().isEmpty());
+        QVERIFY(!StoredCells(Cells()).isEmpty());
         QVERIFY(CanvasShowsGrid(*form));
-        for (const auto &row : Cells)
+        for (const auto &row : Cells())
             for (std::uint8_t code : row)
                 if (auto arms = nfo::ArmsOf(code))
                     QCOMPARE(int(nfo::GlyphForArms(*arms, nfo::Weight::Single)), int(code));
-        const nfo::Grid final = Cells;
+        const nfo::Grid final = Cells();
         int undone = 0;
         for (; form->Undo1->isEnabled(); ++undone)
             form->Undo1->trigger();
-        QVERIFY(Cells == initial);
+        QVERIFY(Cells() == initial);
         QVERIFY(CanvasShowsGrid(*form));
         // Steps undone in the storm and never redone lie beyond the final grid.
         for (int i = 0; i < undone; ++i)
             form->Redo1->trigger();
-        QVERIFY(Cells == final);
+        QVERIFY(Cells() == final);
         QVERIFY(CanvasShowsGrid(*form));
     }
 };

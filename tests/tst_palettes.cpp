@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-using namespace UMain;
 
 namespace {
 
@@ -42,11 +41,11 @@ QAction *Item(TForm1 &f, const QString &name)
 class TestPalettes : public QObject {
     Q_OBJECT
     std::unique_ptr<TForm1> form;
+    const nfo::Grid &Cells() const { return form->document().Cells(); }
     QTemporaryDir m_dir; // pictures of failures; kept once one is there
 private slots:
     void init()
     {
-        CurrentChar = 176;
         form = NewShownForm();
     }
     void cleanup() { form.reset(); }
@@ -72,7 +71,7 @@ private slots:
         QVERIFY(form->CharactersDock->isVisible());
         const QRect cell = picker->codeRect(std::uint8_t(code));
         QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, cell.center());
-        QCOMPARE(int(CurrentChar), code);
+        QCOMPARE(int(form->CurrentChar()), code);
         QCOMPARE(Checked(*form), checked);
         QVERIFY(form->CharStatus->text().contains(QString::number(code)));
         const QImage shown = picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -106,16 +105,16 @@ private slots:
     void slotKeys()
     {
         QTest::keyClick(form.get(), Qt::Key_F1);
-        QCOMPARE(int(CurrentChar), 196);
+        QCOMPARE(int(form->CurrentChar()), 196);
         QTest::keyClick(form.get(), Qt::Key_F10);
-        QCOMPARE(int(CurrentChar), 219);
+        QCOMPARE(int(form->CurrentChar()), 219);
         QCOMPARE(Checked(*form), QStringList{"n219"});
         QTest::mouseClick(form->Picker, Qt::LeftButton, Qt::NoModifier, form->Picker->codeRect('Q').center());
         QTest::keyClick(form.get(), Qt::Key_F3, Qt::ControlModifier);
         QVERIFY(form->NoteStatus->text().startsWith("F3 now holds 81"));
         QTest::keyClick(form.get(), Qt::Key_F1);
         QTest::keyClick(form.get(), Qt::Key_F3);
-        QCOMPARE(int(CurrentChar), int('Q'));
+        QCOMPARE(int(form->CurrentChar()), int('Q'));
         const QImage shown = form->Picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect slot = form->Picker->slotRect(2);
         QVERIFY(CellShowsGlyph(shown, slot.x() + 2, slot.y() + 2, *form->canvasAtlas(), 'Q'));
@@ -125,8 +124,8 @@ private slots:
         QTest::mouseClick(img, Qt::LeftButton, Qt::NoModifier, QPoint(2 * CellWidth + 3, 4 * CellHeight + 5));
         QTest::keyClick(form.get(), Qt::Key_F7);
         QTest::keyClick(form.get(), Qt::Key_F3);
-        QCOMPARE(int(Cells[4][2]), 176);
-        QCOMPARE(int(Cells[4][3]), int('Q'));
+        QCOMPARE(int(Cells()[4][2]), 176);
+        QCOMPARE(int(Cells()[4][3]), int('Q'));
         QCOMPARE(img->caret().topLeft(), QPoint(4 * CellWidth, 4 * CellHeight));
     }
 
@@ -188,7 +187,7 @@ private slots:
 
     void startState()
     {
-        QCOMPARE(int(CurrentChar), 176);
+        QCOMPARE(int(form->CurrentChar()), 176);
         QCOMPARE(Checked(*form), QStringList{"n176"});
     }
 
@@ -211,7 +210,7 @@ private slots:
         for (const QString &name : picks)
             Item(*form, name)->trigger();
         QCOMPARE(Checked(*form), QStringList{checked});
-        QCOMPARE(int(CurrentChar), code);
+        QCOMPARE(int(form->CurrentChar()), code);
     }
 
     void shortcutsWorkWhileClosed_data()
@@ -229,7 +228,7 @@ private slots:
         Item(*form, "N1961")->trigger();
         form->activateWindow();
         QTest::keyClick(form.get(), Qt::Key(key), Qt::ControlModifier);
-        QCOMPARE(int(CurrentChar), code);
+        QCOMPARE(int(form->CurrentChar()), code);
         QCOMPARE(Checked(*form).size(), 1);
     }
 
@@ -256,7 +255,7 @@ private slots:
         QTest::mouseClick(b, Qt::LeftButton, {}, ArrowPoint(b));
         QCOMPARE(opened, menu);
         QCOMPARE(at, b->mapToGlobal(QPoint(0, b->height())));
-        QCOMPARE(int(CurrentChar), 176); // closed without a pick
+        QCOMPARE(int(form->CurrentChar()), 176); // closed without a pick
     }
 
     void faceDoesNotOpen()
@@ -266,7 +265,7 @@ private slots:
         QTest::mouseClick(form->ToolButton5, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::qWait(80);
         QVERIFY(!opened);
-        QCOMPARE(int(CurrentChar), 176);
+        QCOMPARE(int(form->CurrentChar()), 176);
     }
 
     void pickWithMouse_data()
@@ -294,12 +293,12 @@ private slots:
             const QPoint p = menu->actionGeometry(Item(*form, item)).center();
             QTest::mouseMove(menu, p);
             QTest::mouseClick(menu, Qt::MouseButton(mouseButton), {}, p);
-            charInsideHandler = menu->isVisible() ? int(CurrentChar) : -1;
+            charInsideHandler = menu->isVisible() ? int(form->CurrentChar()) : -1;
             if (menu->isVisible())
                 menu->close();
         });
         QTest::mouseClick(b, Qt::LeftButton, {}, ArrowPoint(b));
-        QCOMPARE(int(CurrentChar), code);
+        QCOMPARE(int(form->CurrentChar()), code);
         if (code != 176)
             QCOMPARE(charInsideHandler, -1); // the pick closed the palette
     }

@@ -15,7 +15,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
-using namespace UMain;
 
 namespace {
 
@@ -40,9 +39,9 @@ void AnswerSizeDialog(QSize size)
     });
 }
 
-QSize GridSize()
+QSize GridSize(const nfo::Grid &cells)
 {
-    return {Cells.width(), Cells.height()};
+    return {cells.width(), cells.height()};
 }
 
 // A text file of `rows` lines, each holding its own number and a mark at its end.
@@ -96,7 +95,7 @@ private slots:
         art[45 * 80 + 79] = char(178);
         QVERIFY(WriteAll(path("art.vkl"), art));
         QVERIFY(form->openFile(path("art.vkl")));
-        const nfo::Grid before = Cells;
+        const nfo::Grid before = Cells();
         BoxSeen seen;
         AnswerSizeDialog(size);
         if (!question.isEmpty())
@@ -106,23 +105,23 @@ private slots:
         QCOMPARE(seen.shown, !question.isEmpty());
         if (seen.shown)
             QVERIFY2(seen.text.startsWith(question), qPrintable(seen.text));
-        QCOMPARE(GridSize(), after);
+        QCOMPARE(GridSize(Cells()), after);
         QCOMPARE(form->SizeStatus->text(), QString("%1 x %2").arg(after.width()).arg(after.height()));
         QCOMPARE(img->size(), QSize(after.width() * CellWidth, after.height() * CellHeight));
         QVERIFY(CanvasShowsGrid(*form));
         // A new size is one step, and undone the picture is clean again.
         if (after == QSize(80, 50)) {
-            QVERIFY(Cells == before);
+            QVERIFY(Cells() == before);
             return;
         }
         QVERIFY(form->isWindowModified());
         QCOMPARE(form->Undo1->text(), QString("&Undo new size"));
         form->Undo1->trigger();
-        QVERIFY(Cells == before);
+        QVERIFY(Cells() == before);
         QVERIFY(!form->isWindowModified());
         QVERIFY(CanvasShowsGrid(*form));
         form->Redo1->trigger();
-        QCOMPARE(GridSize(), after);
+        QCOMPARE(GridSize(Cells()), after);
     }
 
     // Of a picture too large to hold as one bitmap, the canvas holds what is
@@ -131,7 +130,7 @@ private slots:
     {
         QVERIFY(WriteAll(path("tall.nfo"), NumberedLines(10000)));
         QVERIFY(form->openFile(path("tall.nfo")));
-        QCOMPARE(GridSize(), QSize(80, 10000));
+        QCOMPARE(GridSize(Cells()), QSize(80, 10000));
         QCOMPARE(img->height(), 10000 * CellHeight);
         QVERIFY(img->banded());
         QScrollBar *bar = form->Frame11->verticalScrollBar();
@@ -145,9 +144,9 @@ private slots:
             QVERIFY(CanvasShowsGrid(*form));
         }
         const QPoint near((70 - 2) * CellWidth + 2, 9998 * CellHeight + 2);
-        CurrentChar = 176;
+        form->setCurrentChar(176);
         click(near);
-        QCOMPARE(int(Cells[9998][68]), 176);
+        QCOMPARE(int(Cells()[9998][68]), 176);
         QVERIFY(CanvasShowsGrid(*form));
         QVERIFY(form->Save1Click());
         QByteArray expected = NumberedLines(10000);
@@ -176,7 +175,7 @@ private slots:
         QCOMPARE(picture.size(), QSize(90 * CellWidth, 450 * CellHeight));
         for (int r = 0; r < 450; ++r)
             for (int c = 0; c < 90; ++c)
-                if (!CellShowsGlyph(picture, c * CellWidth, r * CellHeight, *form->canvasAtlas(), Cells[r][c]))
+                if (!CellShowsGlyph(picture, c * CellWidth, r * CellHeight, *form->canvasAtlas(), Cells()[r][c]))
                     QFAIL(qPrintable(QString("cell %1, %2").arg(c).arg(r)));
     }
 
@@ -195,7 +194,7 @@ private slots:
         QFETCH(QByteArray, written);
         QVERIFY(WriteAll(path("wide.nfo"), "\xC9" + QByteArray(92, '\xCD') + "\n"));
         QVERIFY(form->openFile(path("wide.nfo")));
-        QCOMPARE(GridSize(), QSize(93, 50));
+        QCOMPARE(GridSize(Cells()), QSize(93, 50));
         BoxSeen seen;
         AnswerFileDialog(path(name));
         AnswerBox(&seen);
@@ -221,8 +220,8 @@ private slots:
         AnswerFileDialog(path("art.nfo"));
         form->Load1->trigger();
         DropPendingAnswers();
-        QCOMPARE(int(Cells[0][3]), int(' '));
-        QCOMPARE(int(Cells[1][0]), 0xC0);
+        QCOMPARE(int(Cells()[0][3]), int(' '));
+        QCOMPARE(int(Cells()[1][0]), 0xC0);
         QCOMPARE(form->windowTitle(), QString("art.nfo[*]"));
         click({5, 5});
         QVERIFY(form->Save1Click());

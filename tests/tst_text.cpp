@@ -17,7 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace UMain;
 
 namespace {
 
@@ -58,7 +57,7 @@ class TestText : public QObject, FormFixture {
         clickCell(cell);
         QCOMPARE(img->caret(), QRect(cell.col * CellWidth, cell.row * CellHeight, CellWidth, CellHeight));
     }
-    void startFrom(const std::function<void()> &fill) { StartFrom(*form, fill); }
+    void startFrom(const std::function<void(nfo::Grid &)> &fill) { StartFrom(*form, fill); }
 
 private slots:
     void init() { openForm(); }
@@ -118,10 +117,10 @@ private slots:
         QFETCH(int, caretRow);
         QFETCH(int, caretCol);
         QFETCH(QString, note);
-        startFrom([&] { SetRow(2, before); });
+        startFrom([&](nfo::Grid &grid) { SetRow(grid, 2, before); });
         typeAt({2, col});
         Press(img, keys);
-        QCOMPARE((QStringList{RowText(2), RowText(3)}), rows);
+        QCOMPARE((QStringList{RowText(Cells(), 2), RowText(Cells(), 3)}), rows);
         QCOMPARE(img->caret().topLeft(), QPoint(caretCol * CellWidth, caretRow * CellHeight));
         QVERIFY(CanvasShowsGrid(*form));
         QVERIFY(form->NoteStatus->text().contains(note));
@@ -129,7 +128,7 @@ private slots:
         QVERIFY(!form->Join1->isChecked());
         QCOMPARE(QApplication::focusWidget(), img);
         // The caret is drawn over the canvas, never into the picture.
-        QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells[caretRow][caretCol], *form->canvasAtlas()));
+        QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells()[caretRow][caretCol], *form->canvasAtlas()));
     }
 
     // Alt+C centres the caret's row across the picture, or each row of a
@@ -150,11 +149,11 @@ private slots:
         QFETCH(bool, selection);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        startFrom([&] {
-            SetRow(2, before[0]);
-            SetRow(3, before[1]);
+        startFrom([&](nfo::Grid &grid) {
+            SetRow(grid, 2, before[0]);
+            SetRow(grid, 3, before[1]);
         });
-        const nfo::Grid start = Cells;
+        const nfo::Grid start = Cells();
         if (selection) {
             QTest::keyClick(form.get(), Qt::Key_S);
             SendMouse(img, QEvent::MouseButtonPress, QPoint(3, 2 * CellHeight + 5), Qt::LeftButton, Qt::LeftButton);
@@ -166,11 +165,11 @@ private slots:
             typeAt({2, 1});
         }
         QTest::keyClick(form.get(), Qt::Key_C, Qt::AltModifier);
-        QCOMPARE((QStringList{RowText(2), RowText(3)}), after);
+        QCOMPARE((QStringList{RowText(Cells(), 2), RowText(Cells(), 3)}), after);
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->Undo1->text(), QString("&Undo centre line"));
         form->Undo1->trigger();
-        QVERIFY(Cells == start);
+        QVERIFY(Cells() == start);
     }
 
     // The readout shows the caret's cell with the Text tool, and what a
@@ -244,14 +243,14 @@ private slots:
         QTRY_COMPARE(form->focusWidget(), img);
         QVERIFY(!form->menuBar()->activeAction());
         QTest::keyClick(form->focusWidget(), Qt::Key_B, Qt::NoModifier);
-        QCOMPARE(RowText(6), QString("ab"));
+        QCOMPARE(RowText(Cells(), 6), QString("ab"));
     }
 
     void enterOnTheLastRowStays()
     {
         typeAt({49, 3});
         Press(img, {"a", "<Enter>", "b"});
-        QCOMPARE(RowText(49), QString("   ab"));
+        QCOMPARE(RowText(Cells(), 49), QString("   ab"));
         QCOMPARE(img->caret().topLeft(), QPoint(5 * CellWidth, 49 * CellHeight));
         QVERIFY2(form->NoteStatus->text().contains("last row"), qPrintable(form->NoteStatus->text()));
     }
@@ -270,7 +269,7 @@ private slots:
         QCOMPARE(img->caret(), QRect());
         // Back to the pen: a left click paints again.
         clickCell({4, 4});
-        QCOMPARE(int(Cells[4][4]), 176);
+        QCOMPARE(int(Cells()[4][4]), 176);
     }
 
     void runsOfTypingAreOneStepEach()
@@ -280,32 +279,32 @@ private slots:
         QCOMPARE(form->Undo1->text(), QString("&Undo typing"));
         // Moving the caret ends the run; deleting is a run of its own.
         Press(img, {"<Left>", "Z", "<BS>", "<BS>", "xy"});
-        QCOMPARE(RowText(1), QString("axy"));
+        QCOMPARE(RowText(Cells(), 1), QString("axy"));
         form->Undo1->trigger();
-        QCOMPARE(RowText(1), QString("a"));
+        QCOMPARE(RowText(Cells(), 1), QString("a"));
         QCOMPARE(form->Redo1->text(), QString("&Redo typing"));
         QCOMPARE(form->Undo1->text(), QString("&Undo delete"));
         form->Undo1->trigger();
-        QCOMPARE(RowText(1), QString("abZ"));
+        QCOMPARE(RowText(Cells(), 1), QString("abZ"));
         form->Undo1->trigger();
-        QCOMPARE(RowText(1), QString("abc"));
+        QCOMPARE(RowText(Cells(), 1), QString("abc"));
         form->Undo1->trigger();
-        QCOMPARE(RowText(1), QString());
+        QCOMPARE(RowText(Cells(), 1), QString());
         QVERIFY(!form->Undo1->isEnabled());
         QVERIFY(CanvasShowsGrid(*form));
         // Typing after an undo starts a new step rather than joining the old one.
         Press(img, {"q"});
-        QCOMPARE(RowText(1), QString("   q"));
+        QCOMPARE(RowText(Cells(), 1), QString("   q"));
         form->Undo1->trigger();
-        QCOMPARE(RowText(1), QString());
+        QCOMPARE(RowText(Cells(), 1), QString());
     }
 
     void middleButtonStillBlanks()
     {
-        startFrom([] { SetRow(0, "abc"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 0, "abc"); });
         typeAt({0, 2});
         clickCell({0, 0}, Qt::MiddleButton);
-        QCOMPARE(RowText(0), QString(" bc"));
+        QCOMPARE(RowText(Cells(), 0), QString(" bc"));
         // The caret stays where the left click put it.
         QCOMPARE(img->caret().topLeft(), QPoint(2 * CellWidth, 0));
     }
@@ -314,14 +313,14 @@ private slots:
     // and a save writes the text back in the file's own format.
     void importOpensTheFile()
     {
-        startFrom([] { SetRow(40, "old art"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 40, "old art"); });
         const QByteArray record = QByteArray("SAUCE00") + QByteArray(121, '\0');
         const QByteArray nfo = QByteArray("\xDA\xC4\xBF\r\n\xB3\x41\xB3\r\n") + "\x1A" + record;
         QVERIFY(WriteAll(path("release.nfo"), nfo));
         QVERIFY(form->importText(path("release.nfo")));
-        QCOMPARE(RowText(0), QString("┌─┐"));
-        QCOMPARE(RowText(1), QString("│A│"));
-        QCOMPARE(RowText(40), QString()); // cells no line reaches are blank
+        QCOMPARE(RowText(Cells(), 0), QString("┌─┐"));
+        QCOMPARE(RowText(Cells(), 1), QString("│A│"));
+        QCOMPARE(RowText(Cells(), 40), QString()); // cells no line reaches are blank
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->windowTitle(), QString("release.nfo[*]"));
         QVERIFY(!form->isWindowModified());
@@ -387,14 +386,14 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.nfo")).constData(), 0600), 0);
         QVERIFY(WriteAll(path("big.nfo"), QByteArray()));
         QVERIFY(QFile::resize(path("big.nfo"), 33 << 20));
-        startFrom([] { SetRow(0, "kept"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 0, "kept"); });
         const QString target = name.startsWith('/') ? name : path(name);
         BoxSeen seen;
         AnswerBox(&seen);
         QVERIFY(!form->importText(target));
         QVERIFY(seen.shown);
         QVERIFY2(seen.text.contains('"' + target + '"') && seen.text.contains(reason), qPrintable(seen.text));
-        QCOMPARE(RowText(0), QString("kept"));
+        QCOMPARE(RowText(Cells(), 0), QString("kept"));
         QVERIFY(!form->Undo1->isEnabled());
         QCOMPARE(form->windowTitle(), QString("Untitled[*]"));
     }
@@ -416,7 +415,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, name);
         QFETCH(QByteArray, expected);
-        startFrom([] { SetRow(0, "╔═╗ hi"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 0, "╔═╗ hi"); });
         QStringList filters;
         AnswerFileDialog(path(name), &filters, filter);
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
@@ -435,11 +434,11 @@ private slots:
     void exportAsksAboutControlCodes()
     {
         QFETCH(bool, spaces);
-        startFrom([] {
-            SetRow(3, "a");
-            Cells[3][4] = 9;
-            Cells[5][0] = 27;
-            Cells[5][1] = 'b';
+        startFrom([](nfo::Grid &grid) {
+            SetRow(grid, 3, "a");
+            grid[3][4] = 9;
+            grid[5][0] = 27;
+            grid[5][1] = 'b';
         });
         AnswerFileDialog(path("ctl.nfo"));
         BoxSeen seen;
@@ -458,7 +457,7 @@ private slots:
         if (!qEnvironmentVariableIsSet("NFOPAINT_FAIL_SYNC"))
             QSKIP("needs the failing-sync fixture preloaded");
         QVERIFY(WriteAll(path("old.nfo"), "old bytes"));
-        startFrom([] { SetRow(0, "new"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 0, "new"); });
         BoxSeen seen;
         AnswerBox(&seen);
         QVERIFY(!form->exportText(path("old.nfo"), nfo::TextEncoding::Cp437));
@@ -470,10 +469,10 @@ private slots:
 
     void copyPutsTextAndCodes()
     {
-        startFrom([] {
-            SetRow(0, "┌─┐");
-            SetRow(2, "x");
-            Cells[2][2] = 1;
+        startFrom([](nfo::Grid &grid) {
+            SetRow(grid, 0, "┌─┐");
+            SetRow(grid, 2, "x");
+            grid[2][2] = 1;
         });
         form->Copy1->trigger();
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -481,7 +480,7 @@ private slots:
         QCOMPARE(data->text(), QString("┌─┐\n\nx ☺\n"));
         const QByteArray cells = data->data("application/x-nfopaint-cells");
         QCOMPARE(cells.size(), 4 + nfo::GridBytes);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(Cells.data()), nfo::GridBytes), cells.mid(4));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(Cells().data()), nfo::GridBytes), cells.mid(4));
     }
 
     void pasteWritesABlockAtTheCaret_data()
@@ -515,12 +514,12 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(data);
         typeAt({row, col});
         QTest::keyClick(img, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE((QStringList{RowText(row), RowText(row + 1)}), rows);
+        QCOMPARE((QStringList{RowText(Cells(), row), RowText(Cells(), row + 1)}), rows);
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
         QVERIFY(form->NoteStatus->text().contains(clipped ? QString::number(clipped) : QString("Pasted.")));
         form->Undo1->trigger();
-        QCOMPARE(RowText(row), QString());
+        QCOMPARE(RowText(Cells(), row), QString());
     }
 
     void pasteNeedsTheCaret()
@@ -530,7 +529,7 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(data);
         QTest::keyClick(form.get(), Qt::Key_T);
         form->Paste1->trigger();
-        QCOMPARE(RowText(0), QString());
+        QCOMPARE(RowText(Cells(), 0), QString());
         QVERIFY(form->NoteStatus->text().contains("Click where the text goes"));
     }
 };

@@ -17,7 +17,6 @@
 
 #include <random>
 
-using namespace UMain;
 
 namespace {
 
@@ -51,7 +50,7 @@ class TestTools : public QObject, FormFixture {
         SendMouse(img, QEvent::MouseMove, At(to), Qt::NoButton, b, mods);
         SendMouse(img, QEvent::MouseButtonRelease, At(to), b, Qt::NoButton, mods);
     }
-    void startFrom(const std::function<void()> &fill) { StartFrom(*form, fill); }
+    void startFrom(const std::function<void(nfo::Grid &)> &fill) { StartFrom(*form, fill); }
     // Whether a cell shows the glyph inside the outline that a selection draws on its edge.
     bool InsideShows(const QImage &image, nfo::Cell cell, std::uint8_t code)
     {
@@ -97,48 +96,48 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, current);
         QFETCH(QString, checked);
-        startFrom([&] { Cells[4][6] = std::uint8_t(code); });
+        startFrom([&](nfo::Grid &grid) { grid[4][6] = std::uint8_t(code); });
         choose(tool);
-        const nfo::Grid before = Cells;
+        const nfo::Grid before = Cells();
         click(At({4, 6}), Qt::RightButton);
-        QCOMPARE(int(CurrentChar), current);
+        QCOMPARE(int(form->CurrentChar()), current);
         QAction *mark = form->PaletteGroup->checkedAction();
         QCOMPARE(mark ? mark->objectName() : QString(), checked);
-        QVERIFY(Cells == before);
+        QVERIFY(Cells() == before);
         QVERIFY(!form->Undo1->isEnabled());
         QCOMPARE(form->NoteStatus->text().contains("Picked code"), tool != "text");
         // What was picked is what the left button paints.
         if (tool == "pen") {
             click(At({7, 7}));
-            QCOMPARE(int(Cells[7][7]), code);
+            QCOMPARE(int(Cells()[7][7]), code);
         }
     }
 
     void rightButtonDuringADragDoesNothing()
     {
-        startFrom([] { Cells[9][9] = 'Z'; });
+        startFrom([](nfo::Grid &grid) { grid[9][9] = 'Z'; });
         SendMouse(img, QEvent::MouseButtonPress, At({2, 2}), Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseMove, At({2, 5}), Qt::NoButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonPress, At({9, 9}), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
         SendMouse(img, QEvent::MouseButtonRelease, At({9, 9}), Qt::RightButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, At({2, 5}), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(int(CurrentChar), 176);
-        QCOMPARE(RowText(2), QString("  ") + QString(4, QChar(0x2591)));
-        QCOMPARE(int(Cells[9][9]), int('Z'));
+        QCOMPARE(int(form->CurrentChar()), 176);
+        QCOMPARE(RowText(Cells(), 2), QString("  ") + QString(4, QChar(0x2591)));
+        QCOMPARE(int(Cells()[9][9]), int('Z'));
     }
 
     void selectAllTakesTheWholePicture()
     {
         QVERIFY(form->resizePicture(100, 60));
-        startFrom([] {
-            Cells[0][0] = 'a';
-            Cells[59][99] = 'z';
+        startFrom([](nfo::Grid &grid) {
+            grid[0][0] = 'a';
+            grid[59][99] = 'z';
         });
         QTest::keyClick(form.get(), Qt::Key_A, Qt::ControlModifier);
         QVERIFY(form->findChild<QAction *>("Select1")->isChecked());
         QTest::keyClick(form.get(), Qt::Key_Delete);
-        QCOMPARE(int(Cells[0][0]), int(nfo::BlankChar));
-        QCOMPARE(int(Cells[59][99]), int(nfo::BlankChar));
+        QCOMPARE(int(Cells()[0][0]), int(nfo::BlankChar));
+        QCOMPARE(int(Cells()[59][99]), int(nfo::BlankChar));
     }
 
     void toolsAreOneGroup()
@@ -212,21 +211,21 @@ private slots:
         QFETCH(bool, shift);
         QFETCH(QStringList, rows);
         const bool blanks = button == Qt::MiddleButton;
-        startFrom([&] {
+        startFrom([&](nfo::Grid &grid) {
             if (blanks)
                 for (int r = 1; r <= 5; ++r)
-                    SetRow(r, "x█████x");
+                    SetRow(grid, r, "x█████x");
         });
-        CurrentChar = Code(glyph);
+        form->setCurrentChar(Code(glyph));
         choose(tool);
         drag({from.y(), from.x()}, {to.y(), to.x()}, Qt::MouseButton(button),
              shift ? Qt::ShiftModifier : Qt::NoModifier, {{from.y() + 3, from.x() + 3}});
-        QCOMPARE(Rows(1, 5), rows);
+        QCOMPARE(Rows(Cells(), 1, 5), rows);
         QVERIFY(CanvasShowsGrid(*form));
         // One step, whatever the shape.
         form->Undo1->trigger();
         QVERIFY(!form->Undo1->isEnabled());
-        QCOMPARE(Rows(1, 5), blanks ? QStringList(5, "x█████x") : QStringList(5, ""));
+        QCOMPARE(Rows(Cells(), 1, 5), blanks ? QStringList(5, "x█████x") : QStringList(5, ""));
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -256,15 +255,15 @@ private slots:
         QFETCH(bool, eightWay);
         QFETCH(QStringList, after);
         QFETCH(QString, far);
-        auto corner = [] {
+        auto corner = [this] {
             QStringList rows;
             for (int r = 0; r < 4; ++r)
-                rows << RowText(r).leftJustified(5).left(5);
+                rows << RowText(Cells(), r).leftJustified(5).left(5);
             return rows;
         };
-        startFrom([&] {
+        startFrom([&](nfo::Grid &grid) {
             for (int r = 0; r < walls.size(); ++r)
-                SetRow(r, walls[r]);
+                SetRow(grid, r, walls[r]);
         });
         choose("fill");
         const nfo::Cell cell{at.y(), at.x()};
@@ -272,7 +271,7 @@ private slots:
                   eightWay ? Qt::ShiftModifier : Qt::NoModifier);
         SendMouse(img, QEvent::MouseButtonRelease, At(cell), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(corner(), after);
-        QCOMPARE(QString(QChar(nfo::Cp437ToUnicode(Cells[30][40]))), far);
+        QCOMPARE(QString(QChar(nfo::Cp437ToUnicode(Cells()[30][40]))), far);
         QVERIFY(CanvasShowsGrid(*form));
         form->Undo1->trigger();
         QCOMPARE(corner(), walls);
@@ -282,10 +281,10 @@ private slots:
     void fillAtTheEdgeFillsTheGridAndAFillOfNothingIsNoStep()
     {
         choose("fill");
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         SendMouse(img, QEvent::MouseButtonPress, At({nfo::GridRows - 1, nfo::GridCols - 1}), Qt::LeftButton,
                   Qt::LeftButton);
-        for (const auto &row : Cells)
+        for (const auto &row : Cells())
             for (auto code : row)
                 QCOMPARE(int(code), 219);
         QVERIFY(CanvasShowsGrid(*form));
@@ -298,9 +297,9 @@ private slots:
 
     void previewLeavesNoTrace()
     {
-        startFrom([] { SetRow(3, "abcdefgh"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 3, "abcdefgh"); });
         choose("rect");
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         const QImage picture = img->picture().copy();
         SendMouse(img, QEvent::MouseButtonPress, At({1, 1}), Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseMove, At({5, 6}), Qt::NoButton, Qt::LeftButton);
@@ -315,20 +314,20 @@ private slots:
         QTest::keyClick(form.get(), Qt::Key_Escape);
         SendMouse(img, QEvent::MouseButtonRelease, At({2, 2}), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(shown(), picture);
-        QCOMPARE(RowText(3), QString("abcdefgh"));
+        QCOMPARE(RowText(Cells(), 3), QString("abcdefgh"));
         QVERIFY(!form->Undo1->isEnabled());
     }
 
     void switchingToolsCancelsADrag()
     {
         choose("line");
-        CurrentChar = 219;
+        form->setCurrentChar(219);
         SendMouse(img, QEvent::MouseButtonPress, At({1, 1}), Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseMove, At({1, 9}), Qt::NoButton, Qt::LeftButton);
         choose("rect");
         SendMouse(img, QEvent::MouseMove, At({4, 9}), Qt::NoButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, At({4, 9}), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(Rows(0, 6).join(""), QString());
+        QCOMPARE(Rows(Cells(), 0, 6).join(""), QString());
         QVERIFY(!form->Undo1->isEnabled());
         QCOMPARE(shown(), img->picture());
     }
@@ -346,7 +345,7 @@ private slots:
     {
         QFETCH(bool, over);
         QFETCH(QString, row);
-        startFrom([] { SetRow(3, "XXXX"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 3, "XXXX"); });
         auto *data = new QMimeData;
         data->setData("application/x-nfopaint-cells", QByteArray("\x03\x00\x01\x00" "a b", 7));
         QGuiApplication::clipboard()->setMimeData(data);
@@ -358,11 +357,11 @@ private slots:
         SendMouse(img, QEvent::MouseMove, At({3, 0}), Qt::NoButton, Qt::NoButton);
         QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
         // Floating at the pointer, and shown as it will be laid down.
-        QCOMPARE(RowText(3), QString("XXXX"));
+        QCOMPARE(RowText(Cells(), 3), QString("XXXX"));
         QVERIFY(InsideShows(shown(), {3, 1}, over ? 'X' : ' '));
         QVERIFY(InsideShows(shown(), {3, 2}, 'b'));
         QTest::keyClick(form.get(), Qt::Key_Return);
-        QCOMPARE(RowText(3), row);
+        QCOMPARE(RowText(Cells(), 3), row);
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -386,58 +385,58 @@ private slots:
         QFETCH(QPoint, from);
         QFETCH(QList<int>, keys);
         QFETCH(QPoint, to);
-        startFrom([&] {
-            Cells[from.y()][from.x()] = 'a';
-            Cells[from.y()][from.x() + 1] = 'b';
-            Cells[from.y() + 1][from.x()] = 'c';
-            Cells[from.y() + 1][from.x() + 1] = 'd';
+        startFrom([&](nfo::Grid &grid) {
+            grid[from.y()][from.x()] = 'a';
+            grid[from.y()][from.x() + 1] = 'b';
+            grid[from.y() + 1][from.x()] = 'c';
+            grid[from.y() + 1][from.x() + 1] = 'd';
         });
-        const nfo::Grid before = Cells;
+        const nfo::Grid before = Cells();
         choose("select");
         drag({from.y(), from.x()}, {from.y() + 1, from.x() + 1});
         for (int k : keys)
             QTest::keyClick(form.get(), Qt::Key(k & ~int(Qt::KeyboardModifierMask)),
                             Qt::KeyboardModifiers(k & int(Qt::KeyboardModifierMask)));
         QTest::keyClick(form.get(), Qt::Key_Return);
-        QCOMPARE(QString(QChar(Cells[to.y()][to.x()])) + QChar(Cells[to.y()][to.x() + 1])
-                     + QChar(Cells[to.y() + 1][to.x()]) + QChar(Cells[to.y() + 1][to.x() + 1]),
+        QCOMPARE(QString(QChar(Cells()[to.y()][to.x()])) + QChar(Cells()[to.y()][to.x() + 1])
+                     + QChar(Cells()[to.y() + 1][to.x()]) + QChar(Cells()[to.y() + 1][to.x() + 1]),
                  QString("abcd"));
-        QCOMPARE(nfo::FindUnsafeCells(Cells).count, 0);
+        QCOMPARE(nfo::FindUnsafeCells(Cells()).count, 0);
         QVERIFY(CanvasShowsGrid(*form));
         if (from != to) {
             QCOMPARE(form->Undo1->text(), QString("&Undo move"));
             form->Undo1->trigger();
-            QVERIFY(Cells == before);
+            QVERIFY(Cells() == before);
         }
     }
 
     // After a move is undone, the selection is back where its cells are: Delete blanks them there.
     void undoneMoveTakesTheOutlineBack()
     {
-        startFrom([] { SetRow(1, " ab"); });
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 1, " ab"); });
         choose("select");
         drag({1, 1}, {1, 2});
         drag({1, 1}, {4, 4});
-        QCOMPARE(RowText(4), QString("    ab"));
+        QCOMPARE(RowText(Cells(), 4), QString("    ab"));
         form->Undo1->trigger();
-        QCOMPARE(RowText(1), QString(" ab"));
+        QCOMPARE(RowText(Cells(), 1), QString(" ab"));
         form->Delete1->trigger();
-        QCOMPARE(RowText(1), QString());
+        QCOMPARE(RowText(Cells(), 1), QString());
         form->Undo1->trigger();
         form->Redo1->trigger();
         form->Undo1->trigger();
-        QCOMPARE(RowText(1), QString(" ab"));
+        QCOMPARE(RowText(Cells(), 1), QString(" ab"));
         // Redone, it goes with the cells again.
         form->Redo1->trigger();
         form->Delete1->trigger();
-        QCOMPARE(RowText(4), QString());
+        QCOMPARE(RowText(Cells(), 4), QString());
     }
 
     void selectionCopiesAndCuts()
     {
-        startFrom([] {
-            SetRow(1, "ab┌┐");
-            SetRow(2, "cd└┘");
+        startFrom([](nfo::Grid &grid) {
+            SetRow(grid, 1, "ab┌┐");
+            SetRow(grid, 2, "cd└┘");
         });
         choose("select");
         drag({1, 2}, {2, 3});
@@ -450,12 +449,12 @@ private slots:
         QCOMPARE(data->text(), QString("┌┐\n└┘\n"));
         QCOMPARE(data->data("application/x-nfopaint-cells"), QByteArray("\x02\x00\x02\x00\xDA\xBF\xC0\xD9", 8));
         form->Cut1->trigger();
-        QCOMPARE(Rows(1, 2), (QStringList{"ab", "cd"}));
+        QCOMPARE(Rows(Cells(), 1, 2), (QStringList{"ab", "cd"}));
         QCOMPARE(form->Undo1->text(), QString("&Undo cut"));
         form->Undo1->trigger();
-        QCOMPARE(Rows(1, 2), (QStringList{"ab┌┐", "cd└┘"}));
+        QCOMPARE(Rows(Cells(), 1, 2), (QStringList{"ab┌┐", "cd└┘"}));
         form->Redo1->trigger();
-        QCOMPARE(Rows(1, 2), (QStringList{"ab", "cd"}));
+        QCOMPARE(Rows(Cells(), 1, 2), (QStringList{"ab", "cd"}));
         QVERIFY(CanvasShowsGrid(*form));
         // Escape clears the selection; Copy then takes the whole picture.
         QTest::keyClick(form.get(), Qt::Key_Escape);
@@ -474,25 +473,25 @@ private slots:
     void moveAndCopyByDragging()
     {
         QFETCH(bool, ctrl);
-        startFrom([] {
-            SetRow(1, " xy");
-            SetRow(2, " zw");
+        startFrom([](nfo::Grid &grid) {
+            SetRow(grid, 1, " xy");
+            SetRow(grid, 2, " zw");
         });
         choose("select");
         drag({1, 1}, {2, 2});
         drag({1, 1}, {3, 4}, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, {{2, 3}});
         const QStringList expected = ctrl ? QStringList{" xy", " zw", "    xy", "    zw", ""}
                                           : QStringList{"", "", "    xy", "    zw", ""};
-        QCOMPARE(Rows(1, 5), expected);
+        QCOMPARE(Rows(Cells(), 1, 5), expected);
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->Undo1->text(), ctrl ? QString("&Undo copy") : QString("&Undo move"));
         form->Undo1->trigger();
-        QCOMPARE(Rows(1, 5), (QStringList{" xy", " zw", "", "", ""}));
+        QCOMPARE(Rows(Cells(), 1, 5), (QStringList{" xy", " zw", "", "", ""}));
         form->Redo1->trigger();
-        QCOMPARE(Rows(1, 5), expected);
+        QCOMPARE(Rows(Cells(), 1, 5), expected);
         // The moved block stays selected: Delete blanks it.
         form->Delete1->trigger();
-        QCOMPARE(Rows(3, 2), (QStringList{"", ""}));
+        QCOMPARE(Rows(Cells(), 3, 2), (QStringList{"", ""}));
         QCOMPARE(form->Undo1->text(), QString("&Undo delete"));
         QVERIFY(CanvasShowsGrid(*form));
     }
@@ -510,18 +509,18 @@ private slots:
         QApplication::sendEvent(img, &leave);
         form->Paste1->trigger();
         // Floating at the selection's corner: nothing is in the picture yet.
-        QCOMPARE(Rows(48, 2), (QStringList{"", ""}));
+        QCOMPARE(Rows(Cells(), 48, 2), (QStringList{"", ""}));
         QVERIFY(InsideShows(shown(), {48, 78}, 'a'));
         QVERIFY2(form->NoteStatus->text().contains("2 cells lie beyond"), qPrintable(form->NoteStatus->text()));
         // Dragged one cell up and laid down with Enter: its right column stays beyond the edge.
         drag({48, 79}, {47, 79});
         QTest::keyClick(form.get(), Qt::Key_Return);
-        QCOMPARE(Rows(47, 3), (QStringList{QString(78, ' ') + "ab", QString(78, ' ') + "de", ""}));
+        QCOMPARE(Rows(Cells(), 47, 3), (QStringList{QString(78, ' ') + "ab", QString(78, ' ') + "de", ""}));
         QVERIFY(form->NoteStatus->text().contains("2 cells lay beyond"));
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
         form->Undo1->trigger();
-        QCOMPARE(Rows(47, 3), (QStringList{"", "", ""}));
+        QCOMPARE(Rows(Cells(), 47, 3), (QStringList{"", "", ""}));
         // Escape throws a floating block away; a click outside lays it down.
         form->Paste1->trigger();
         QVERIFY(shown() != img->picture());
@@ -575,20 +574,20 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(int, axis);
         QFETCH(QStringList, rows);
-        startFrom([] {
-            SetRow(0, " ╞▌x");
-            SetRow(1, " ┌└▄");
-            SetRow(2, "q");
+        startFrom([](nfo::Grid &grid) {
+            SetRow(grid, 0, " ╞▌x");
+            SetRow(grid, 1, " ┌└▄");
+            SetRow(grid, 2, "q");
         });
         choose("select");
         if (selected)
             drag({0, 1}, {1, 3});
         (axis == int(nfo::Axis::Horizontal) ? form->FlipH1 : form->FlipV1)->trigger();
-        QCOMPARE(Rows(0, 3), rows);
+        QCOMPARE(Rows(Cells(), 0, 3), rows);
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->Undo1->text(), QString("&Undo flip"));
         form->Undo1->trigger();
-        QCOMPARE(Rows(0, 3), (QStringList{" ╞▌x", " ┌└▄", "q"}));
+        QCOMPARE(Rows(Cells(), 0, 3), (QStringList{" ╞▌x", " ┌└▄", "q"}));
     }
 
     void mirrorTables()
@@ -635,7 +634,7 @@ private slots:
             } else {
                 (rng() % 3 == 0 ? form->Cut1 : rng() % 2 ? form->Copy1 : form->Paste1)->trigger();
             }
-            CurrentChar = std::uint8_t(176 + rng() % 48);
+            form->setCurrentChar(std::uint8_t(176 + rng() % 48));
             // Paint now and then, so that what a repaint misses stays on the screen.
             if (i % 5 == 0)
                 QCoreApplication::processEvents();

@@ -84,7 +84,7 @@ void Run(Tool &tool, nfo::Document &doc, const QString &script, std::uint8_t cur
     for (const QString &event : script.split(';', Qt::SkipEmptyParts)) {
         const QStringList parts = event.trimmed().split(' ');
         const QChar kind = parts[0][0];
-        const ToolContext c{doc.grid(), current, joining, 1, doc.openStep()};
+        const ToolContext c{doc.Cells(), current, joining, 1, doc.openStep()};
         CellEvent e;
         if (parts.size() > 2) {
             const QStringList at = parts[1].split(',');
@@ -262,11 +262,11 @@ private slots:
         const auto t = Make(tool);
         const auto current = *nfo::Cp437FromUnicode(glyph.front().unicode());
         Run(*t, doc, events, current, joining);
-        QCOMPARE(GridText(grid), after);
+        QCOMPARE(GridText(doc.Cells()), after);
         QCOMPARE(OverlayText(*t), preview);
         // Each step undoes whole, neighbours included.
         QCOMPARE(UndoAll(doc), steps);
-        QVERIFY(grid == before);
+        QVERIFY(doc.Cells() == before);
     }
 
     // The pen draws the cells just beyond the grid, for a glyph that reaches
@@ -279,7 +279,7 @@ private slots:
         int beyond = 0;
         Run(pen, doc, "P 0,0 L; M 0,-1 L; M -1,-1 L; M -5,-5 L; R -5,-5 L", 219, false, &beyond);
         QCOMPARE(beyond, 2); // (0,-1) and (-1,-1); (-5,-5) lies beyond any glyph's reach
-        QCOMPARE(int(grid.at({0, 0})), 219);
+        QCOMPARE(int(doc.Cells().at({0, 0})), 219);
     }
 
     // Every tool at the edges of pictures of other sizes: presses and drags
@@ -335,15 +335,15 @@ private slots:
         Run(*t, doc, events, 219, false);
         if (seeded) {
             ToolResult r;
-            t->finish({doc.grid(), 219, false, 1, doc.openStep()}, r);
+            t->finish({doc.Cells(), 219, false, 1, doc.openStep()}, r);
             doc.commit(r.edit, r.kind == nfo::StepKind::None ? nfo::StepKind::Move : r.kind);
         }
         for (const QPoint p : written)
-            QVERIFY2(grid.at({p.y(), p.x()}) != nfo::BlankChar, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
-        QCOMPARE(int(std::count_if(grid.data(), grid.data() + grid.size(), [](std::uint8_t c) { return c != nfo::BlankChar; })),
+            QVERIFY2(doc.Cells().at({p.y(), p.x()}) != nfo::BlankChar, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        QCOMPARE(int(std::count_if(doc.Cells().data(), doc.Cells().data() + doc.Cells().size(), [](std::uint8_t c) { return c != nfo::BlankChar; })),
                  count);
         UndoAll(doc);
-        QVERIFY(grid == before);
+        QVERIFY(doc.Cells() == before);
     }
 };
 

@@ -10,15 +10,15 @@
 #include <QPainter>
 
 CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer &renderer, ImageView *view,
-                                   const std::uint8_t &currentChar, QObject *parent)
-    : QObject(parent), m_document(document), m_renderer(renderer), m_view(view), m_current(currentChar)
+                                   QObject *parent)
+    : QObject(parent), m_document(document), m_renderer(renderer), m_view(view)
 {
     view->setOverlay(this);
 }
 
 ToolContext CanvasController::context() const
 {
-    return {m_document.grid(), m_current, m_joining, m_renderer.overhang(), m_document.openStep()};
+    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep()};
 }
 
 void CanvasController::apply()
@@ -48,8 +48,8 @@ void CanvasController::press(MouseButton button, ShiftState shift, nfo::Cell cel
 {
     // The right button picks a cell's code: never during a gesture, nor where it would type.
     if (button == MouseButton::mbRight) {
-        if (!m_held && m_tool != ToolKind::Text && m_document.grid().contains(cell))
-            emit picked(cell, m_document.grid().at(cell));
+        if (!m_held && m_tool != ToolKind::Text && m_document.Cells().contains(cell))
+            emit picked(cell, m_document.Cells().at(cell));
         return;
     }
     const ToolContext c = context();
@@ -113,7 +113,7 @@ void CanvasController::fitToPicture()
 {
     m_held.reset();
     active().cancel(context(), m_result);
-    const nfo::Grid &grid = m_document.grid();
+    const nfo::Grid &grid = m_document.Cells();
     if (const auto s = m_select.selection()) {
         const nfo::CellBounds kept = grid.clip(*s);
         m_select.setSelection(kept.empty() ? std::nullopt : std::optional(kept), m_result);
@@ -266,7 +266,7 @@ int CanvasController::pasteText(const nfo::TextBlock &block)
 
 nfo::CellBounds CanvasController::selectionOrAll() const
 {
-    return m_select.selection().value_or(m_document.grid().bounds());
+    return m_select.selection().value_or(m_document.Cells().bounds());
 }
 
 void CanvasController::setOver(bool over)
@@ -307,7 +307,7 @@ void CanvasController::stepThroughHistory(bool back)
 
 bool CanvasController::centreLine()
 {
-    const nfo::Grid &grid = m_document.grid();
+    const nfo::Grid &grid = m_document.Cells();
     std::optional<nfo::CellBounds> block;
     if (textMode() && m_text.caret())
         block = nfo::CellBounds{m_text.caret()->row, m_text.caret()->row, 0, grid.width() - 1};
@@ -326,14 +326,14 @@ bool CanvasController::centreLine()
 void CanvasController::selectAll()
 {
     m_select.finish(context(), m_result);
-    m_select.setSelection(m_document.grid().bounds(), m_result);
+    m_select.setSelection(m_document.Cells().bounds(), m_result);
     apply();
 }
 
 void CanvasController::blank(nfo::CellBounds bounds, nfo::StepKind kind)
 {
     endStroke();
-    const nfo::Grid &grid = m_document.grid();
+    const nfo::Grid &grid = m_document.Cells();
     const nfo::CellBounds b = grid.clip(bounds);
     for (int r = b.firstRow; r <= b.lastRow; ++r)
         for (int c = b.firstCol; c <= b.lastCol; ++c)
@@ -363,7 +363,7 @@ nfo::Cell CanvasController::firstVisibleCell() const
     const QRect seen = m_view->visibleRegion().boundingRect();
     const int z = m_view->zoom();
     const nfo::CellBounds cells = m_renderer.cellsIn(QRect(seen.topLeft() / z, QSize(1, 1)));
-    return m_document.grid().clamp({cells.firstRow, cells.firstCol});
+    return m_document.Cells().clamp({cells.firstRow, cells.firstCol});
 }
 
 bool CanvasController::hasCells() const

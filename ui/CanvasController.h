@@ -31,7 +31,9 @@ class CanvasController : public QObject, public CanvasOverlay {
     Q_OBJECT
 public:
     CanvasController(nfo::Document &document, nfo::CanvasRenderer &renderer, ImageView *view,
-                     const std::uint8_t &currentChar, QObject *parent = nullptr);
+                     QObject *parent = nullptr);
+    // What the left button draws from now on.
+    void setCurrentChar(std::uint8_t code) { m_current = code; }
 
     // Switching tools ends a drag, lays a floating block down, and keeps the
     // selection only for the Select tool.
@@ -133,7 +135,7 @@ private:
     nfo::Document &m_document;
     nfo::CanvasRenderer &m_renderer;
     ImageView *m_view;
-    const std::uint8_t &m_current;
+    std::uint8_t m_current = 176;
     bool m_joining = false;
     ToolKind m_tool = ToolKind::Pen;
     std::optional<MouseButton> m_held;

@@ -2,7 +2,7 @@
 
 #include "CanvasController.h"
 #include "StatusPanel.h"
-#include "UMain.h"
+#include "WindowText.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -12,7 +12,7 @@
 CharacterChoice::CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas,
                                  std::function<const nfo::GlyphAtlas *()> atlas)
     : QObject(window), m_window(window), m_status(status), m_canvas(canvas),
-      m_picker(new CharacterPicker(std::move(atlas))), m_dock(new QDockWidget(TForm1::tr("Characters"), window))
+      m_picker(new CharacterPicker(std::move(atlas))), m_dock(new QDockWidget(Tr("Characters"), window))
 {
     m_picker->setSlots(m_slots);
     m_dock->setObjectName("CharactersDock");
@@ -34,15 +34,15 @@ int CharacterChoice::dockRoom() const
 
 void CharacterChoice::set(std::uint8_t code)
 {
-    UMain::CurrentChar = code;
+    m_current = code;
     show();
 }
 
 void CharacterChoice::show()
 {
-    m_status.showCurrentChar(UMain::CurrentChar);
-    m_picker->setCurrent(UMain::CurrentChar);
-    emit changed(UMain::CurrentChar);
+    m_status.showCurrentChar(m_current);
+    m_picker->setCurrent(m_current);
+    emit changed(m_current);
 }
 
 void CharacterChoice::glyphsChanged()
@@ -60,7 +60,7 @@ void CharacterChoice::useSlot(int slot)
 
 void CharacterChoice::storeSlot(int slot)
 {
-    m_slots[std::size_t(slot)] = UMain::CurrentChar;
+    m_slots[std::size_t(slot)] = m_current;
     m_picker->setSlots(m_slots);
-    m_status.showNote(TForm1::tr("F%1 now holds %2.").arg(slot + 1).arg(GlyphDescription(UMain::CurrentChar)));
+    m_status.showNote(Tr("F%1 now holds %2.").arg(slot + 1).arg(GlyphDescription(m_current)));
 }

@@ -26,6 +26,8 @@ public:
     // The width that the picker takes beside the frame while docked.
     int dockRoom() const;
 
+    // What a left click paints; 176 at start.
+    std::uint8_t CurrentChar() const { return m_current; }
     void set(std::uint8_t code);
     // The canvas's font changed: the picker, and through `changed` the palettes, draw anew.
     void glyphsChanged();
@@ -43,6 +45,7 @@ private:
     QMainWindow *m_window;
     StatusPanel &m_status;
     CanvasController &m_canvas;
+    std::uint8_t m_current = 176;
     CharacterPicker *m_picker;
     QDockWidget *m_dock;
     // The box and shade set that NFO art uses most.

@@ -27,7 +27,7 @@ void ClipboardCommands::copy()
     m_canvas.drop();
     const bool all = !m_canvas.selection();
     const nfo::CellBounds block = m_canvas.selectionOrAll();
-    const nfo::Grid &grid = m_document.grid();
+    const nfo::Grid &grid = m_document.Cells();
     auto *data = new QMimeData;
     const std::string text = nfo::EncodeText(grid, block, nfo::TextEncoding::Utf8, "\n");
     data->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));

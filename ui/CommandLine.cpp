@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CommandLineOptions.h"
 #include "UMain.h"
+#include "WindowText.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -32,7 +33,7 @@ CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **a
     return parsed;
 }
 
-int UMain::Run(int &argc, char **argv, QObject *startupFilter)
+int UMain::Run(int &argc, char **argv, TForm1 *&mainForm, QObject *startupFilter)
 {
     Application app(argc, argv);
     app.setApplicationVersion(QStringLiteral(NFOPAINT_VERSION));
@@ -40,13 +41,16 @@ int UMain::Run(int &argc, char **argv, QObject *startupFilter)
     if (startupFilter)
         app.installEventFilter(startupFilter);
     std::unique_ptr<TForm1> form(CreateForm());
+    mainForm = form.get();
     form->show();
     if (line.file && !line.representable)
         Application::ShowError(
-            TForm1::tr("Cannot open file \"%1\". Its name is not valid in the encoding of this system's file names.")
+            Tr("Cannot open file \"%1\". Its name is not valid in the encoding of this system's file names.")
                 .arg(*line.file),
             form.get());
     else if (line.file)
         form->openFiles(line.files);
-    return app.exec();
+    const int status = app.exec();
+    mainForm = nullptr;
+    return status;
 }

@@ -158,12 +158,12 @@ bool FileCommands::mayReplace(const QString &path, bool chosen)
 
 bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextFormat> &format, bool chosen)
 {
-    if (!format && (m_document.grid().width() != nfo::GridCols || m_document.grid().height() != nfo::GridRows)) {
+    if (!format && (m_document.Cells().width() != nfo::GridCols || m_document.Cells().height() != nfo::GridRows)) {
         Application::ShowError(Tr("Cannot save \"%1\" as a grid file. Grid files hold 80 x 50 cells; this picture "
                                   "is %2 x %3. Save it as text (.nfo or .txt) instead.")
                                    .arg(path)
-                                   .arg(m_document.grid().width())
-                                   .arg(m_document.grid().height()),
+                                   .arg(m_document.Cells().width())
+                                   .arg(m_document.Cells().height()),
                                m_window);
         return false;
     }
@@ -326,7 +326,7 @@ bool FileCommands::mayWriteAsText(nfo::TextEncoding encoding)
 {
     if (encoding != nfo::TextEncoding::Cp437)
         return true;
-    const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(m_document.grid());
+    const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(m_document.Cells());
     if (unsafe.count == 0)
         return true;
     auto box = Application::PlainBox(
@@ -351,7 +351,7 @@ bool FileCommands::exportTextTo(const QString &path, nfo::TextEncoding encoding,
         encoding = *kind == NamedAs::Nfo ? nfo::TextEncoding::Cp437 : nfo::TextEncoding::Utf8;
     if (!mayReplace(path, chosen) || !mayWriteAsText(encoding))
         return false;
-    const std::string text = nfo::EncodeText(m_document.grid(), encoding);
+    const std::string text = nfo::EncodeText(m_document.Cells(), encoding);
     if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())))) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;

@@ -32,16 +32,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace UMain {
-nfo::Grid Cells = nfo::NewGrid();
-int CellWidth = 0;
-int CellHeight = 0;
-std::uint8_t CurrentChar = 176;
-TForm1 *Form1 = nullptr;
-} // namespace UMain
-
-using namespace UMain;
-
 namespace {
 
 constexpr int ClientWidth = 692;
@@ -102,20 +92,20 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // The flow: the document writes the cells, the renderer draws what it
     // wrote, the view repaints what the renderer drew.
     ImageView *img = Frame11->img;
-    m_document = new nfo::Document(Cells, this);
-    m_renderer = new nfo::CanvasRenderer(Cells, *img, this);
+    m_document = new nfo::Document(this);
+    m_renderer = new nfo::CanvasRenderer(m_document->Cells(), *img, this);
     connect(m_document, &nfo::Document::cellsChanged, m_renderer, &nfo::CanvasRenderer::drawCells);
     connect(m_document, &nfo::Document::replaced, this, &TForm1::pictureReplaced);
     connect(m_renderer, &nfo::CanvasRenderer::damaged, img, qOverload<const QRect &>(&ImageView::showPart));
     connect(img, &ImageView::uncovered, m_renderer, &nfo::CanvasRenderer::cover, Qt::DirectConnection);
-    m_canvas = new CanvasController(*m_document, *m_renderer, img, CurrentChar, this);
+    m_canvas = new CanvasController(*m_document, *m_renderer, img, this);
     m_files = new FileCommands(this, *m_document, *m_renderer, img);
     m_clipboard = new ClipboardCommands(*m_document, *m_canvas, this);
     m_fonts = new FontCommands(this, *m_renderer);
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName("StatusBar1");
-    m_status = new StatusPanel(StatusBar1, Cells);
+    m_status = new StatusPanel(StatusBar1, m_document->Cells());
     CellStatus = m_status->CellStatus;
     CharStatus = m_status->CharStatus;
     NoteStatus = m_status->NoteStatus;
@@ -129,6 +119,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Picker = m_chars->picker();
     CharactersDock = m_chars->dock();
     m_actions = new MainActions(*this);
+    connect(m_chars, &CharacterChoice::changed, m_canvas, &CanvasController::setCurrentChar);
     connect(m_chars, &CharacterChoice::changed, this,
             [this](std::uint8_t code) { m_actions->showCurrentChar(code, canvasAtlas()); });
 
@@ -178,7 +169,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     });
 
     m_actions->showHistory(*m_document);
-    m_chars->set(CurrentChar);
+    m_chars->set(m_chars->CurrentChar());
     m_status->showSize();
     showToolMode();
     setZoom(1);
@@ -221,11 +212,7 @@ void TForm1::showIcon()
     setWindowIcon(icon);
 }
 
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 // ---- Start-up ------------------------------------------------------------
 
@@ -261,9 +248,7 @@ void TForm1::MeasureCell()
     // The window's canvas gets the Terminal font at 14 points; the cell is the
     // text height, then the text width, of code 176.
     const auto atlas = nfo::SharedTerminalAtlas(m_fonts->terminalPixels());
-    CellHeight = atlas->height();
-    CellWidth = atlas->width(176);
-    m_renderer->setCellSize({CellWidth, CellHeight});
+    m_renderer->setCellSize({atlas->width(176), atlas->height()});
 }
 
 void TForm1::SizeCanvas()
@@ -273,7 +258,8 @@ void TForm1::SizeCanvas()
 
 void TForm1::fitCanvas()
 {
-    const nfo::PixelPoint size = nfo::CanvasSize({CellWidth, CellHeight}, Cells.width(), Cells.height());
+    const nfo::Grid &Cells = m_document->Cells();
+    const nfo::PixelPoint size = nfo::CanvasSize(m_renderer->cellSize(), Cells.width(), Cells.height());
     Frame11->img->setCanvasSize(QSize(size.x, size.y));
 }
 
@@ -318,7 +304,7 @@ void TForm1::PrimeFontDialog()
 
 std::optional<nfo::Cell> TForm1::cellAt(int X, int Y) const
 {
-    const nfo::CellSize cs{CellWidth, CellHeight};
+    const nfo::CellSize cs = m_renderer->cellSize();
     return cs.valid() ? std::optional(nfo::CellOfPoint(X, Y, cs)) : std::nullopt;
 }
 
@@ -361,17 +347,19 @@ void TForm1::pointerAt(std::optional<nfo::Cell> cell)
     m_canvas->setPointer(cell);
 }
 
-void TForm1::PaintCell(int X, int Y, ImageView *image, std::uint8_t code)
-{
-    // The canvas's bitmap may hold only a band of it.
-    QImage &bitmap = image->picture();
-    const QPoint o = image->pictureOrigin();
-    image->showPart(m_renderer->paintCell(X - o.x(), Y - o.y(), bitmap, code).translated(o));
-}
-
 void TForm1::RedrawGrid()
 {
     m_renderer->redrawAll();
+}
+
+std::uint8_t TForm1::CurrentChar() const
+{
+    return m_chars->CurrentChar();
+}
+
+nfo::CellSize TForm1::cellSize() const
+{
+    return m_renderer->cellSize();
 }
 
 const nfo::GlyphAtlas *TForm1::canvasAtlas() const
@@ -531,7 +519,7 @@ void TForm1::FlipV1Click()
 
 void TForm1::Size1Click()
 {
-    if (const auto size = AskPictureSize(this, Cells.width(), Cells.height()))
+    if (const auto size = AskPictureSize(this, m_document->Cells().width(), m_document->Cells().height()))
         resizePicture(size->width(), size->height());
 }
 

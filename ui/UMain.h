@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellGeometry.h"
 #include "Grid.h"
 #include "ShiftState.h"
 #include "Tool.h"
@@ -110,15 +111,19 @@ public:
     void useSlot(int slot);
     void storeSlot(int slot);
 
-    void PaintCell(int X, int Y, ImageView *image, std::uint8_t code);
     void RedrawGrid();
 
+    // What a left click paints.
+    std::uint8_t CurrentChar() const;
+    // The pixel size of a cell, measured once at start.
+    nfo::CellSize cellSize() const;
     // The canvas's current glyphs.
     const nfo::GlyphAtlas *canvasAtlas() const;
     void setCanvasFont(const QFont &font);
     bool isModified() const;
     QString currentFile() const;
     nfo::Document &document() { return *m_document; }
+    const nfo::Document &document() const { return *m_document; }
 
     QFileDialog *od1();
     QFileDialog *sd1();
@@ -235,26 +240,19 @@ private:
     CharacterChoice *m_chars;
 };
 
-// The program-wide values, owned here for the whole run.
 namespace UMain {
-extern nfo::Grid Cells;
-extern int CellWidth;
-extern int CellHeight;
-extern std::uint8_t CurrentChar;
-extern TForm1 *Form1;
-
-// Creates the main window, stores it in Form1, then runs FormCreate; a failing
-// step is shown in the error box and the rest are skipped.
+// Creates the main window, then runs FormCreate; a failing step is shown in
+// the error box and the rest are skipped.
 template<typename Form = TForm1>
 Form *CreateForm()
 {
     auto *form = new Form;
-    Form1 = form;
     form->FormCreate();
     return form;
 }
 
 // The program: the application object, the main window, the message loop.
-// A filter, when given, is installed on the application before the window exists.
-int Run(int &argc, char **argv, QObject *startupFilter = nullptr);
+// `form` holds the main window while it exists. A filter, when given, is
+// installed on the application before the window exists.
+int Run(int &argc, char **argv, TForm1 *&form, QObject *startupFilter = nullptr);
 } // namespace UMain

@@ -37,8 +37,10 @@ void EachCell(std::span<const CellChange> runs, bool back, Put put)
 
 } // namespace
 
-Document::Document(Grid &grid, QObject *parent)
-    : QObject(parent), m_grid(grid), m_saved(grid), m_openSlot(grid.size(), 0)
+Document::Document(QObject *parent) : Document(NewGrid(), parent) {}
+
+Document::Document(const Grid &start, QObject *parent)
+    : QObject(parent), m_grid(start), m_saved(start), m_openSlot(start.size(), 0)
 {
 }
 
@@ -294,6 +296,15 @@ std::optional<FileError> Document::load(const QString &path, qint64 limit)
     m_textFormat.reset();
     replaceContent(loaded);
     return std::nullopt;
+}
+
+void Document::openGrid(const Grid &grid, const QString &path)
+{
+    endStep();
+    m_path = path;
+    m_name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    m_textFormat.reset();
+    replaceContent(grid);
 }
 
 void Document::openText(const Grid &grid, const QString &path, const TextFormat &format)

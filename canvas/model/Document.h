@@ -21,9 +21,12 @@ namespace nfo {
 class Document : public QObject {
     Q_OBJECT
 public:
-    explicit Document(Grid &grid, QObject *parent = nullptr);
+    explicit Document(QObject *parent = nullptr);
+    // A document whose picture, as saved, is `start`.
+    explicit Document(const Grid &start, QObject *parent = nullptr);
 
-    const Grid &grid() const { return m_grid; }
+    // The picture; only the document writes it.
+    const Grid &Cells() const { return m_grid; }
     const QString &path() const { return m_path; }
     // How the picture's file is written: as text in this format, or when
     // there is none as a grid file.
@@ -62,6 +65,9 @@ public:
     // error nothing changes. A short file changes only its first cells; one
     // longer than `limit`, when given, is refused.
     std::optional<FileError> load(const QString &path, qint64 limit = -1);
+    // Takes a grid file's picture as its content, and the file as its own;
+    // with no path, a picture that counts as saved.
+    void openGrid(const Grid &grid, const QString &path);
     // Takes a text file's picture as its content, and the file as its own.
     void openText(const Grid &grid, const QString &path, const TextFormat &format);
     // Writes the picture to `path` in its file's format, and takes `path` as its file.
@@ -101,7 +107,7 @@ private:
     // Takes a step of the history back or forward.
     void walk(std::span<const CellChange> step, bool back);
 
-    Grid &m_grid;
+    Grid m_grid;
     Grid m_saved;
     // Cells that differ from the saved copy; counted only while the sizes agree.
     int m_differing = 0;

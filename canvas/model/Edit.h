@@ -9,10 +9,9 @@
 
 namespace nfo {
 
-// One cell of an edit: where, the code it held and the code it gets.
+// One cell of an edit: where, and the code it gets.
 struct CellEdit {
     Cell cell;
-    std::uint8_t before;
     std::uint8_t after;
     friend bool operator==(const CellEdit &, const CellEdit &) = default;
 };
@@ -21,12 +20,12 @@ struct CellEdit {
 // reads. A cell may come more than once; the last code wins.
 class Edit {
 public:
-    // Records that `cell` gets `code`, with the code the grid holds there; a
-    // cell outside the grid is left out. Constant time: a fill puts thousands.
+    // Records that `cell` gets `code`; a cell outside the grid is left out.
+    // Constant time: a fill puts thousands.
     void put(const Grid &grid, Cell cell, std::uint8_t code)
     {
         if (grid.contains(cell))
-            m_cells.push_back({cell, grid.at(cell), code});
+            m_cells.push_back({cell, code});
     }
     // The code the cell shows once this edit is written.
     std::uint8_t codeAt(const Grid &grid, Cell cell) const
