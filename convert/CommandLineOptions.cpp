@@ -1,5 +1,7 @@
 #include "CommandLineOptions.h"
 
+#include "Formats.h"
+
 #include "Converter.h"
 
 #include <QCommandLineParser>
@@ -116,12 +118,7 @@ int CommandLineOptions::RunWithoutWindow(int argc, char **argv)
     if (names.isEmpty())
         return UsageError(Tr("No files to convert."));
     std::vector<nfo::InputFile> files;
-    for (const QString &name : names) {
-        // A name that this system's encoding cannot hold would be read, and written, under another name.
-        bool valid = false;
-        for (int i = 1; i < argc && !valid; ++i)
-            valid = QFile::encodeName(name) == QByteArray(argv[i]);
-        files.push_back({name, valid});
-    }
+    for (const QString &name : names)
+        files.push_back({name, nfo::NameIsValid(name, std::span(argv + 1, std::size_t(argc - 1)))});
     return nfo::ConvertFiles(files, options, stderr);
 }

@@ -1,13 +1,10 @@
 #include "Converter.h"
 
-#include "BmpWriter.h"
 #include "CanvasRenderer.h"
 #include "FileMessages.h"
+#include "Formats.h"
 #include "GlyphAtlas.h"
-#include "GridFile.h"
-#include "PngWriter.h"
 #include "TerminalFont.h"
-#include "TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,77 +52,47 @@ struct Face {
     CellSize cell;
 };
 
-// The picture read as the window opens it: a grid file by its name, any other as text.
-std::optional<Grid> ReadPicture(const QString &path, Outcome &outcome, std::string &sauce)
+// The format each output type writes.
+FileFormat FormatOf(OutputType type)
 {
-    if (IsGridFileName(path)) {
-        Grid grid = NewGrid();
-        if (auto error = LoadGrid(path, grid, MaxGridFile)) {
-            outcome.failure = FileErrorReason(*error);
-            return std::nullopt;
-        }
-        return grid;
+    switch (type) {
+    case OutputType::Png: return FileFormat::Png;
+    case OutputType::Bmp: return FileFormat::Bmp;
+    case OutputType::Nfo: return FileFormat::Cp437Text;
+    case OutputType::Txt: return FileFormat::Utf8Text;
+    case OutputType::Vkl: return FileFormat::Grid;
     }
-    QByteArray bytes;
-    if (auto error = ReadSmallFile(path, MaxTextFile, bytes)) {
-        outcome.failure = FileErrorReason(*error);
-        return std::nullopt;
-    }
-    TextBlock block = DecodeText(AsBytes(bytes));
-    if (block.macBinary)
-        outcome.warnings << Tr("it began with a MacBinary header; that was skipped, and only the text was read.");
-    outcome.warnings << TextOpenChanges(block);
-    sauce = std::move(block.format.sauce);
-    return std::move(block.cells);
-}
-
-std::optional<FileError> WriteText(const QString &output, const Grid &grid, TextEncoding encoding,
-                                   std::string sauce)
-{
-    // As Save as writes it: the picture's own SAUCE record goes along.
-    TextFormat format;
-    format.encoding = encoding;
-    format.sauce = std::move(sauce);
-    const std::string text = EncodeTextFile(grid, format);
-    return WriteFileAtomically(output, QByteArrayView(text.data(), qsizetype(text.size())));
+    return FileFormat::Grid;
 }
 
 Outcome Convert(const QString &input, const QString &output, const ConvertOptions &options, const Face &face)
 {
     Outcome outcome;
-    std::string sauce;
-    const std::optional<Grid> grid = ReadPicture(input, outcome, sauce);
-    if (!grid)
+    // The picture read as the window opens it.
+    OpenedFile opened;
+    if (auto error = ReadPicture(input, NewGrid(), opened)) {
+        outcome.failure = FileErrorReason(*error);
         return outcome;
-    std::optional<FileError> error;
-    switch (options.type) {
-    case OutputType::Png:
-    case OutputType::Bmp: {
-        const PictureLines picture = Zoomed(PictureOf(*grid, face.atlas, face.cell), options.zoom);
-        error = options.type == OutputType::Png ? SavePng(output, picture) : SaveBmp(output, picture);
-        break;
     }
-    case OutputType::Nfo:
-        if (const UnsafeCells unsafe = FindUnsafeCells(*grid); unsafe.count > 0)
-            outcome.warnings << (unsafe.count == 1 ? Tr("1 cell holds a code") : Tr("%1 cells hold codes").arg(unsafe.count))
-                                    + Tr(" that a text file cannot hold as it is (0, 9, 10, 13, 26 or 27), written as "
-                                         "spaces; the first is at column %1, row %2.")
+    if (opened.macBinary)
+        outcome.warnings << Tr("it began with a MacBinary header; that was skipped, and only the text was read.");
+    outcome.warnings << opened.changes;
+    const Grid &grid = opened.cells;
+    const FileFormat format = FormatOf(options.type);
+    std::optional<FileError> error;
+    if (!Info(format).cells) {
+        error = WriteImage(output, format, Zoomed(PictureOf(grid, face.atlas, face.cell), options.zoom));
+    } else if (const auto refused = WriteRefusal(format, grid)) {
+        outcome.failure = *refused;
+        return outcome;
+    } else {
+        if (const UnsafeCells unsafe = CellsToAskAbout(format, grid); unsafe.count > 0)
+            outcome.warnings << UnsafeCellsText(unsafe)
+                                    + Tr(", written as spaces; the first is at column %1, row %2.")
                                           .arg(unsafe.first.col)
                                           .arg(unsafe.first.row);
-        error = WriteText(output, *grid, TextEncoding::Cp437, std::move(sauce));
-        break;
-    case OutputType::Txt: error = WriteText(output, *grid, TextEncoding::Utf8, std::move(sauce)); break;
-    case OutputType::Vkl:
-        if (!grid->sameSize(NewGrid())) {
-            outcome.failure = Tr("the picture is %1 x %2 cells; a grid file holds only %3 x %4.")
-                                  .arg(grid->width())
-                                  .arg(grid->height())
-                                  .arg(GridCols)
-                                  .arg(GridRows);
-            return outcome;
-        }
-        error = SaveGrid(output, *grid);
-        break;
+        // As Save as writes it: the picture's own SAUCE record goes along.
+        error = WritePicture(output, grid, TextFormatFor(format, opened.text));
     }
     if (error)
         outcome.failure = FileErrorText(*error, QDir::toNativeSeparators(output));
@@ -157,7 +124,7 @@ std::vector<QString> Refusals(const std::vector<InputFile> &files, const QString
         const QString &output = outputs[qsizetype(i)];
         const QStringList &same = writers[QDir::cleanPath(output)];
         if (!files[i].nameValid)
-            refused[i] = Tr("its name is not valid in the encoding of this system's file names.");
+            refused[i] = InvalidNameReason();
         else if (const auto id = IdOf(output); id && inputs.count(*id))
             refused[i] = inputs[*id] == files[i].path
                              ? Tr("its output \"%1\" is this file itself; nothing was written.").arg(output)

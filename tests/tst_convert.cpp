@@ -327,7 +327,7 @@ private slots:
         place("nfo/backlash.nfo");
         const Ran ran = Run({"--convert-to", "vkl", "backlash.nfo"}, dir->path());
         QCOMPARE(ran.code, 1);
-        QCOMPARE(ran.err, QString("nfopaint: backlash.nfo: the picture is 80 x 144 cells; a grid file holds only 80 x 50\n"));
+        QCOMPARE(ran.err, QString("nfopaint: backlash.nfo: Grid files hold 80 x 50 cells; this picture is 80 x 144\n"));
         QVERIFY(!QFile::exists(path("backlash.vkl")));
     }
 

@@ -1,6 +1,6 @@
 #include "FileHelpers.h"
 #include "BmpWriter.h"
-#include "Document.h"
+#include "DocumentFiles.h"
 #include "Drawing.h"
 #include "GridFile.h"
 #include "TerminalFont.h"
@@ -368,7 +368,7 @@ private slots:
         Document doc(grid);
         doc.set({0, 0}, 219, StepKind::Paint);
         doc.endStep();
-        const auto error = doc.save(target);
+        const auto error = Save(doc, target);
         QVERIFY(error);
         QCOMPARE(error->kind, FileError::Kind::Write);
         QCOMPARE(error->reason, QString::fromLocal8Bit(std::strerror(EIO)));

@@ -1,4 +1,4 @@
-#include "Document.h"
+#include "DocumentFiles.h"
 #include "FileHelpers.h"
 
 #include <QSignalSpy>
@@ -112,7 +112,7 @@ private slots:
         doc.undo();
         QVERIFY(!doc.isModified());
         doc.redo();
-        QVERIFY(!doc.save(dir.filePath("a.vkl")));
+        QVERIFY(!Save(doc, dir.filePath("a.vkl")));
         QVERIFY(!doc.isModified());
         // Undo past the save modifies; redo to it is clean again.
         doc.undo();
@@ -273,7 +273,7 @@ private slots:
         Document doc(g);
         Stroke(doc, {Idx(2, 2), Idx(49, 79)}, 219);
         const Grid before = doc.Cells();
-        QCOMPARE(bool(doc.load(path)), !loads);
+        QCOMPARE(bool(Load(doc, path)), !loads);
         if (loads) {
             QCOMPARE(int(doc.Cells()[1][19]), 178);
             QCOMPARE(int(doc.Cells()[1][20]), 32);
@@ -316,8 +316,8 @@ private slots:
         QVERIFY(!doc.isModified());
         // A grid file loaded afterwards is 80 x 50 again, and no text.
         QTemporaryDir dir;
-        QVERIFY(WriteAll(dir.filePath("doc.Cells().vkl"), QByteArray(GridBytes, 'doc.Cells()')));
-        QVERIFY(!doc.load(dir.filePath("doc.Cells().vkl")));
+        QVERIFY(WriteAll(dir.filePath("g.vkl"), QByteArray(GridBytes, 'g')));
+        QVERIFY(!Load(doc, dir.filePath("g.vkl")));
         QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(GridCols, GridRows));
         QVERIFY(!doc.textFormat());
     }

@@ -1,3 +1,4 @@
+#include "Formats.h"
 #include "Cp437.h"
 #include "DialogAnswers.h"
 #include "GridText.h"
@@ -460,7 +461,7 @@ private slots:
         startFrom([](nfo::Grid &grid) { SetRow(grid, 0, "new"); });
         BoxSeen seen;
         AnswerBox(&seen);
-        QVERIFY(!form->exportText(path("old.nfo"), nfo::TextEncoding::Cp437));
+        QVERIFY(!form->exportText(path("old.nfo"), nfo::FileFormat::Cp437Text));
         QVERIFY(seen.shown);
         QCOMPARE(seen.text, QString("Cannot write file \"%1\". %2.").arg(path("old.nfo"), strerror(EIO)));
         QCOMPARE(ReadAll(path("old.nfo")), QByteArray("old bytes"));

@@ -2,6 +2,7 @@
 
 #include "CanvasController.h"
 #include "Document.h"
+#include "FileIo.h"
 #include "TextCodec.h"
 
 #include "WindowText.h"
@@ -80,7 +81,7 @@ void ClipboardCommands::paste()
     const nfo::Cell at = m_canvas.pointer() ? *m_canvas.pointer()
                          : s                ? nfo::Cell{s->firstRow, s->firstCol}
                                             : m_canvas.firstVisibleCell();
-    const int clipped = m_canvas.paste(Block::FromText(block), at, block.charsCut + block.charsBelow);
+    const int clipped = m_canvas.paste(Block::FromRows(block.cells, std::span(block.widths).first(std::size_t(block.rows))), at, block.charsCut + block.charsBelow);
     emit note(clipped > 0 ? Tr("Pasted, floating; %1 cells lie beyond the edge.").arg(clipped)
                           : Tr("Pasted, floating: drag it, then Enter or a click outside lays it down."));
 }

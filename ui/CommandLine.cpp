@@ -2,6 +2,8 @@
 
 #include "Application.h"
 #include "CommandLineOptions.h"
+#include "FileMessages.h"
+#include "Formats.h"
 #include "UMain.h"
 #include "WindowText.h"
 
@@ -23,13 +25,7 @@ CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **a
         return parsed;
     parsed.file = files.front();
     parsed.files = files;
-    // A name that this system's encoding cannot hold would be opened, and
-    // later saved, under another name.
-    bool representable = false;
-    for (int i = 1; i < argc; ++i)
-        if (QFile::decodeName(argv[i]) == *parsed.file)
-            representable = representable || QFile::encodeName(*parsed.file) == QByteArray(argv[i]);
-    parsed.representable = representable;
+    parsed.representable = nfo::NameIsValid(*parsed.file, std::span(argv + 1, std::size_t(argc - 1)));
     return parsed;
 }
 
@@ -44,10 +40,7 @@ int UMain::Run(int &argc, char **argv, TForm1 *&mainForm, QObject *startupFilter
     mainForm = form.get();
     form->show();
     if (line.file && !line.representable)
-        Application::ShowError(
-            Tr("Cannot open file \"%1\". Its name is not valid in the encoding of this system's file names.")
-                .arg(*line.file),
-            form.get());
+        Application::ShowError(InvalidNameText(*line.file), form.get());
     else if (line.file)
         form->openFiles(line.files);
     const int status = app.exec();

@@ -1,13 +1,11 @@
 #include "FileCommands.h"
 
 #include "Application.h"
-#include "BmpWriter.h"
 #include "CanvasRenderer.h"
 #include "Document.h"
 #include "FileMessages.h"
-#include "GridFile.h"
+#include "Formats.h"
 #include "ImageView.h"
-#include "PngWriter.h"
 #include "TextCodec.h"
 
 #include "WindowText.h"
@@ -25,19 +23,10 @@
 
 namespace {
 
-// What a name's extension says a file is; none when it says nothing.
-enum class NamedAs { Grid, Nfo, Utf8 };
-std::optional<NamedAs> KindOfName(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (nfo::IsGridFileName(path))
-        return NamedAs::Grid;
-    if (suffix == QLatin1String("nfo") || suffix == QLatin1String("asc") || suffix == QLatin1String("diz"))
-        return NamedAs::Nfo;
-    if (suffix == QLatin1String("txt"))
-        return NamedAs::Utf8;
-    return std::nullopt;
-}
+using nfo::FileFormat;
+constexpr FileFormat PictureFormats[] = {FileFormat::Grid, FileFormat::Cp437Text, FileFormat::Utf8Text};
+constexpr FileFormat ImageFormats[] = {FileFormat::Png, FileFormat::Bmp};
+constexpr FileFormat TextFormats[] = {FileFormat::Cp437Text, FileFormat::Utf8Text};
 
 QString EncodingName(nfo::TextEncoding encoding)
 {
@@ -48,17 +37,6 @@ QString EncodingName(nfo::TextEncoding encoding)
     case nfo::TextEncoding::Utf16BE: return Tr("UTF-16 BE");
     }
     return {};
-}
-
-// The text format a save as or an export writes: the picture's own SAUCE
-// record goes along.
-nfo::TextFormat NewTextFormat(nfo::TextEncoding encoding, const nfo::Document &document)
-{
-    nfo::TextFormat format;
-    format.encoding = encoding;
-    if (const auto &own = document.textFormat())
-        format.sauce = own->sauce;
-    return format;
 }
 
 QStringList LocalFiles(const QMimeData *data)
@@ -158,21 +136,19 @@ bool FileCommands::mayReplace(const QString &path, bool chosen)
 
 bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextFormat> &format, bool chosen)
 {
-    if (!format && (m_document.Cells().width() != nfo::GridCols || m_document.Cells().height() != nfo::GridRows)) {
-        Application::ShowError(Tr("Cannot save \"%1\" as a grid file. Grid files hold 80 x 50 cells; this picture "
-                                  "is %2 x %3. Save it as text (.nfo or .txt) instead.")
-                                   .arg(path)
-                                   .arg(m_document.Cells().width())
-                                   .arg(m_document.Cells().height()),
-                               m_window);
+    if (const auto refused = nfo::WriteRefusal(nfo::FormatOf(format), m_document.Cells())) {
+        Application::ShowError(
+            Tr("Cannot save \"%1\" as a grid file. %2. Save it as text (.nfo or .txt) instead.").arg(path, *refused),
+            m_window);
         return false;
     }
-    if (!mayReplace(path, chosen) || (format && !mayWriteAsText(format->encoding)))
+    if (!mayReplace(path, chosen) || !mayWriteAsText(nfo::FormatOf(format)))
         return false;
-    if (auto error = m_document.saveAs(path, format)) {
+    if (auto error = nfo::WritePicture(path, m_document.Cells(), format)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
+    m_document.savedAs(path, format);
     setCurrentFile();
     return true;
 }
@@ -204,17 +180,8 @@ bool FileCommands::saveToChosen()
     if (!path)
         return false;
     // The extension decides; the filter only for other names.
-    NamedAs kind = KindOfName(*path).value_or(NamedAs::Grid);
-    if (!KindOfName(*path)) {
-        const qsizetype filter = FileDialogs::SelectedFilter(dialog);
-        kind = filter == 1 ? NamedAs::Nfo : filter == 2 ? NamedAs::Utf8 : NamedAs::Grid;
-    }
-    switch (kind) {
-    case NamedAs::Grid: return saveTo(*path, std::nullopt, true);
-    case NamedAs::Nfo: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Cp437, m_document), true);
-    case NamedAs::Utf8: return saveTo(*path, NewTextFormat(nfo::TextEncoding::Utf8, m_document), true);
-    }
-    return false;
+    const FileFormat format = nfo::FormatNamed(*path, PictureFormats).value_or(m_dialogs.chosenFormat(dialog));
+    return saveTo(*path, nfo::TextFormatFor(format, m_document.textFormat()), true);
 }
 
 void FileCommands::load()
@@ -234,26 +201,36 @@ void FileCommands::load()
     m_renderer.redrawAll();
 }
 
-bool FileCommands::open(const QString &path)
+bool FileCommands::open(const QString &path, bool asText)
 {
-    // A name with a NUL, or that file names here cannot spell, would open another file than the one named.
-    if (path.contains(QChar(0)) || QFile::decodeName(QFile::encodeName(path)) != path) {
-        Application::ShowError(Tr("Cannot open file \"%1\". Its name is not valid in the encoding of this system's "
-                                  "file names.")
-                                   .arg(QString(path).replace(QChar(0), QChar(0xFFFD))),
-                               m_window);
+    if (!nfo::NameIsValid(path)) {
+        Application::ShowError(InvalidNameText(path), m_window);
         return false;
     }
-    return KindOfName(path) == NamedAs::Grid ? loadGrid(path) : openText(path);
-}
-
-bool FileCommands::loadGrid(const QString &path)
-{
-    if (auto error = m_document.load(path, nfo::MaxGridFile)) {
+    nfo::OpenedFile opened;
+    if (auto error = asText ? nfo::ReadText(path, opened) : nfo::ReadPicture(path, m_document.Cells(), opened)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
+    if (!opened.text) {
+        m_document.openGrid(opened.cells, path);
+        setCurrentFile();
+        return true;
+    }
+    m_document.openText(opened.cells, path, *opened.text);
     setCurrentFile();
+    const QString encoding = EncodingName(opened.text->encoding);
+    if (opened.macBinary)
+        emit note(Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")
+                      .arg(QFileInfo(path).fileName(), encoding));
+    else
+        emit note(Tr("Opened \"%1\" as %2 text.").arg(QFileInfo(path).fileName(), encoding));
+    if (!opened.changes.isEmpty())
+        Application::PlainBox(QMessageBox::Information,
+                              Tr("\"%1\" was opened with changes:").arg(path) + QLatin1Char('\n')
+                                  + opened.changes.join(QLatin1Char('\n')),
+                              QMessageBox::Ok, m_window)
+            ->exec();
     return true;
 }
 
@@ -265,11 +242,10 @@ void FileCommands::exportPicture()
     if (!path || !m_canvas->hasPicture())
         return;
     // A typed .png or .bmp decides; any other name takes the chosen filter's format and extension.
-    const QString suffix = QFileInfo(*path).suffix().toLower();
-    bool png = suffix == QLatin1String("png");
-    if (!png && suffix != QLatin1String("bmp")) {
-        png = FileDialogs::SelectedFilter(dialog) == 1;
-        *path += png ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    auto format = nfo::FormatNamed(*path, ImageFormats);
+    if (!format) {
+        format = m_dialogs.chosenFormat(dialog);
+        *path += QLatin1Char('.') + QLatin1String(nfo::Info(*format).extensions.front());
     }
     if (!mayReplace(*path, true))
         return;
@@ -277,7 +253,7 @@ void FileCommands::exportPicture()
     // part, the whole picture drawn anew a band at a time.
     const nfo::PictureLines picture =
         m_canvas->banded() ? m_renderer.pictureLines() : nfo::LinesOf(m_canvas->picture());
-    if (auto error = png ? nfo::SavePng(*path, picture) : nfo::SaveBmp(*path, picture))
+    if (auto error = nfo::WriteImage(*path, *format, picture))
         Application::ShowError(FileErrorText(*error, *path), m_window);
 }
 
@@ -291,67 +267,41 @@ void FileCommands::importText()
 
 bool FileCommands::openText(const QString &path)
 {
-    QByteArray bytes;
-    if (auto error = nfo::ReadSmallFile(path, nfo::MaxTextFile, bytes)) {
-        Application::ShowError(FileErrorText(*error, path), m_window);
-        return false;
-    }
-    const nfo::TextBlock block = nfo::DecodeText(nfo::AsBytes(bytes));
-    bytes = QByteArray();
-    m_document.openText(block.cells, path, block.format);
-    setCurrentFile();
-    const QString encoding = EncodingName(block.format.encoding);
-    if (block.macBinary)
-        emit note(Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")
-                      .arg(QFileInfo(path).fileName(), encoding));
-    else
-        emit note(Tr("Opened \"%1\" as %2 text.").arg(QFileInfo(path).fileName(), encoding));
-    if (const QStringList changes = TextOpenChanges(block); !changes.isEmpty())
-        Application::PlainBox(QMessageBox::Information,
-                              Tr("\"%1\" was opened with changes:").arg(path) + QLatin1Char('\n')
-                                  + changes.join(QLatin1Char('\n')),
-                              QMessageBox::Ok, m_window)
-            ->exec();
-    return true;
+    return open(path, true);
 }
 
 void FileCommands::exportText()
 {
     emit settleRequested();
     if (const auto path = FileDialogs::Run(m_dialogs.ted1()))
-        exportTextTo(*path, m_dialogs.chosenEncoding(), true);
+        exportTextTo(*path, m_dialogs.chosenFormat(m_dialogs.ted1()), true);
 }
 
-bool FileCommands::mayWriteAsText(nfo::TextEncoding encoding)
+bool FileCommands::mayWriteAsText(nfo::FileFormat format)
 {
-    if (encoding != nfo::TextEncoding::Cp437)
-        return true;
-    const nfo::UnsafeCells unsafe = nfo::FindUnsafeCells(m_document.Cells());
+    const nfo::UnsafeCells unsafe = nfo::CellsToAskAbout(format, m_document.Cells());
     if (unsafe.count == 0)
         return true;
-    auto box = Application::PlainBox(
-        QMessageBox::Question,
-        (unsafe.count == 1 ? Tr("1 cell holds a code") : Tr("%1 cells hold codes").arg(unsafe.count))
-            + Tr(" that a text file cannot hold as it is (0, 9, 10, 13, 26 or 27): a viewer would "
-                 "take it for a tab, a line end, an end of file or an escape. The first is at "
-                 "column %1, row %2.\nWrite them as spaces?")
-                  .arg(unsafe.first.col)
-                  .arg(unsafe.first.row),
-        QMessageBox::Cancel, m_window);
+    auto box = Application::PlainBox(QMessageBox::Question,
+                                     nfo::UnsafeCellsText(unsafe)
+                                         + Tr(": a viewer would take it for a tab, a line end, an end of file or an "
+                                              "escape. The first is at column %1, row %2.\nWrite them as spaces?")
+                                               .arg(unsafe.first.col)
+                                               .arg(unsafe.first.row),
+                                     QMessageBox::Cancel, m_window);
     QPushButton *spaces = box->addButton(Tr("Write as &spaces"), QMessageBox::AcceptRole);
     box->setDefaultButton(spaces);
     box->exec();
     return box->clickedButton() == spaces;
 }
 
-bool FileCommands::exportTextTo(const QString &path, nfo::TextEncoding encoding, bool chosen)
+bool FileCommands::exportTextTo(const QString &path, nfo::FileFormat format, bool chosen)
 {
     // A typed extension decides over the chosen filter.
-    if (const auto kind = KindOfName(path); kind == NamedAs::Nfo || kind == NamedAs::Utf8)
-        encoding = *kind == NamedAs::Nfo ? nfo::TextEncoding::Cp437 : nfo::TextEncoding::Utf8;
-    if (!mayReplace(path, chosen) || !mayWriteAsText(encoding))
+    format = nfo::FormatNamed(path, TextFormats).value_or(format);
+    if (!mayReplace(path, chosen) || !mayWriteAsText(format))
         return false;
-    const std::string text = nfo::EncodeText(m_document.Cells(), encoding);
+    const std::string text = nfo::EncodeText(m_document.Cells(), nfo::TextFormatFor(format, std::nullopt)->encoding);
     if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())))) {
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;

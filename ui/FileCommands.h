@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileDialogs.h"
-#include "TextCodec.h"
+#include "Formats.h"
 
 #include <QObject>
 #include <QString>
@@ -45,10 +45,10 @@ public:
     bool openFiles(const QStringList &files, bool dropped);
     // Opens a text file as the picture's file; false when it could not be read.
     bool openText(const QString &path);
-    // Writes the picture as text, in the encoding that the name's extension
-    // says or else `encoding`; false when the user cancelled or the write
+    // Writes the picture as text, in the format that the name's extension
+    // says or else `format`; false when the user cancelled or the write
     // failed. A name just chosen is asked about when it exists.
-    bool exportTextTo(const QString &path, nfo::TextEncoding encoding, bool chosen = false);
+    bool exportTextTo(const QString &path, nfo::FileFormat format, bool chosen = false);
 
     void dragMove(QDragMoveEvent *event);
     void drop(QDropEvent *event);
@@ -70,17 +70,16 @@ private:
     bool mayLeave();
     // Saves in a format: text, or with none a grid file.
     bool saveTo(const QString &path, const std::optional<nfo::TextFormat> &format, bool chosen);
-    bool open(const QString &path);
-    // Asks about the codes that the encoding cannot hold, if there are any.
-    bool mayWriteAsText(nfo::TextEncoding encoding);
+    // A picture as the name says, or any file as text.
+    bool open(const QString &path, bool asText = false);
+    // Asks about the codes that the format cannot hold, if there are any.
+    bool mayWriteAsText(nfo::FileFormat format);
     // Asks for a name in the save dialog, then saves there.
     bool saveToChosen();
     // Refuses a target that must not be replaced, and asks when replacing it
     // would split its names or change its owner, or, for a name just chosen,
     // when it exists at all.
     bool mayReplace(const QString &path, bool chosen);
-    // Loads a grid file, saying why it could not.
-    bool loadGrid(const QString &path);
     void setCurrentFile();
     void showModified();
 

@@ -1,6 +1,6 @@
 #include "FileDialogs.h"
 
-#include "TextCodec.h"
+#include "Formats.h"
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
@@ -12,17 +12,20 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "WindowText.h"
+
 #include <algorithm>
 #include <span>
 #include <vector>
 
 struct FileDialogs::Kind {
     const char *name;
-    const char *filter;
-    const char *suffix;
     QFileDialog::AcceptMode mode;
-    // The extension each filter gives a name typed without one, when they differ.
-    std::span<const char *const> suffixes;
+    // A save dialog has a filter for each of these formats, and a name typed
+    // without an extension gets the chosen one's.
+    std::span<const nfo::FileFormat> formats;
+    // After them, a filter that lets every name through, as the first format.
+    bool anyFile;
 };
 
 namespace {
@@ -94,13 +97,14 @@ void MatchEveryFileForStarDotStar(QFileDialog *dialog)
         QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, apply, Qt::QueuedConnection);
 }
 
-// A name typed without an extension gets the chosen filter's, however the filter was chosen.
-void FollowFilterSuffixes(QFileDialog *dialog, std::span<const char *const> suffixes)
+// A name typed without an extension gets the chosen filter's, however the
+// filter was chosen; past the formats' filters, the first format's.
+void FollowFilterSuffixes(QFileDialog *dialog, std::span<const nfo::FileFormat> formats)
 {
     if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
-        QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, [dialog, suffixes](int i) {
-            if (i >= 0 && std::size_t(i) < suffixes.size())
-                dialog->setDefaultSuffix(QString::fromLatin1(suffixes[std::size_t(i)]));
+        QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, [dialog, formats](int i) {
+            const std::size_t at = i >= 0 && std::size_t(i) < formats.size() ? std::size_t(i) : 0;
+            dialog->setDefaultSuffix(QString::fromLatin1(nfo::Info(formats[at]).extensions.front()));
         });
 }
 
@@ -122,31 +126,30 @@ public:
     }
 };
 
-constexpr const char *Spd1Suffixes[] = {"bmp", "png"};
-constexpr const char *Ted1Suffixes[] = {"nfo", "txt"};
-// The text export's filters choose the encoding, in this order.
-constexpr nfo::TextEncoding Ted1Encodings[] = {nfo::TextEncoding::Cp437, nfo::TextEncoding::Utf8};
+using nfo::FileFormat;
+constexpr FileFormat Sd1Formats[] = {FileFormat::Grid, FileFormat::Cp437Text, FileFormat::Utf8Text};
+constexpr FileFormat Spd1Formats[] = {FileFormat::Bmp, FileFormat::Png};
+constexpr FileFormat Ted1Formats[] = {FileFormat::Cp437Text, FileFormat::Utf8Text};
+constexpr FileFormat GridFormat[] = {FileFormat::Grid};
+constexpr FileFormat TextFormats[] = {FileFormat::Cp437Text, FileFormat::Utf8Text};
 
-constexpr const char *Sd1Suffixes[] = {"vkl", "nfo", "txt", "vkl"};
-constexpr FileDialogs::Kind Sd1{"sd1",
-                                QT_TRANSLATE_NOOP("TForm1", "NFO-file (*.vkl);;NFO, code page 437 (*.nfo *.asc *.diz);;"
-                                                            "Text, UTF-8 (*.txt);;Any files (*.*)"),
-                                "vkl", QFileDialog::AcceptSave, Sd1Suffixes};
-// The open dialog accepts a name that does not exist, which the load then
+constexpr FileDialogs::Kind Sd1{"sd1", QFileDialog::AcceptSave, Sd1Formats, true};
+// The open dialogs accept a name that does not exist, which the load then
 // reports; the extension is added there, only when the name as typed does not exist.
-constexpr FileDialogs::Kind Od1{"od1",
-                                QT_TRANSLATE_NOOP("TForm1", "NFO-file(*.vkl);;Text art (*.nfo *.asc *.diz *.txt);;"
-                                                            "Any file (*.*)"),
-                                "",
-                                QFileDialog::AcceptOpen, {}};
-constexpr FileDialogs::Kind Spd1{"spd1", QT_TRANSLATE_NOOP("TForm1", "Bitmaps (*.bmp);;PNG image (*.png)"), "bmp",
-                                 QFileDialog::AcceptSave, Spd1Suffixes};
-constexpr FileDialogs::Kind Tid1{"tid1",
-                                 QT_TRANSLATE_NOOP("TForm1", "Text files (*.nfo *.asc *.diz *.txt);;Any file (*.*)"),
-                                 "", QFileDialog::AcceptOpen, {}};
-constexpr FileDialogs::Kind Ted1{
-    "ted1", QT_TRANSLATE_NOOP("TForm1", "NFO, code page 437 (*.nfo *.asc *.diz);;Text, UTF-8 (*.txt)"), "nfo",
-    QFileDialog::AcceptSave, Ted1Suffixes};
+constexpr FileDialogs::Kind Od1{"od1", QFileDialog::AcceptOpen, {}, true};
+constexpr FileDialogs::Kind Spd1{"spd1", QFileDialog::AcceptSave, Spd1Formats, false};
+constexpr FileDialogs::Kind Tid1{"tid1", QFileDialog::AcceptOpen, {}, true};
+constexpr FileDialogs::Kind Ted1{"ted1", QFileDialog::AcceptSave, Ted1Formats, false};
+
+QString FilterOf(const FileDialogs::Kind &kind)
+{
+    const QString text = nfo::NamePatterns(TextFormats);
+    if (&kind == &Od1)
+        return Tr("NFO-file(%1);;Text art (%2);;Any file (*.*)").arg(nfo::NamePatterns(GridFormat), text);
+    if (&kind == &Tid1)
+        return Tr("Text files (%1);;Any file (*.*)").arg(text);
+    return nfo::Filters(kind.formats) + (kind.anyFile ? Tr(";;Any files (*.*)") : QString());
+}
 
 } // namespace
 
@@ -154,21 +157,22 @@ QFileDialog *FileDialogs::make(QFileDialog *&made, const Kind &kind)
 {
     if (made)
         return made;
-    made = new QFileDialog(m_parent, QString(), QString(), QCoreApplication::translate("TForm1", kind.filter));
+    made = new QFileDialog(m_parent, QString(), QString(), FilterOf(kind));
     made->setObjectName(kind.name);
     made->setAcceptMode(kind.mode);
     made->setOption(QFileDialog::DontUseNativeDialog);
     static PlainIconProvider icons;
     made->setIconProvider(&icons);
-    made->setDefaultSuffix(QString::fromLatin1(kind.suffix));
+    if (!kind.formats.empty())
+        made->setDefaultSuffix(QString::fromLatin1(nfo::Info(kind.formats.front()).extensions.front()));
     if (kind.mode == QFileDialog::AcceptOpen)
         made->setFileMode(QFileDialog::AnyFile);
     // The question about replacing a file is ours, in plain text, about the name that will be written.
     if (kind.mode == QFileDialog::AcceptSave)
         made->setOption(QFileDialog::DontConfirmOverwrite);
     MatchEveryFileForStarDotStar(made);
-    if (!kind.suffixes.empty())
-        FollowFilterSuffixes(made, kind.suffixes);
+    if (!kind.formats.empty())
+        FollowFilterSuffixes(made, kind.formats);
     new CompletionWhileOpen(made);
     return made;
 }
@@ -192,7 +196,11 @@ qsizetype FileDialogs::SelectedFilter(const QFileDialog *dialog)
     return std::max<qsizetype>(0, dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
 }
 
-nfo::TextEncoding FileDialogs::chosenEncoding()
+nfo::FileFormat FileDialogs::chosenFormat(QFileDialog *dialog)
 {
-    return Ted1Encodings[std::min<qsizetype>(SelectedFilter(ted1()), std::size(Ted1Encodings) - 1)];
+    using Formats = std::span<const FileFormat>;
+    const Formats formats = dialog == m_sd1 ? Formats(Sd1Formats) : dialog == m_spd1 ? Formats(Spd1Formats)
+                                                                                      : Formats(Ted1Formats);
+    const qsizetype i = SelectedFilter(dialog);
+    return formats[std::size_t(i) < formats.size() ? std::size_t(i) : 0];
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 namespace nfo {
-enum class TextEncoding : std::uint8_t;
+enum class FileFormat : std::uint8_t;
 }
 
 // The file dialogs, each made when first needed: their names, filters,
@@ -25,8 +25,9 @@ public:
     static std::optional<QString> Run(QFileDialog *dialog);
     // Which of its filters the dialog ended with; the first when it cannot tell.
     static qsizetype SelectedFilter(const QFileDialog *dialog);
-    // The encoding that the text export dialog's chosen filter stands for.
-    nfo::TextEncoding chosenEncoding();
+    // The format that a save dialog's chosen filter stands for; a filter
+    // that lets every name through stands for the first.
+    nfo::FileFormat chosenFormat(QFileDialog *dialog);
 
     struct Kind;
 

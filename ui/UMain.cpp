@@ -587,9 +587,9 @@ bool TForm1::importText(const QString &path)
     return m_files->openText(path);
 }
 
-bool TForm1::exportText(const QString &path, nfo::TextEncoding encoding)
+bool TForm1::exportText(const QString &path, nfo::FileFormat format)
 {
-    return m_files->exportTextTo(path, encoding);
+    return m_files->exportTextTo(path, format);
 }
 
 bool TForm1::isModified() const

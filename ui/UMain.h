@@ -37,7 +37,7 @@ namespace nfo {
 class CanvasRenderer;
 class Document;
 class GlyphAtlas;
-enum class TextEncoding : std::uint8_t;
+enum class FileFormat : std::uint8_t;
 } // namespace nfo
 
 // The main window: its controls, and handlers that hand each event to the
@@ -97,7 +97,7 @@ public:
     // Opens a text file as the picture and its file; false when it could not be read.
     bool importText(const QString &path);
     // Writes the picture as text; false when the user cancelled or the write failed.
-    bool exportText(const QString &path, nfo::TextEncoding encoding);
+    bool exportText(const QString &path, nfo::FileFormat format);
     // Gives the picture a new size as one step, asking first when cells
     // other than blanks would go; false when nothing changed.
     bool resizePicture(int cols, int rows);

@@ -54,6 +54,16 @@ QString FileErrorText(const nfo::FileError &error, const QString &path)
     return Tr(text).arg(path, FileErrorReason(error));
 }
 
+QString InvalidNameReason()
+{
+    return Tr("Its name is not valid in the encoding of this system's file names");
+}
+
+QString InvalidNameText(const QString &path)
+{
+    return Tr("Cannot open file \"%1\". %2.").arg(QString(path).replace(QChar(0), QChar(0xFFFD)), InvalidNameReason());
+}
+
 QStringList TextOpenChanges(const nfo::TextBlock &block)
 {
     QStringList said;

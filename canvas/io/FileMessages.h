@@ -15,5 +15,9 @@ QString FileErrorText(const nfo::FileError &error, const QString &path);
 // The reason alone, as the converter gives it after the file's name.
 QString FileErrorReason(const nfo::FileError &error);
 
+// A name refused by the name check, and why, for the window and the converter.
+QString InvalidNameText(const QString &path);
+QString InvalidNameReason();
+
 // What an opened text file left out or changed, one sentence each; empty when nothing.
 QStringList TextOpenChanges(const nfo::TextBlock &block);

@@ -8,11 +8,6 @@
 
 namespace nfo {
 
-bool IsGridFileName(const QString &path)
-{
-    return QFileInfo(path).suffix().compare(QLatin1String("vkl"), Qt::CaseInsensitive) == 0;
-}
-
 std::optional<FileError> SaveGrid(const QString &path, const Grid &grid)
 {
     // The row-major cells are the file image.

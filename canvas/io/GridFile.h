@@ -10,9 +10,6 @@ namespace nfo {
 // A grid file is 4000 bytes; one far larger is not a picture, and is not read at all.
 inline constexpr qint64 MaxGridFile = qint64(1) << 20;
 
-// A name ending in ".vkl", in any case, is a grid file; any other is text.
-bool IsGridFileName(const QString &path);
-
 // The grid file: the 4000 cells in row-major order, no header.
 std::optional<FileError> SaveGrid(const QString &path, const Grid &grid);
 

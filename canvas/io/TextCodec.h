@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grid.h"
+#include "TextFormat.h"
 
 #include <array>
 #include <cstdint>
@@ -14,19 +15,6 @@ namespace nfo {
 // The largest picture's text, in UTF-16 with a few blanks to spare: a larger
 // text file is not read.
 inline constexpr std::int64_t MaxTextFile = std::int64_t(32) << 20;
-
-enum class TextEncoding : std::uint8_t { Cp437, Utf8, Utf16LE, Utf16BE };
-
-// How a text file was written, so that saving it writes it back the same way.
-struct TextFormat {
-    TextEncoding encoding = TextEncoding::Cp437;
-    bool byteOrderMark = false;
-    // The one that most of its lines ended with: CR LF or LF.
-    std::string lineEnd = "\r\n";
-    // The comment block and the SAUCE record at its end, as they were; empty when none.
-    std::string sauce;
-    friend bool operator==(const TextFormat &, const TextFormat &) = default;
-};
 
 // Text laid out in cells from the top-left corner, in a picture as wide as
 // its widest line and as tall as its lines (at least a new picture's size,

@@ -1,7 +1,5 @@
 #include "Block.h"
 
-#include "TextCodec.h"
-
 #include <algorithm>
 
 Block Block::Lift(const nfo::Grid &grid, nfo::CellBounds b)
@@ -18,18 +16,18 @@ Block Block::Lift(const nfo::Grid &grid, nfo::CellBounds b)
     return out;
 }
 
-Block Block::FromText(const nfo::TextBlock &text)
+Block Block::FromRows(const nfo::Grid &cells, std::span<const int> widths)
 {
     Block out;
-    out.rows = text.rows;
-    for (int r = 0; r < text.rows; ++r)
-        out.cols = std::max(out.cols, int(text.widths[std::size_t(r)]));
+    out.rows = int(widths.size());
+    for (const int width : widths)
+        out.cols = std::max(out.cols, width);
     if (out.empty())
         return {};
     out.codes.assign(std::size_t(out.cols * out.rows), Clear);
     for (int r = 0; r < out.rows; ++r)
-        for (int c = 0; c < text.widths[std::size_t(r)]; ++c)
-            out.codes[std::size_t(r * out.cols + c)] = text.cells[std::size_t(r)][std::size_t(c)];
+        for (int c = 0; c < widths[std::size_t(r)]; ++c)
+            out.codes[std::size_t(r * out.cols + c)] = cells[std::size_t(r)][std::size_t(c)];
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "Mirror.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace nfo {
@@ -23,7 +24,8 @@ struct Block {
     nfo::CellBounds placed(nfo::Cell at) const { return {at.row, at.row + rows - 1, at.col, at.col + cols - 1}; }
 
     static Block Lift(const nfo::Grid &grid, nfo::CellBounds bounds);
-    static Block FromText(const nfo::TextBlock &text);
+    // The cells of the first rows of a picture, each row as wide as given.
+    static Block FromRows(const nfo::Grid &cells, std::span<const int> widths);
     // The cells mirrored in place, each glyph mirrored too.
     Block flipped(nfo::Axis axis) const;
 };

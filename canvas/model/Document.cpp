@@ -1,7 +1,5 @@
 #include "Document.h"
 
-#include "GridFile.h"
-
 #include <QFileInfo>
 
 namespace nfo {
@@ -284,20 +282,6 @@ void Document::redo()
     walk(m_history.redo(), false);
 }
 
-std::optional<FileError> Document::load(const QString &path, qint64 limit)
-{
-    endStep();
-    // A short file changes only its first cells, of a picture of the file's size.
-    Grid loaded = m_grid.resized(GridCols, GridRows);
-    if (auto error = LoadGrid(path, loaded, limit))
-        return error;
-    m_path = path;
-    m_name = QFileInfo(path).fileName();
-    m_textFormat.reset();
-    replaceContent(loaded);
-    return std::nullopt;
-}
-
 void Document::openGrid(const Grid &grid, const QString &path)
 {
     endStep();
@@ -316,29 +300,12 @@ void Document::openText(const Grid &grid, const QString &path, const TextFormat 
     replaceContent(grid);
 }
 
-std::optional<FileError> Document::save(const QString &path)
+void Document::savedAs(const QString &path, const std::optional<TextFormat> &format)
 {
-    return saveAs(path, m_textFormat);
-}
-
-std::optional<FileError> Document::saveAs(const QString &path, const std::optional<TextFormat> &format)
-{
-    if (format) {
-        const std::string text = EncodeTextFile(m_grid, *format);
-        if (auto error = WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size()))))
-            return error;
-    } else {
-        // A grid file has no size of its own: it is always a new picture's.
-        if (m_grid.width() != GridCols || m_grid.height() != GridRows)
-            return FileError{FileError::Kind::Write, QStringLiteral("Grid files hold 80 x 50 cells")};
-        if (auto error = SaveGrid(path, m_grid))
-            return error;
-    }
     m_path = path;
     m_name = QFileInfo(path).fileName();
     m_textFormat = format;
     markSaved();
-    return std::nullopt;
 }
 
 } // namespace nfo

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Edit.h"
-#include "FileIo.h"
 #include "Grid.h"
 #include "History.h"
-#include "TextCodec.h"
+#include "TextFormat.h"
 
 #include <QObject>
 #include <QString>
@@ -61,19 +60,15 @@ public:
     void undo();
     void redo();
 
-    // Replaces the content and the saved copy and clears the history; on an
-    // error nothing changes. A short file changes only its first cells; one
-    // longer than `limit`, when given, is refused.
-    std::optional<FileError> load(const QString &path, qint64 limit = -1);
+    // Each of these replaces the content and the saved copy and clears the history.
     // Takes a grid file's picture as its content, and the file as its own;
     // with no path, a picture that counts as saved.
     void openGrid(const Grid &grid, const QString &path);
     // Takes a text file's picture as its content, and the file as its own.
     void openText(const Grid &grid, const QString &path, const TextFormat &format);
-    // Writes the picture to `path` in its file's format, and takes `path` as its file.
-    std::optional<FileError> save(const QString &path);
-    // The same in another format: text, or with none a grid file.
-    std::optional<FileError> saveAs(const QString &path, const std::optional<TextFormat> &format);
+    // The picture was written to `path` in `format` (none is a grid file):
+    // that is its file now, and what it holds is saved.
+    void savedAs(const QString &path, const std::optional<TextFormat> &format);
 
     // Gives the picture a new size as one step: the cells both sizes hold
     // keep their codes, new ones are blank. Returns false when the size is

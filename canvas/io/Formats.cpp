@@ -1,0 +1,185 @@
+#include "Formats.h"
+
+#include "BmpWriter.h"
+#include "FileMessages.h"
+#include "GridFile.h"
+#include "PngWriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace nfo {
+
+namespace {
+
+constexpr FormatInfo Table[] = {
+    {FileFormat::Grid, QT_TRANSLATE_NOOP("Formats", "NFO-file"), {"vkl"}, true},
+    {FileFormat::Cp437Text, QT_TRANSLATE_NOOP("Formats", "NFO, code page 437"), {"nfo", "asc", "diz"}, true},
+    {FileFormat::Utf8Text, QT_TRANSLATE_NOOP("Formats", "Text, UTF-8"), {"txt"}, true},
+    {FileFormat::Png, QT_TRANSLATE_NOOP("Formats", "PNG image"), {"png"}, false},
+    {FileFormat::Bmp, QT_TRANSLATE_NOOP("Formats", "Bitmaps"), {"bmp"}, false},
+};
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("Formats", text);
+}
+
+bool Says(const FormatInfo &info, const QString &suffix)
+{
+    return std::any_of(info.extensions.begin(), info.extensions.end(), [&](const char *ext) {
+        return ext && suffix.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
+std::span<const FormatInfo> Formats()
+{
+    return Table;
+}
+
+const FormatInfo &Info(FileFormat format)
+{
+    return Table[std::size_t(format)];
+}
+
+std::optional<FileFormat> FormatNamed(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    for (const FormatInfo &info : Table)
+        if (Says(info, suffix))
+            return info.format;
+    return std::nullopt;
+}
+
+std::optional<FileFormat> FormatNamed(const QString &path, std::span<const FileFormat> among)
+{
+    const auto format = FormatNamed(path);
+    return format && std::find(among.begin(), among.end(), *format) != among.end() ? format : std::nullopt;
+}
+
+bool OpensAsGrid(const QString &path)
+{
+    return FormatNamed(path) == FileFormat::Grid;
+}
+
+QString NamePatterns(std::span<const FileFormat> formats)
+{
+    QStringList patterns;
+    for (const FileFormat format : formats)
+        for (const char *ext : Info(format).extensions)
+            if (ext)
+                patterns << QStringLiteral("*.") + QLatin1String(ext);
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString Filters(std::span<const FileFormat> formats)
+{
+    QStringList filters;
+    for (const FileFormat format : formats)
+        filters << QStringLiteral("%1 (%2)").arg(Tr(Info(format).name), NamePatterns({&format, 1}));
+    return filters.join(QStringLiteral(";;"));
+}
+
+bool NameIsValid(const QString &path)
+{
+    return !path.contains(QChar(0)) && QFile::decodeName(QFile::encodeName(path)) == path;
+}
+
+bool NameIsValid(const QString &path, std::span<char *const> arguments)
+{
+    const QByteArray spelled = QFile::encodeName(path);
+    return NameIsValid(path) && std::any_of(arguments.begin(), arguments.end(), [&](const char *argument) {
+               return spelled == QByteArray(argument);
+           });
+}
+
+FileFormat FormatOf(const std::optional<TextFormat> &text)
+{
+    if (!text)
+        return FileFormat::Grid;
+    return text->encoding == TextEncoding::Cp437 ? FileFormat::Cp437Text : FileFormat::Utf8Text;
+}
+
+std::optional<TextFormat> TextFormatFor(FileFormat format, const std::optional<TextFormat> &own)
+{
+    if (format != FileFormat::Cp437Text && format != FileFormat::Utf8Text)
+        return std::nullopt;
+    TextFormat text;
+    text.encoding = format == FileFormat::Cp437Text ? TextEncoding::Cp437 : TextEncoding::Utf8;
+    if (own)
+        text.sauce = own->sauce;
+    return text;
+}
+
+std::optional<QString> WriteRefusal(FileFormat format, const Grid &grid)
+{
+    // A grid file has no size of its own: it is always a new picture's.
+    if (format == FileFormat::Grid && !grid.sameSize(NewGrid()))
+        return Tr("Grid files hold %1 x %2 cells; this picture is %3 x %4")
+            .arg(GridCols)
+            .arg(GridRows)
+            .arg(grid.width())
+            .arg(grid.height());
+    return std::nullopt;
+}
+
+UnsafeCells CellsToAskAbout(FileFormat format, const Grid &grid)
+{
+    return format == FileFormat::Cp437Text ? FindUnsafeCells(grid) : UnsafeCells{};
+}
+
+QString UnsafeCellsText(const UnsafeCells &unsafe)
+{
+    return (unsafe.count == 1 ? Tr("1 cell holds a code") : Tr("%1 cells hold codes").arg(unsafe.count))
+           + Tr(" that a text file cannot hold as it is (0, 9, 10, 13, 26 or 27)");
+}
+
+std::optional<FileError> ReadPicture(const QString &path, const Grid &base, OpenedFile &opened)
+{
+    if (OpensAsGrid(path)) {
+        // A short file changes only its first cells, of a picture of the file's size.
+        Grid loaded = base.resized(GridCols, GridRows);
+        if (auto error = LoadGrid(path, loaded, MaxGridFile))
+            return error;
+        opened = OpenedFile{std::move(loaded), std::nullopt, false, {}};
+        return std::nullopt;
+    }
+    return ReadText(path, opened);
+}
+
+std::optional<FileError> ReadText(const QString &path, OpenedFile &opened)
+{
+    QByteArray bytes;
+    if (auto error = ReadSmallFile(path, MaxTextFile, bytes))
+        return error;
+    TextBlock block = DecodeText(AsBytes(bytes));
+    bytes = QByteArray();
+    opened.changes = TextOpenChanges(block);
+    opened.macBinary = block.macBinary;
+    opened.text = std::move(block.format);
+    opened.cells = std::move(block.cells);
+    return std::nullopt;
+}
+
+std::optional<FileError> WritePicture(const QString &path, const Grid &grid, const std::optional<TextFormat> &text)
+{
+    if (!text) {
+        if (auto refused = WriteRefusal(FileFormat::Grid, grid))
+            return FileError{FileError::Kind::Write, *refused};
+        return SaveGrid(path, grid);
+    }
+    const std::string bytes = EncodeTextFile(grid, *text);
+    return WriteFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+std::optional<FileError> WriteImage(const QString &path, FileFormat format, const PictureLines &picture)
+{
+    return format == FileFormat::Png ? SavePng(path, picture) : SaveBmp(path, picture);
+}
+
+} // namespace nfo
