@@ -280,12 +280,12 @@ struct MouseTarget {
         send(QEvent::MouseButtonPress, {(i % 80) * 10 + 5, ((i / 80) % 50) * 18 + 5}, Qt::LeftButton, Qt::LeftButton);
     }
     // A press, a move into each further cell of row 0, and a release.
-    void stroke()
+    void stroke(Qt::MouseButton button = Qt::LeftButton)
     {
-        send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonPress, {5, 5}, button, button);
         for (int c = 1; c < 80; ++c)
-            send(QEvent::MouseMove, {c * 10 + 5, 5}, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, {795, 5}, Qt::LeftButton, Qt::NoButton);
+            send(QEvent::MouseMove, {c * 10 + 5, 5}, Qt::NoButton, button);
+        send(QEvent::MouseButtonRelease, {795, 5}, button, Qt::NoButton);
     }
 };
 
@@ -336,7 +336,9 @@ void BM_MousePress(benchmark::State &state)
         }
     }, [&] {
         for (int n = 0; n < 16; ++n, ++i) {
-            e.form->setCurrentChar(std::uint8_t(176 + i % 2));
+            // Each pass over the canvas in the other code, so that every press changes its cell.
+            if (i % GridBytes == 0)
+                e.form->setCurrentChar(std::uint8_t(176 + i / GridBytes % 2));
             e.canvas.press(i);
         }
     });
@@ -358,11 +360,8 @@ BENCHMARK(BM_PressDispatch);
 struct EditorStroke {
     Editor e;
     int i = 0;
-    void operator()()
-    {
-        e.form->setCurrentChar(std::uint8_t(176 + i++ % 2));
-        e.canvas.stroke();
-    }
+    // Painted, then blanked by the middle button: every stroke changes its cells.
+    void operator()() { e.canvas.stroke(i++ % 2 ? Qt::MiddleButton : Qt::LeftButton); }
 };
 
 // The 80 PaintCells that such a stroke draws, into a canvas of their own.
@@ -466,6 +465,60 @@ void BM_JoiningStroke(benchmark::State &state)
     InTurn(state, [&] { stroke(false); }, [&] { stroke(true); });
 }
 BENCHMARK(BM_JoiningStroke);
+
+// An editor of a picture of 1,000 x 10,000 cells, with vertical box lines
+// through its top rows for a joined shape or stroke to meet.
+struct TallEditor : Editor {
+    explicit TallEditor(int cols = MaxCols, int rows = MaxRows)
+    {
+        form->resizePicture(cols, rows);
+        Document &doc = form->document();
+        for (int c = 2; c < 80; c += 4)
+            for (int r = 0; r < 3; ++r)
+                doc.set({r, c}, 179, StepKind::Paint);
+        doc.endStep();
+    }
+};
+
+// A box frame from the first cell to column 998, row 9,998 of the tall
+// picture, its far corner dragged one cell to and fro: with Join lines on
+// (figure), and the same with it off in another window (floor).
+void BM_JoinedFrameTall(benchmark::State &state)
+{
+    TallEditor plain, joined;
+    const auto start = [](TallEditor &e, bool join) {
+        e.form->findChild<QAction *>("Join1")->setChecked(join);
+        e.form->findChild<QAction *>("Frame1")->trigger();
+        e.form->setCurrentChar(205);
+        e.canvas.send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    };
+    start(plain, false);
+    start(joined, true);
+    const QPoint corners[] = {{998 * 10 + 5, 9998 * 18 + 5}, {997 * 10 + 5, 9998 * 18 + 5}};
+    int i = 0, j = 0;
+    InTurn(state, [&] { plain.canvas.send(QEvent::MouseMove, corners[i++ % 2], Qt::NoButton, Qt::LeftButton); },
+           [&] { joined.canvas.send(QEvent::MouseMove, corners[j++ % 2], Qt::NoButton, Qt::LeftButton); });
+    state.counters["frame_cells"] = 2 * (999 + 9999) - 4;
+}
+BENCHMARK(BM_JoinedFrameTall)->Unit(benchmark::kMillisecond);
+
+// The joining stroke of 80 cells along row 1 across the lines, on the tall
+// picture (figure) and on a new 80 x 50 one (floor).
+void BM_JoiningStrokeTall(benchmark::State &state)
+{
+    TallEditor small(GridCols, GridRows), tall;
+    int i = 0;
+    const auto stroke = [&i](TallEditor &e) {
+        e.form->findChild<QAction *>("Join1")->setChecked(true);
+        e.form->setCurrentChar(i++ / 2 % 2 ? 205 : 196);
+        e.canvas.send(QEvent::MouseButtonPress, {5, 23}, Qt::LeftButton, Qt::LeftButton);
+        for (int c = 1; c < 80; ++c)
+            e.canvas.send(QEvent::MouseMove, {c * 10 + 5, 23}, Qt::NoButton, Qt::LeftButton);
+        e.canvas.send(QEvent::MouseButtonRelease, {795, 23}, Qt::LeftButton, Qt::NoButton);
+    };
+    InTurn(state, [&] { stroke(small); }, [&] { stroke(tall); });
+}
+BENCHMARK(BM_JoiningStrokeTall);
 
 QAction *Action(Editor &e, const char *name)
 {

@@ -3,10 +3,14 @@
 #include "Document.h"
 #include "Edit.h"
 #include "JoiningPen.h"
+#include "Shapes.h"
 
 #include <QTest>
 
+#include <array>
 #include <cstdio>
+#include <map>
+#include <random>
 
 using namespace nfo;
 
@@ -69,6 +73,14 @@ void Draw(Document &doc, const Stroke &s)
     }
     doc.endStep();
 }
+
+// The pen's cells with no shortcut taken: every step asks every neighbour.
+struct EveryStepAsked {
+    Edit edit;
+    std::uint8_t codeAt(const Grid &g, Cell c) const { return edit.codeAt(g, c); }
+    bool holds(const Grid &, Cell) const { return true; }
+    void put(const Grid &g, Cell c, std::uint8_t code) { edit.put(g, c, code); }
+};
 
 Arms ArmsFromLetters(const QString &letters)
 {
@@ -241,6 +253,47 @@ private slots:
         for (qsizetype i = 0; i < strokes.size(); ++i)
             doc.undo();
         QVERIFY(doc.Cells() == FromText(start));
+    }
+
+    // A joined shape, worked out along its border with the runs over empty
+    // cells carried on, gives what the pen gives asking at every step: frames
+    // of every size and straight and slanting lines, over pictures of random
+    // box lines.
+    void joinedShapesAgreeWithThePen()
+    {
+        std::mt19937 rng(7);
+        const std::uint8_t glyphs[] = {179, 186, 196, 205, 197, 206, 216, 215, 218, 201, 32, 32, 32, 32, 'x'};
+        shapes::JoinScratch scratch;
+        for (int round = 0; round < 400; ++round) {
+            Grid g(12, 9);
+            for (auto row : g)
+                for (auto &c : row)
+                    c = glyphs[rng() % std::size(glyphs)];
+            const Cell a{int(rng() % 9), int(rng() % 12)}, b{int(rng() % 9), int(rng() % 12)};
+            const std::uint8_t code = std::array<std::uint8_t, 4>{196, 205, 216, 179}[rng() % 4];
+            const LineWeights w = *LineWeightsOf(code);
+            const Cell tl{std::min(a.row, b.row), std::min(a.col, b.col)}, br{std::max(a.row, b.row), std::max(a.col, b.col)};
+            std::vector<Cell> corners{a, b};
+            if (round % 3 == 0)
+                corners = {tl, {tl.row, br.col}, br, {br.row, tl.col}, tl};
+            else if (round % 3 == 1)
+                corners = {a, {a.row, b.col}};
+            if (corners.front() == corners[1])
+                continue;
+            shapes::CellCodes shape;
+            shapes::JoinedStroke(g, corners, code, w, scratch, shape);
+            EveryStepAsked pen;
+            pen.put(g, corners.front(), code);
+            JoiningPen walker;
+            walker.start(corners.front(), g.at(corners.front()), w);
+            for (std::size_t i = 1; i < corners.size(); ++i)
+                walker.extendTo(g, corners[i], pen);
+            std::map<std::pair<int, int>, int> want, got;
+            pen.edit.forEachLast(g, [&](Cell c, std::uint8_t k) { want[{c.row, c.col}] = k; });
+            for (const shapes::CellCode &c : shape)
+                QVERIFY2(got.emplace(std::pair(c.cell.row, c.cell.col), c.code).second, "a cell twice");
+            QVERIFY2(got == want, qPrintable(QString("round %1").arg(round)));
+        }
     }
 
     // For the check against the Unicode names: each row's code, code point and arms.

@@ -23,6 +23,23 @@ void ForEachCellOnLine(Cell from, Cell to, CellBounds bounds, Visit visit)
         return;
     }
     // Step i lies on the major axis at from + i * sign; the minor axis is rounded.
+    auto inBounds = [&](long long row, long long col) {
+        return row >= bounds.firstRow && row <= bounds.lastRow && col >= bounds.firstCol && col <= bounds.lastCol;
+    };
+    if (dr == 0 || dc == 0) {
+        // Along a row or a column: nothing to round.
+        const int stepRow = dr > 0 ? 1 : dr < 0 ? -1 : 0, stepCol = dc > 0 ? 1 : dc < 0 ? -1 : 0;
+        const long long lo = stepCol ? bounds.firstCol : bounds.firstRow, hi = stepCol ? bounds.lastCol : bounds.lastRow;
+        const long long start = stepCol ? from.col : from.row, sign = stepCol + stepRow;
+        const long long iFirst = std::max(sign > 0 ? lo - start : start - hi, 1LL);
+        const long long iLast = std::min(sign > 0 ? hi - start : start - lo, n);
+        for (long long i = iFirst; i <= iLast; ++i) {
+            const long long row = from.row + i * stepRow, col = from.col + i * stepCol;
+            if (inBounds(row, col))
+                visit(Cell{int(row), int(col)});
+        }
+        return;
+    }
     auto at = [&](long long i) {
         auto minor = [&](long long d) {
             const long long ad = std::llabs(d);

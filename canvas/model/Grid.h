@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <span>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace nfo {
 
@@ -46,6 +51,37 @@ constexpr CellBounds Span(Cell a, Cell b)
 {
     return {std::min(a.row, b.row), std::max(a.row, b.row), std::min(a.col, b.col), std::max(a.col, b.col)};
 }
+
+// Memory for the cells of a large picture, in huge pages where the system
+// gives them: a column of a picture 1,000 cells wide touches a new 4 kB page
+// every four rows, and each would cost a walk of the page tables.
+template<typename T>
+struct CellAllocator {
+    using value_type = T;
+    static constexpr std::size_t Huge = std::size_t(2) << 20;
+    CellAllocator() = default;
+    template<typename U>
+    CellAllocator(const CellAllocator<U> &) {}
+    T *allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < 2 * Huge)
+            return std::allocator<T>().allocate(n);
+        void *p = std::aligned_alloc(Huge, (bytes + Huge - 1) / Huge * Huge);
+        if (!p)
+            throw std::bad_alloc();
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, std::size_t n)
+    {
+        if (n * sizeof(T) < 2 * Huge)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
+    friend bool operator==(const CellAllocator &, const CellAllocator &) = default;
+};
 
 // The picture's cells as one row-major array, with its width and height as
 // values; a row is a view of its part of the array.
@@ -140,7 +176,7 @@ public:
 private:
     int m_width;
     int m_height;
-    std::vector<std::uint8_t> m_cells;
+    std::vector<std::uint8_t, CellAllocator<std::uint8_t>> m_cells;
 };
 
 // A row, as a view of the grid.

@@ -30,8 +30,14 @@ CellCodes Frame(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, std::uint8_t co
 // The cells that the joining pen writes on a stroke through `corners` in
 // turn, in the given weights: the shape's own glyphs merged with the box
 // lines it crosses and ends on, each cell once, with its last code.
-CellCodes JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std::uint8_t code,
-                       nfo::LineWeights weights);
+// Worked in by the joined strokes, kept from one call to the next so that
+// a preview allocates nothing.
+struct JoinScratch {
+    nfo::Edit edit;
+    std::vector<std::uint16_t> border;
+};
+void JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std::uint8_t code,
+                  nfo::LineWeights weights, JoinScratch &scratch, CellCodes &out);
 
 // Each row of a block with its characters centred between its first and
 // last column: the blanks before and after balanced, the odd one after.

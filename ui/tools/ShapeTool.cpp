@@ -24,7 +24,7 @@ void ShapeTool::cancel(const ToolContext &c, ToolResult &r)
     if (!m_drag)
         return;
     m_drag.reset();
-    setPreview(c.grid, {}, r);
+    setPreview(c.grid, cells(c.grid), r);
 }
 
 void ShapeTool::finish(const ToolContext &c, ToolResult &r)
@@ -46,10 +46,11 @@ bool ShapeTool::escape(const ToolContext &c, ToolResult &r)
     return dragging;
 }
 
-shapes::CellCodes ShapeTool::cells(const nfo::Grid &grid) const
+const shapes::CellCodes &ShapeTool::cells(const nfo::Grid &grid)
 {
+    m_next.clear();
     if (!m_drag)
-        return {};
+        return m_next;
     const auto weights = m_drag->joining && !m_drag->filled && m_drag->from != m_drag->to
                              ? nfo::LineWeightsOf(m_drag->code)
                              : std::nullopt;
@@ -66,13 +67,17 @@ shapes::CellCodes ShapeTool::cells(const nfo::Grid &grid) const
             const bool isDouble = w.horizontal == nfo::Weight::Double || w.vertical == nfo::Weight::Double;
             w.horizontal = w.vertical = isDouble ? nfo::Weight::Double : nfo::Weight::Single;
         }
-        return shapes::JoinedStroke(grid, corners, m_drag->code, w);
+        shapes::JoinedStroke(grid, corners, m_drag->code, w, m_scratch, m_next);
+        return m_next;
     }
     switch (m_kind) {
-    case ToolKind::Line: return shapes::Line(grid, m_drag->from, m_drag->to, m_drag->code);
-    case ToolKind::Rectangle: return shapes::Rectangle(grid, m_drag->from, m_drag->to, m_drag->code, m_drag->filled);
-    default: return shapes::Frame(grid, m_drag->from, m_drag->to, m_drag->code);
+    case ToolKind::Line: m_next = shapes::Line(grid, m_drag->from, m_drag->to, m_drag->code); break;
+    case ToolKind::Rectangle:
+        m_next = shapes::Rectangle(grid, m_drag->from, m_drag->to, m_drag->code, m_drag->filled);
+        break;
+    default: m_next = shapes::Frame(grid, m_drag->from, m_drag->to, m_drag->code); break;
     }
+    return m_next;
 }
 
 std::optional<std::uint8_t> ShapeTool::overlayAt(Cell cell) const
@@ -88,7 +93,7 @@ std::optional<std::uint8_t> ShapeTool::overlayAt(Cell cell) const
 }
 
 // Only the cells whose preview changed are repainted: moving a drag back leaves no trace.
-void ShapeTool::setPreview(const nfo::Grid &grid, shapes::CellCodes next, ToolResult &r)
+void ShapeTool::setPreview(const nfo::Grid &grid, const shapes::CellCodes &next, ToolResult &r)
 {
     if (m_previewAt.size() != grid.size() || m_width != grid.width()) {
         m_previewAt.assign(grid.size(), 0);
@@ -127,5 +132,6 @@ void ShapeTool::setPreview(const nfo::Grid &grid, shapes::CellCodes next, ToolRe
             s = 0;
         }
     }
-    m_preview = std::move(next);
+    // The old preview's room takes the next one.
+    std::swap(m_preview, m_next);
 }

@@ -29,12 +29,15 @@ private:
         bool filled;
         bool joining;
     };
-    shapes::CellCodes cells(const nfo::Grid &grid) const;
-    void setPreview(const nfo::Grid &grid, shapes::CellCodes cells, ToolResult &r);
+    // The shape's cells, worked out into m_next.
+    const shapes::CellCodes &cells(const nfo::Grid &grid);
+    // Takes m_next, as `cells` left it, as the preview.
+    void setPreview(const nfo::Grid &grid, const shapes::CellCodes &next, ToolResult &r);
 
     ToolKind m_kind;
     std::optional<Drag> m_drag;
-    shapes::CellCodes m_preview;
+    shapes::CellCodes m_preview, m_next;
+    shapes::JoinScratch m_scratch;
     // The preview's code per cell, plus one; zero where it shows nothing.
     std::vector<std::uint16_t> m_previewAt;
     int m_width = 0;
