@@ -1,3 +1,4 @@
+#include "PaintSpy.h"
 #include "TestSupport.h"
 
 #include "CharacterPicker.h"
@@ -89,6 +90,39 @@ private slots:
             const int x = (50 - atlas.width(std::uint8_t(code))) / 2, y = (25 - atlas.height()) / 2;
             QCOMPARE(CellShowsGlyph(icon, x, y, atlas, std::uint8_t(code)), button == name);
         }
+    }
+
+    // A part of the picker repainted shows what a whole repaint shows there,
+    // and a new current character repaints its two cells only.
+    void pickerRepaintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("inside one cell") << QRect(30, 30, 3, 3);
+        QTest::newRow("across cells, off their grid") << QRect(21, 17, 57, 43);
+        QTest::newRow("the slots and their keys") << QRect(0, 400, 300, 60);
+        QTest::newRow("the bottom right corner") << QRect(150, 300, 400, 400);
+    }
+    void pickerRepaintsOnlyWhatChanged()
+    {
+        QFETCH(QRect, part);
+        CharacterPicker *picker = form->Picker;
+        const QImage whole = picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage partly(picker->size(), QImage::Format_RGB32);
+        partly.fill(Qt::magenta);
+        const QRect shown = part & picker->rect();
+        // The part lands where it lies in the picker.
+        picker->render(&partly, shown.topLeft(), QRegion(part));
+        QCOMPARE(partly.copy(shown), whole.copy(shown));
+
+        PaintSpy spy;
+        QCoreApplication::processEvents();
+        picker->installEventFilter(&spy);
+        picker->setCurrent(200);
+        QCoreApplication::processEvents();
+        picker->removeEventFilter(&spy);
+        const QRegion cells = QRegion(picker->codeRect(176).adjusted(-2, -2, 2, 2)) + picker->codeRect(200).adjusted(-2, -2, 2, 2);
+        QVERIFY(!spy.painted.isEmpty());
+        QVERIFY((spy.painted - cells).isEmpty());
     }
 
     void glyphsAreDescribed()

@@ -9,10 +9,8 @@
 #include <QMainWindow>
 #include <QStyle>
 
-CharacterChoice::CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas,
-                                 std::function<const nfo::GlyphAtlas *()> atlas)
-    : QObject(window), m_window(window), m_status(status), m_canvas(canvas),
-      m_picker(new CharacterPicker(std::move(atlas))), m_dock(new QDockWidget(Tr("Characters"), window))
+CharacterChoice::CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas)
+    : QObject(window), m_window(window), m_status(status), m_canvas(canvas), m_picker(new CharacterPicker), m_dock(new QDockWidget(Tr("Characters"), window))
 {
     m_picker->setSlots(m_slots);
     m_dock->setObjectName("CharactersDock");
@@ -45,9 +43,9 @@ void CharacterChoice::show()
     emit changed(m_current);
 }
 
-void CharacterChoice::glyphsChanged()
+void CharacterChoice::glyphsChanged(std::shared_ptr<const nfo::GlyphAtlas> atlas)
 {
-    m_picker->atlasChanged();
+    m_picker->setAtlas(std::move(atlas));
     show();
 }
 

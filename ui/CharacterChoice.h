@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 class CanvasController;
 class QDockWidget;
@@ -18,8 +18,7 @@ class StatusPanel;
 class CharacterChoice : public QObject {
     Q_OBJECT
 public:
-    CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas,
-                    std::function<const nfo::GlyphAtlas *()> atlas);
+    CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas);
 
     QDockWidget *dock() const { return m_dock; }
     CharacterPicker *picker() const { return m_picker; }
@@ -30,7 +29,7 @@ public:
     std::uint8_t CurrentChar() const { return m_current; }
     void set(std::uint8_t code);
     // The canvas's font changed: the picker, and through `changed` the palettes, draw anew.
-    void glyphsChanged();
+    void glyphsChanged(std::shared_ptr<const nfo::GlyphAtlas> atlas);
     // F1 to F10: the slot's character made current, and typed with the Text
     // tool; with Ctrl, the current character put into the slot.
     void useSlot(int slot);

@@ -5,9 +5,12 @@
 #include "GlyphAtlas.h"
 
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,8 +28,7 @@ QString GlyphDescription(std::uint8_t code)
     return QStringLiteral("%1  0x%2  U+%3 %4").arg(code).arg(hex, unicode, QLatin1String(Cp437Names[code]));
 }
 
-CharacterPicker::CharacterPicker(std::function<const nfo::GlyphAtlas *()> atlas, QWidget *parent)
-    : QWidget(parent), m_atlas(std::move(atlas))
+CharacterPicker::CharacterPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName("CharacterPicker");
     setMouseTracking(false);
@@ -48,18 +50,18 @@ void CharacterPicker::setSlots(const Slots &held)
     update();
 }
 
-void CharacterPicker::atlasChanged()
+void CharacterPicker::setAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas)
 {
+    m_atlas = std::move(atlas);
     updateGeometry();
     update();
 }
 
 QSize CharacterPicker::pitch() const
 {
-    const nfo::GlyphAtlas *atlas = m_atlas();
-    if (!atlas)
+    if (!m_atlas)
         return {14, 22};
-    return {atlas->fixedWidth() + 4, atlas->height() + 4};
+    return {m_atlas->fixedWidth() + 4, m_atlas->height() + 4};
 }
 
 QRect CharacterPicker::codeRect(std::uint8_t code) const
@@ -104,21 +106,32 @@ int CharacterPicker::codeAt(QPoint at, int *slot) const
     return local.y() / p.height() * 16 + local.x() / p.width();
 }
 
-void CharacterPicker::paintEvent(QPaintEvent *)
+// Only the cells that the exposed part touches are drawn: a hover or a new
+// current character repaints two cells, not all 266.
+void CharacterPicker::paintEvent(QPaintEvent *event)
 {
-    QImage image(size(), QImage::Format_RGB32);
+    const QRect exposed = event->rect();
+    QImage image(exposed.size(), QImage::Format_RGB32);
     image.fill(palette().window().color());
-    const nfo::GlyphAtlas *atlas = m_atlas();
+    QPainter painter(&image);
+    painter.translate(-exposed.topLeft());
     auto cell = [&](QRect r, std::uint8_t code) {
-        QPainter(&image).fillRect(r.adjusted(1, 1, -1, -1), Qt::white);
-        if (atlas)
-            atlas->blit(image, r.x() + 2, r.y() + 2, code);
+        if (!r.intersects(exposed))
+            return;
+        painter.fillRect(r.adjusted(1, 1, -1, -1), Qt::white);
+        if (m_atlas)
+            m_atlas->blit(image, r.x() + 2 - exposed.x(), r.y() + 2 - exposed.y(), code);
     };
-    for (int code = 0; code < 256; ++code)
-        cell(codeRect(std::uint8_t(code)), std::uint8_t(code));
+    const QSize p = pitch();
+    const int firstRow = std::clamp((exposed.top() - Margin) / p.height(), 0, 15);
+    const int lastRow = std::clamp((exposed.bottom() - Margin) / p.height(), 0, 15);
+    const int firstCol = std::clamp((exposed.left() - Margin) / p.width(), 0, 15);
+    const int lastCol = std::clamp((exposed.right() - Margin) / p.width(), 0, 15);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = firstCol; col <= lastCol; ++col)
+            cell(codeRect(std::uint8_t(row * 16 + col)), std::uint8_t(row * 16 + col));
     for (int s = 0; s < SlotCount; ++s)
         cell(slotRect(s), m_slots[std::size_t(s)]);
-    QPainter painter(&image);
     // The current character: a frame that shows on any glyph.
     painter.setPen(QPen(palette().highlight().color(), 2));
     painter.drawRect(codeRect(m_current).adjusted(0, 0, -1, -1));
@@ -128,11 +141,12 @@ void CharacterPicker::paintEvent(QPaintEvent *)
     painter.setFont(small);
     for (int s = 0; s < SlotCount; ++s) {
         const QRect r = slotRect(s);
-        painter.drawText(QRect(r.x() - 6, r.bottom() + 1, r.width() + 12, KeyHeight), Qt::AlignCenter,
-                         QStringLiteral("F%1").arg(s + 1));
+        const QRect key(r.x() - 6, r.bottom() + 1, r.width() + 12, KeyHeight);
+        if (key.intersects(exposed))
+            painter.drawText(key, Qt::AlignCenter, QStringLiteral("F%1").arg(s + 1));
     }
     painter.end();
-    QPainter(this).drawImage(0, 0, image);
+    QPainter(this).drawImage(exposed.topLeft(), image);
 }
 
 void CharacterPicker::mousePressEvent(QMouseEvent *event)

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 namespace nfo {
 class GlyphAtlas;
@@ -23,12 +23,12 @@ public:
     static constexpr int SlotCount = 10;
     using Slots = std::array<std::uint8_t, SlotCount>;
 
-    explicit CharacterPicker(std::function<const nfo::GlyphAtlas *()> atlas, QWidget *parent = nullptr);
+    explicit CharacterPicker(QWidget *parent = nullptr);
 
     void setCurrent(std::uint8_t code);
     void setSlots(const Slots &held);
-    // The canvas's font changed.
-    void atlasChanged();
+    // The canvas's glyphs, which the picker draws with.
+    void setAtlas(std::shared_ptr<const nfo::GlyphAtlas> atlas);
 
     // Where a code's cell and a slot lie, for tests and the tooltip alike.
     QRect codeRect(std::uint8_t code) const;
@@ -51,7 +51,7 @@ private:
     // The code under a point, or -1; the slot under it in `slot`, else -1.
     int codeAt(QPoint p, int *slot = nullptr) const;
 
-    std::function<const nfo::GlyphAtlas *()> m_atlas;
+    std::shared_ptr<const nfo::GlyphAtlas> m_atlas;
     std::uint8_t m_current = 0;
     Slots m_slots{};
 };

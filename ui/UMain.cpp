@@ -115,7 +115,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     OverStatus = m_status->OverStatus;
     ModeStatus = m_status->ModeStatus;
     // Every glyph at hand, beside the frame.
-    m_chars = new CharacterChoice(this, *m_status, *m_canvas, [this] { return canvasAtlas(); });
+    m_chars = new CharacterChoice(this, *m_status, *m_canvas);
+    connect(m_renderer, &nfo::CanvasRenderer::atlasChanged, m_chars, &CharacterChoice::glyphsChanged);
     Picker = m_chars->picker();
     CharactersDock = m_chars->dock();
     m_actions = new MainActions(*this);
@@ -277,7 +278,6 @@ void TForm1::SetCanvasFont()
 {
     m_fonts->useTerminal();
     Frame11->img->picture();
-    m_chars->glyphsChanged();
 }
 
 void TForm1::PreparePalettes()
@@ -650,11 +650,9 @@ QFontDialog *TForm1::fd1()
 void TForm1::setCanvasFont(const QFont &font)
 {
     m_fonts->setCanvasFont(font);
-    m_chars->glyphsChanged();
 }
 
 void TForm1::ToolButton3Click()
 {
     m_fonts->choose();
-    m_chars->glyphsChanged();
 }

@@ -72,6 +72,7 @@ void CanvasRenderer::setAtlas(std::shared_ptr<const GlyphAtlas> atlas)
     const int widest = Widest(*m_atlas);
     m_overhang = 1 + std::max(widest / std::max(1, m_cellSize.width), m_atlas->height() / std::max(1, m_cellSize.height));
     m_reach = Reach(*m_atlas, m_cellSize, widest);
+    emit atlasChanged(m_atlas);
 }
 
 const GlyphAtlas *CanvasRenderer::drawingAtlas()

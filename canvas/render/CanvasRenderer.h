@@ -87,6 +87,8 @@ public:
 
 signals:
     void damaged(const QRect &pixels);
+    // The canvas draws with other glyphs from now on.
+    void atlasChanged(std::shared_ptr<const nfo::GlyphAtlas> atlas);
 
 private:
     // The glyphs to draw with, and whether there is anything to draw on yet.
