@@ -14,6 +14,7 @@
 #include "TextCodec.h"
 #include "UFrame1.h"
 #include "UMain.h"
+#include "WindowPart.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -291,7 +292,7 @@ struct MouseTarget {
 
 struct Editor {
     std::unique_ptr<TForm1> form{UMain::CreateForm()};
-    MouseTarget canvas{form->Frame11->img};
+    MouseTarget canvas{form->frame()->img};
 
     // The mixed picture, as one step, and on the canvas.
     void paintMixed()
@@ -455,7 +456,7 @@ void BM_JoiningStroke(benchmark::State &state)
     doc.endStep();
     int i = 0;
     const auto stroke = [&](bool join) {
-        e.form->Join1->setChecked(join);
+        Part<QAction>(*e.form, "Join1")->setChecked(join);
         e.form->setCurrentChar(i++ % 2 ? 205 : 196);
         e.canvas.send(QEvent::MouseButtonPress, {5, 23}, Qt::LeftButton, Qt::LeftButton);
         for (int c = 1; c < 80; ++c)
@@ -643,7 +644,7 @@ struct TakingWidget : QWidget {
 void BM_Stroke80InWindow(benchmark::State &state)
 {
     EditorStroke stroke;
-    QWidget *canvas = stroke.e.form->Frame11->img;
+    QWidget *canvas = stroke.e.form->frame()->img;
     TakingWidget taking(canvas->parentWidget());
     taking.setGeometry(canvas->geometry());
     taking.show();
@@ -809,8 +810,8 @@ void BM_ScaledCopy(benchmark::State &state)
 {
     Editor e;
     e.paintMixed();
-    const QSize view = e.form->Frame11->viewport()->size();
-    const QImage &picture = e.form->Frame11->img->picture();
+    const QSize view = e.form->frame()->viewport()->size();
+    const QImage &picture = e.form->frame()->img->picture();
     QImage target(view, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&target);

@@ -10,6 +10,7 @@
 #include "Document.h"
 #include "Drawing.h"
 #include "UMain.h"
+#include "WindowPart.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -84,8 +85,8 @@ inline void ShowWholeCanvas(TForm1 &form)
 {
     form.resize(form.width() + 300, form.height() + 600);
     QCoreApplication::processEvents();
-    const QRect seen = form.Frame11->viewport()->rect();
-    if (seen.width() < form.Frame11->widget()->width() || seen.height() < form.Frame11->widget()->height())
+    const QRect seen = form.frame()->viewport()->rect();
+    if (seen.width() < form.frame()->widget()->width() || seen.height() < form.frame()->widget()->height())
         qWarning("the frame still shows only %dx%d", seen.width(), seen.height());
 }
 
@@ -110,7 +111,7 @@ inline bool CellShows(const QImage &canvas, int row, int col, std::uint8_t code,
 // code; of a large picture, the bitmap holds the part in view.
 inline bool CanvasShowsGrid(TForm1 &form)
 {
-    ImageView *img = form.Frame11->img;
+    ImageView *img = form.frame()->img;
     const QImage &canvas = img->picture();
     const QPoint o = img->pictureOrigin();
     const int w = CellWidth, h = CellHeight;
@@ -136,7 +137,7 @@ inline nfo::Edit OneCell(const nfo::Grid &grid, nfo::Cell cell, std::uint8_t cod
 // picture does not hold it.
 inline void PaintOnCanvasOnly(TForm1 &form, int x, int y, std::uint8_t code)
 {
-    ImageView *img = form.Frame11->img;
+    ImageView *img = form.frame()->img;
     img->showPart(nfo::PaintCell(x, y, img->picture(), code, *form.canvasAtlas(), form.cellSize()));
 }
 
@@ -150,7 +151,7 @@ struct FormFixture {
     {
         dir = std::make_unique<QTemporaryDir>();
         form = NewShownForm();
-        img = form->Frame11->img;
+        img = form->frame()->img;
         ShowWholeCanvas(*form);
     }
     // Deleting the window asks nothing.

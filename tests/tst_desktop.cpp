@@ -127,7 +127,7 @@ private slots:
         QApplication::sendEvent(form.get(), &drop);
         QCOMPARE(drop.isAccepted(), accepted);
         if (said.contains("dropped"))
-            QTRY_VERIFY2(form->NoteStatus->text().contains(said), qPrintable(form->NoteStatus->text()));
+            QTRY_VERIFY2(Part<QLabel>(*form, "NoteStatus")->text().contains(said), qPrintable(Part<QLabel>(*form, "NoteStatus")->text()));
         else if (!said.isEmpty())
             QTRY_VERIFY2(seen.shown && seen.text.contains(said), qPrintable(seen.text));
         else if (!row0.isEmpty())
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(WriteAll(path("b.vkl"), "\xDB"));
         QVERIFY(form->openFiles({path("a.vkl"), path("b.vkl")}));
         QCOMPARE(RowText(Cells(), 0), QString("░▒▓"));
-        QCOMPARE(form->NoteStatus->text(), QString("2 files were named; only the first, \"a.vkl\", was opened."));
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(), QString("2 files were named; only the first, \"a.vkl\", was opened."));
     }
 
     void dropAsksAboutUnsavedChanges()
@@ -234,8 +234,8 @@ private slots:
         QFETCH(int, zoom);
         form->setZoom(zoom);
         QCOMPARE(img->size(), QSize(800, 900) * zoom);
-        QCOMPARE(form->ZoomStatus->text(), QString("Zoom %1x").arg(zoom));
-        QCOMPARE(form->Frame11->verticalScrollBar()->singleStep(), 8 * zoom);
+        QCOMPARE(Part<QLabel>(*form, "ZoomStatus")->text(), QString("Zoom %1x").arg(zoom));
+        QCOMPARE(form->frame()->verticalScrollBar()->singleStep(), 8 * zoom);
         QCoreApplication::processEvents();
         PaintSpy spy;
         img->installEventFilter(&spy);
@@ -274,12 +274,12 @@ private slots:
     {
         SendMouse(img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseMove, {55, 5}, Qt::NoButton, Qt::LeftButton);
-        form->ZoomIn1->trigger();
+        Part<QAction>(*form, "ZoomIn1")->trigger();
         SendMouse(img, QEvent::MouseMove, {2 * 155, 10}, Qt::NoButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, {2 * 155, 10}, Qt::LeftButton, Qt::NoButton);
         // Two steps: the stroke before the zoom, and the new one after it (from cell 15 on).
         QCOMPARE(RowText(Cells(), 0), QString("░░░░░░") + QString(9, ' ') + "░");
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 0), QString("░░░░░░"));
     }
 };

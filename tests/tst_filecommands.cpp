@@ -65,8 +65,8 @@ private slots:
         QCOMPARE(form->currentFile(), QString());
         QVERIFY(!form->isModified());
         QCOMPARE(form->windowTitle(), QString("Untitled[*]"));
-        QCOMPARE(form->SizeStatus->text(), QString("80 x 50"));
-        QVERIFY(!form->Undo1->isEnabled());
+        QCOMPARE(Part<QLabel>(*form, "SizeStatus")->text(), QString("80 x 50"));
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -424,14 +424,14 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         QCOMPARE(form->windowTitle(), QString("a.vkl[*]"));
         click({35, 40});
         QVERIFY(form->isWindowModified());
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(!form->isWindowModified());
         QVERIFY(!form->isModified());
-        form->Undo1->trigger(); // before the save
+        Part<QAction>(*form, "Undo1")->trigger(); // before the save
         QVERIFY(form->isWindowModified());
-        form->Redo1->trigger();
+        Part<QAction>(*form, "Redo1")->trigger();
         QVERIFY(!form->isWindowModified());
-        form->Redo1->trigger();
+        Part<QAction>(*form, "Redo1")->trigger();
         QVERIFY(form->isWindowModified());
     }
 
@@ -457,10 +457,10 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
             AnswerBox(&error);
         form->Load1Click();
         QCOMPARE(error.shown, !loads);
-        QCOMPARE(form->Undo1->isEnabled(), !loads);
+        QCOMPARE(Part<QAction>(*form, "Undo1")->isEnabled(), !loads);
         QCOMPARE(form->isWindowModified(), !loads);
         if (!loads) {
-            form->Undo1->trigger();
+            Part<QAction>(*form, "Undo1")->trigger();
             QVERIFY(Cells() == nfo::NewGrid());
             QVERIFY(!form->isWindowModified());
         }
@@ -589,7 +589,7 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         QCOMPARE(seen.format, Qt::PlainText);
         QCOMPARE(seen.shownText, seen.text);
         QCOMPARE(ReadAll(path(written)) == "old", !replace);
-        QCOMPARE(form->NoteStatus->textFormat(), Qt::PlainText);
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->textFormat(), Qt::PlainText);
     }
 };
 

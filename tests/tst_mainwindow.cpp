@@ -37,7 +37,7 @@ private slots:
     void startUpState()
     {
         auto form = NewShownForm();
-        ImageView *img = form->Frame11->img;
+        ImageView *img = form->frame()->img;
         QCOMPARE(img->size(), QSize(800, 900));
         QCOMPARE(img->picture().size(), QSize(800, 900));
         QCOMPARE(img->picture().format(), QImage::Format_RGB32);
@@ -54,35 +54,35 @@ private slots:
         QVERIFY(AllPixels(rest, 0xFFFFFFFF));
         const std::span<const std::uint8_t> cells(form->document().Cells().data(), nfo::GridBytes);
         QCOMPARE(std::count(cells.begin(), cells.end(), nfo::BlankChar), nfo::GridBytes - 1);
-        form->Undo1->trigger();
-        QVERIFY(form->Frame11->horizontalScrollBar()->isVisible());
-        QVERIFY(form->Frame11->verticalScrollBar()->isVisible());
-        QCOMPARE(form->Frame11->verticalScrollBar()->value(), 0);
-        QCOMPARE(form->Frame11->horizontalScrollBar()->value(), 0);
-        QCOMPARE(form->Frame11->verticalScrollBar()->maximum(), 900 - form->Frame11->viewport()->height());
+        Part<QAction>(*form, "Undo1")->trigger();
+        QVERIFY(form->frame()->horizontalScrollBar()->isVisible());
+        QVERIFY(form->frame()->verticalScrollBar()->isVisible());
+        QCOMPARE(form->frame()->verticalScrollBar()->value(), 0);
+        QCOMPARE(form->frame()->horizontalScrollBar()->value(), 0);
+        QCOMPARE(form->frame()->verticalScrollBar()->maximum(), 900 - form->frame()->viewport()->height());
 
-        QCOMPARE(form->Image1->picture().size(), QSize(692, 4));
-        QVERIFY(AllPixels(form->Image1->picture(), 0xFF000000));
-        QCOMPARE(form->Image2->picture().size(), QSize(3, 489));
-        QVERIFY(AllPixels(form->Image2->picture(), 0xFF000000));
-        QCOMPARE(form->Frame11->size(), QSize(687, 487));
+        QCOMPARE(Part<ImageView>(*form, "Image1")->picture().size(), QSize(692, 4));
+        QVERIFY(AllPixels(Part<ImageView>(*form, "Image1")->picture(), 0xFF000000));
+        QCOMPARE(Part<ImageView>(*form, "Image2")->picture().size(), QSize(3, 489));
+        QVERIFY(AllPixels(Part<ImageView>(*form, "Image2")->picture(), 0xFF000000));
+        QCOMPARE(form->frame()->size(), QSize(687, 487));
 
         QCOMPARE(form->pos(), QPoint(135, 121));
-        QVERIFY(!form->ToolButton3->isVisible());
-        QVERIFY(!form->Button2->isEnabled());
-        QCOMPARE(form->Button2->text(), QString("Создать nfo-файл"));
-        QCOMPARE(form->Label1->text(), QString("<- Enable Me"));
-        QCOMPARE(form->ToolButton1->popupMode(), QToolButton::MenuButtonPopup);
-        QCOMPARE(form->ToolButton5->x(), 70);
-        QCOMPARE(form->ToolButton6->x(), 140);
-        QCOMPARE(form->ToolButton1->iconSize(), QSize(50, 25));
+        QVERIFY(!Part<QToolButton>(*form, "ToolButton3")->isVisible());
+        QVERIFY(!Part<QPushButton>(*form, "Button2")->isEnabled());
+        QCOMPARE(Part<QPushButton>(*form, "Button2")->text(), QString("Создать nfo-файл"));
+        QCOMPARE(Part<QLabel>(*form, "Label1")->text(), QString("<- Enable Me"));
+        QCOMPARE(Part<QToolButton>(*form, "ToolButton1")->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(Part<QToolButton>(*form, "ToolButton5")->x(), 70);
+        QCOMPARE(Part<QToolButton>(*form, "ToolButton6")->x(), 140);
+        QCOMPARE(Part<QToolButton>(*form, "ToolButton1")->iconSize(), QSize(50, 25));
     }
 
     void canvasShowsPictureOneToOne()
     {
         auto form = NewShownForm();
         form->document().commit(OneCell(form->document().Cells(), {2, 2}, 219), nfo::StepKind::Paint);
-        const QImage shown = form->Frame11->img->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = form->frame()->img->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.pixel(20, 36), 0xFF000000u);
         QCOMPARE(shown.pixel(29, 53), 0xFF000000u);
         QCOMPARE(shown.pixel(30, 36), 0xFFFFFFFFu);
@@ -97,19 +97,19 @@ private slots:
         ShowWholeCanvas(*first);
         second->setCurrentChar(219);
         first->document().commit(OneCell(first->document().Cells(), {0, 0}, 'A'), nfo::StepKind::Paint);
-        SendMouse(first->Frame11->img, QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
-        SendMouse(first->Frame11->img, QEvent::MouseButtonRelease, {25, 40}, Qt::LeftButton, Qt::NoButton);
+        SendMouse(first->frame()->img, QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(first->frame()->img, QEvent::MouseButtonRelease, {25, 40}, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(int(first->document().Cells()[2][2]), 176);
         QCOMPARE(int(first->document().Cells()[0][0]), int('A'));
         QVERIFY(second->document().Cells() == nfo::NewGrid());
-        QVERIFY(!second->isModified() && !second->Undo1->isEnabled());
+        QVERIFY(!second->isModified() && !Part<QAction>(*second, "Undo1")->isEnabled());
         QVERIFY(CanvasShowsGrid(*second));
-        QVERIFY(CellShows(first->Frame11->img->picture(), 2, 2, 176, *first->canvasAtlas()));
-        SendMouse(second->Frame11->img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-        SendMouse(second->Frame11->img, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+        QVERIFY(CellShows(first->frame()->img->picture(), 2, 2, 176, *first->canvasAtlas()));
+        SendMouse(second->frame()->img, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(second->frame()->img, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(int(second->document().Cells()[0][0]), 219);
         QCOMPARE(int(first->document().Cells()[0][0]), int('A'));
-        first->Undo1->trigger();
+        Part<QAction>(*first, "Undo1")->trigger();
         QCOMPARE(int(second->document().Cells()[0][0]), 219);
         QVERIFY(CanvasShowsGrid(*first) && CanvasShowsGrid(*second));
     }
@@ -133,15 +133,15 @@ private slots:
         QCOMPARE(title, Application::Title());
         QCOMPARE(icon, QMessageBox::Critical);
         // The canvas font and the palettes came after the failing step.
-        QVERIFY(!form->Frame11->img->hasPicture());
-        QCOMPARE(form->pm1->actions().front()->text(), QString("176"));
+        QVERIFY(!form->frame()->img->hasPicture());
+        QCOMPARE(Part<PaletteMenu>(*form, "pm1")->actions().front()->text(), QString("176"));
         // A pick still sets the item's code, not that of its caption's first digit.
-        form->n223Click(form->pm1->actions().at(3));
+        form->n223Click(Part<PaletteMenu>(*form, "pm1")->actions().at(3));
         QCOMPARE(int(form->CurrentChar()), 219);
-        form->n223Click(form->pm1->actions().at(0));
+        form->n223Click(Part<PaletteMenu>(*form, "pm1")->actions().at(0));
         // The first press brings the bitmap into being, white and at the
         // control's size then, and draws in the canvas's default font.
-        ImageView *img = form->Frame11->img;
+        ImageView *img = form->frame()->img;
         SendMouse(img, QEvent::MouseButtonPress, {15, 5}, Qt::LeftButton, Qt::LeftButton);
         QCOMPARE(int(form->document().Cells()[0][1]), 176);
         QCOMPARE(img->picture().size(), QSize(465, 337));
@@ -164,23 +164,23 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QString, cell);
         auto form = NewShownForm();
-        ImageView *img = form->Frame11->img;
-        QVERIFY(form->StatusBar1->isVisible());
-        QCOMPARE(form->Frame11->size(), QSize(687, 487));
-        QCOMPARE(form->CharStatus->text(), QString("Current:  176  0xB0  ░  U+2591"));
-        form->n223Click(form->pm1->actions().at(3));
-        QCOMPARE(form->CharStatus->text(), QString("Current:  219  0xDB  █  U+2588"));
+        ImageView *img = form->frame()->img;
+        QVERIFY(Part<QStatusBar>(*form, "StatusBar1")->isVisible());
+        QCOMPARE(form->frame()->size(), QSize(687, 487));
+        QCOMPARE(Part<QLabel>(*form, "CharStatus")->text(), QString("Current:  176  0xB0  ░  U+2591"));
+        form->n223Click(Part<PaletteMenu>(*form, "pm1")->actions().at(3));
+        QCOMPARE(Part<QLabel>(*form, "CharStatus")->text(), QString("Current:  219  0xDB  █  U+2588"));
         ShowWholeCanvas(*form);
         SendMouse(img, QEvent::MouseButtonPress, {795, 895}, Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, {795, 895}, Qt::LeftButton, Qt::NoButton);
-        form->N2181Click(form->pm2->actions().at(7));
+        form->N2181Click(Part<PaletteMenu>(*form, "pm2")->actions().at(7));
         SendMouse(img, QEvent::MouseButtonPress, {25, 40}, Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, {25, 40}, Qt::LeftButton, Qt::NoButton);
 
         // A move with no button held shows the cell and changes nothing else.
         const nfo::Grid cells = form->document().Cells();
         const QImage canvas = img->picture().copy();
-        const QString undo = form->Undo1->text();
+        const QString undo = Part<QAction>(*form, "Undo1")->text();
         PaintSpy spy;
         QCoreApplication::processEvents();
         img->installEventFilter(&spy);
@@ -188,15 +188,15 @@ private slots:
         SendMouse(img, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
         QCoreApplication::processEvents();
         img->removeEventFilter(&spy);
-        QTRY_COMPARE(form->CellStatus->text(), cell);
+        QTRY_COMPARE(Part<QLabel>(*form, "CellStatus")->text(), cell);
         QVERIFY(form->document().Cells() == cells);
         QCOMPARE(img->picture(), canvas);
         QVERIFY(spy.painted.isEmpty());
-        QCOMPARE(form->Undo1->text(), undo);
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), undo);
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(img, &leave);
-        QTRY_VERIFY(form->CellStatus->text().isEmpty());
+        QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().isEmpty());
     }
 
     void applicationTitle_data()

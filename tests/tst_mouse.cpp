@@ -46,7 +46,7 @@ private slots:
     void init()
     {
         form = NewShownForm();
-        img = form->Frame11->img;
+        img = form->frame()->img;
         form->setCurrentChar(219);
         ShowWholeCanvas(*form);
     }
@@ -222,40 +222,40 @@ private slots:
         for (const auto &[type, p, button, buttons, mods] : steps)
             send(type, p, button, buttons, mods);
         const nfo::Grid after = Cells();
-        QCOMPARE(form->Undo1->text(), undoText);
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), undoText);
         for (int i = 0; i < undoSteps; ++i) {
-            QVERIFY(form->Undo1->isEnabled());
-            form->Undo1->trigger();
+            QVERIFY(Part<QAction>(*form, "Undo1")->isEnabled());
+            Part<QAction>(*form, "Undo1")->trigger();
         }
         QVERIFY(Cells() == before);
         QVERIFY(CanvasShowsGrid(*form));
         // The row of blocks is the only step left.
-        QCOMPARE(form->Undo1->text(), QString("&Undo paint"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo paint"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(Cells() == nfo::NewGrid());
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         for (int i = 0; i <= undoSteps; ++i)
-            form->Redo1->trigger();
+            Part<QAction>(*form, "Redo1")->trigger();
         QVERIFY(Cells() == after);
         QVERIFY(CanvasShowsGrid(*form));
-        QVERIFY(!form->Redo1->isEnabled());
-        QCOMPARE(form->Redo1->text(), QString("&Redo"));
+        QVERIFY(!Part<QAction>(*form, "Redo1")->isEnabled());
+        QCOMPARE(Part<QAction>(*form, "Redo1")->text(), QString("&Redo"));
     }
 
     void undoRepaintsOnlyItsCellsAndKeepsThePalette()
     {
         click({25, 40}, Qt::LeftButton);
         click({505, 400}, Qt::LeftButton);
-        form->n223Click(form->pm1->actions().at(3));
+        form->n223Click(Part<PaletteMenu>(*form, "pm1")->actions().at(3));
         PaintSpy spy;
         QCoreApplication::processEvents();
         img->installEventFilter(&spy);
-        form->Undo1->trigger();
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCoreApplication::processEvents();
         img->removeEventFilter(&spy);
         QCOMPARE(spy.painted, QRegion(20, 36, 10, 18) + QRegion(500, 396, 10, 18));
-        QVERIFY(form->pm1->actions().at(3)->isChecked());
+        QVERIFY(Part<PaletteMenu>(*form, "pm1")->actions().at(3)->isChecked());
         QCOMPARE(int(form->CurrentChar()), 219);
     }
 
@@ -263,16 +263,16 @@ private slots:
     {
         send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {95, 5}, Qt::NoButton, Qt::LeftButton);
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(Cells() == nfo::NewGrid());
         QVERIFY(CanvasShowsGrid(*form));
         // The drag goes on as a new stroke.
         send(QEvent::MouseMove, {95, 23}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {95, 23}, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(int(Cells()[1][9]), 219);
-        form->Redo1->trigger(); // nothing to redo: the new stroke dropped it
+        Part<QAction>(*form, "Redo1")->trigger(); // nothing to redo: the new stroke dropped it
         QCOMPARE(int(Cells()[0][0]), 32);
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(Cells() == nfo::NewGrid());
     }
 
@@ -281,9 +281,9 @@ private slots:
     void reachWithoutTheLeftCapture()
     {
         form = NewShownForm();
-        img = form->Frame11->img;
+        img = form->frame()->img;
         form->setCurrentChar(219);
-        const int visibleRows = form->Frame11->viewport()->height() / 18;
+        const int visibleRows = form->frame()->viewport()->height() / 18;
         QVERIFY(visibleRows < 40);
         // Column 5 full of blocks, rows 0 to 49, drawn under the capture.
         send(QEvent::MouseButtonPress, {55, 5}, Qt::LeftButton, Qt::LeftButton);
@@ -322,14 +322,14 @@ private slots:
         send(QEvent::MouseButtonRelease, {395, 95}, Qt::LeftButton, Qt::NoButton);
         QWindow *window = form->windowHandle();
         auto at = [&](QWidget *w, QPoint p) { return w->mapTo(form.get(), p); };
-        QTest::mousePress(window, Qt::MiddleButton, {}, at(form->Image2, {1, 95}));
+        QTest::mousePress(window, Qt::MiddleButton, {}, at(Part<ImageView>(*form, "Image2"), {1, 95}));
         QTest::mouseMove(window, at(img, {105, 95}));
         QTest::mouseMove(window, at(img, {305, 95}));
         QTest::mouseRelease(window, Qt::MiddleButton, {}, at(img, {305, 95}));
         for (int c = 0; c < 40; ++c)
             QCOMPARE(int(Cells()[5][c]), c >= 10 && c <= 30 ? 32 : 219);
         QVERIFY(CanvasShowsGrid(*form));
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         for (int c = 0; c < 40; ++c)
             QCOMPARE(int(Cells()[5][c]), 219);
     }
@@ -358,15 +358,15 @@ private slots:
     // the grid, and the stroke with the neighbours it changed is one step.
     void joiningPenInTheWindow()
     {
-        QVERIFY(!form->Join1->isChecked());
-        QCOMPARE(form->Join1->shortcut(), QKeySequence(Qt::Key_J));
+        QVERIFY(!Part<QAction>(*form, "Join1")->isChecked());
+        QCOMPARE(Part<QAction>(*form, "Join1")->shortcut(), QKeySequence(Qt::Key_J));
         form->setCurrentChar(179); // │ down column 3
         send(QEvent::MouseButtonPress, {35, 5}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, {35, 95}, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {35, 95}, Qt::LeftButton, Qt::NoButton);
         QTest::keyClick(form.get(), Qt::Key_J);
-        QVERIFY(form->Join1->isChecked());
-        QVERIFY(form->JoinStatus->isVisibleTo(form.get()));
+        QVERIFY(Part<QAction>(*form, "Join1")->isChecked());
+        QVERIFY(Part<QLabel>(*form, "JoinStatus")->isVisibleTo(form.get()));
         const nfo::Grid before = Cells();
         form->setCurrentChar(205); // ═ across row 2
         send(QEvent::MouseButtonPress, {5, 41}, Qt::LeftButton, Qt::LeftButton);
@@ -381,8 +381,8 @@ private slots:
         send(QEvent::MouseButtonRelease, {45, 41}, Qt::MiddleButton, Qt::NoButton);
         QCOMPARE(int(Cells()[2][3]), 181); // ╡
         QVERIFY(CanvasShowsGrid(*form));
-        form->Undo1->trigger();
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(Cells() == before);
         QVERIFY(CanvasShowsGrid(*form));
         // Off again, the pen paints as it always did.
@@ -438,9 +438,9 @@ private slots:
                 // Now and then an undo or a redo, mid-stroke or not.
                 const int h = history(rng);
                 if (h == 0)
-                    form->Undo1->trigger();
+                    Part<QAction>(*form, "Undo1")->trigger();
                 else if (h == 1)
-                    form->Redo1->trigger();
+                    Part<QAction>(*form, "Redo1")->trigger();
                 else
                     send(QEvent::MouseMove, p, Qt::NoButton, held, mods);
                 break;
@@ -452,7 +452,7 @@ private slots:
             if (i % 5000 == 0)
                 form->setCurrentChar(std::uint8_t(codes[codeIdx(rng)]));
             if (i % 20000 == 0)
-                form->Join1->toggle();
+                Part<QAction>(*form, "Join1")->toggle();
         }
         QVERIFY(!StoredCells(Cells()).isEmpty());
         QVERIFY(CanvasShowsGrid(*form));
@@ -462,13 +462,13 @@ private slots:
                     QCOMPARE(int(nfo::GlyphForArms(*arms, nfo::Weight::Single)), int(code));
         const nfo::Grid final = Cells();
         int undone = 0;
-        for (; form->Undo1->isEnabled(); ++undone)
-            form->Undo1->trigger();
+        for (; Part<QAction>(*form, "Undo1")->isEnabled(); ++undone)
+            Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(Cells() == initial);
         QVERIFY(CanvasShowsGrid(*form));
         // Steps undone in the storm and never redone lie beyond the final grid.
         for (int i = 0; i < undone; ++i)
-            form->Redo1->trigger();
+            Part<QAction>(*form, "Redo1")->trigger();
         QVERIFY(Cells() == final);
         QVERIFY(CanvasShowsGrid(*form));
     }

@@ -17,7 +17,7 @@ namespace {
 
 QList<QAction *> AllItems(TForm1 &f)
 {
-    return f.pm1->actions() + f.pm2->actions() + f.pm3->actions();
+    return Part<PaletteMenu>(f, "pm1")->actions() + Part<PaletteMenu>(f, "pm2")->actions() + Part<PaletteMenu>(f, "pm3")->actions();
 }
 
 QStringList Checked(TForm1 &f)
@@ -68,13 +68,13 @@ private slots:
         QFETCH(int, code);
         QFETCH(QStringList, checked);
         QFETCH(QString, button);
-        CharacterPicker *picker = form->Picker;
-        QVERIFY(form->CharactersDock->isVisible());
+        CharacterPicker *picker = Part<CharacterPicker>(*form, "CharacterPicker");
+        QVERIFY(Part<QDockWidget>(*form, "CharactersDock")->isVisible());
         const QRect cell = picker->codeRect(std::uint8_t(code));
         QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, cell.center());
         QCOMPARE(int(form->CurrentChar()), code);
         QCOMPARE(Checked(*form), checked);
-        QVERIFY(form->CharStatus->text().contains(QString::number(code)));
+        QVERIFY(Part<QLabel>(*form, "CharStatus")->text().contains(QString::number(code)));
         const QImage shown = picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const nfo::GlyphAtlas &atlas = *form->canvasAtlas();
         // Every glyph in its cell, drawn with the canvas's own glyphs, and the current one framed.
@@ -105,7 +105,7 @@ private slots:
     void pickerRepaintsOnlyWhatChanged()
     {
         QFETCH(QRect, part);
-        CharacterPicker *picker = form->Picker;
+        CharacterPicker *picker = Part<CharacterPicker>(*form, "CharacterPicker");
         const QImage whole = picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QImage partly(picker->size(), QImage::Format_RGB32);
         partly.fill(Qt::magenta);
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(GlyphDescription(201), QString("201  0xC9  U+2554 BOX DRAWINGS DOUBLE DOWN AND RIGHT"));
         QCOMPARE(GlyphDescription(1), QString("1  0x01  U+263A WHITE SMILING FACE"));
         QCOMPARE(Item(*form, "n219")->toolTip(), GlyphDescription(219));
-        QVERIFY(form->pm3->toolTipsVisible());
+        QVERIFY(Part<PaletteMenu>(*form, "pm3")->toolTipsVisible());
     }
 
     // F1 to F10 make their characters current, with the Text tool they type
@@ -143,18 +143,18 @@ private slots:
         QTest::keyClick(form.get(), Qt::Key_F10);
         QCOMPARE(int(form->CurrentChar()), 219);
         QCOMPARE(Checked(*form), QStringList{"n219"});
-        QTest::mouseClick(form->Picker, Qt::LeftButton, Qt::NoModifier, form->Picker->codeRect('Q').center());
+        QTest::mouseClick(Part<CharacterPicker>(*form, "CharacterPicker"), Qt::LeftButton, Qt::NoModifier, Part<CharacterPicker>(*form, "CharacterPicker")->codeRect('Q').center());
         QTest::keyClick(form.get(), Qt::Key_F3, Qt::ControlModifier);
-        QVERIFY(form->NoteStatus->text().startsWith("F3 now holds 81"));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().startsWith("F3 now holds 81"));
         QTest::keyClick(form.get(), Qt::Key_F1);
         QTest::keyClick(form.get(), Qt::Key_F3);
         QCOMPARE(int(form->CurrentChar()), int('Q'));
-        const QImage shown = form->Picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QRect slot = form->Picker->slotRect(2);
+        const QImage shown = Part<CharacterPicker>(*form, "CharacterPicker")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect slot = Part<CharacterPicker>(*form, "CharacterPicker")->slotRect(2);
         QVERIFY(CellShowsGlyph(shown, slot.x() + 2, slot.y() + 2, *form->canvasAtlas(), 'Q'));
         // With the Text tool, a slot types its character at the caret.
         QTest::keyClick(form.get(), Qt::Key_T);
-        ImageView *img = form->Frame11->img;
+        ImageView *img = form->frame()->img;
         QTest::mouseClick(img, Qt::LeftButton, Qt::NoModifier, QPoint(2 * CellWidth + 3, 4 * CellHeight + 5));
         QTest::keyClick(form.get(), Qt::Key_F7);
         QTest::keyClick(form.get(), Qt::Key_F3);
@@ -166,17 +166,17 @@ private slots:
     // Closed and shown again, the picker gives and takes room of its own: the frame keeps its size.
     void pickerComesAndGoes()
     {
-        const QSize frame = form->Frame11->size();
+        const QSize frame = form->frame()->size();
         const int width = form->width();
-        form->Characters1->trigger();
-        QTRY_VERIFY(!form->CharactersDock->isVisible());
-        QTRY_COMPARE(form->Frame11->size(), frame);
+        Part<QAction>(*form, "Characters1")->trigger();
+        QTRY_VERIFY(!Part<QDockWidget>(*form, "CharactersDock")->isVisible());
+        QTRY_COMPARE(form->frame()->size(), frame);
         QVERIFY(form->width() < width);
-        form->Characters1->trigger();
-        QTRY_VERIFY(form->CharactersDock->isVisible());
-        QTRY_COMPARE(form->Frame11->size(), frame);
+        Part<QAction>(*form, "Characters1")->trigger();
+        QTRY_VERIFY(Part<QDockWidget>(*form, "CharactersDock")->isVisible());
+        QTRY_COMPARE(form->frame()->size(), frame);
         QCOMPARE(form->width(), width);
-        QCOMPARE(form->findChild<QMenu *>("View1")->actions().contains(form->Characters1), true);
+        QCOMPARE(form->findChild<QMenu *>("View1")->actions().contains(Part<QAction>(*form, "Characters1")), true);
     }
 
     void itemsNamesAndCodes_data()
@@ -296,7 +296,7 @@ private slots:
     {
         bool opened = false;
         QTimer::singleShot(50, [&] { opened = QApplication::activePopupWidget() != nullptr; });
-        QTest::mouseClick(form->ToolButton5, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(Part<QToolButton>(*form, "ToolButton5"), Qt::LeftButton, {}, QPoint(10, 10));
         QTest::qWait(80);
         QVERIFY(!opened);
         QCOMPARE(int(form->CurrentChar()), 176);
@@ -341,7 +341,7 @@ private slots:
     {
         QImage shot;
         QRect hovered, checked;
-        auto *menu = form->pm1;
+        auto *menu = Part<PaletteMenu>(*form, "pm1");
         WhenPopup([&](QWidget *) {
             hovered = menu->actionGeometry(Item(*form, "n219"));
             checked = menu->actionGeometry(Item(*form, "n176"));
@@ -350,9 +350,9 @@ private slots:
             shot = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
             menu->close();
         });
-        QTest::mouseClick(form->ToolButton1, Qt::LeftButton, {}, ArrowPoint(form->ToolButton1));
+        QTest::mouseClick(Part<QToolButton>(*form, "ToolButton1"), Qt::LeftButton, {}, ArrowPoint(Part<QToolButton>(*form, "ToolButton1")));
         QVERIFY(!shot.isNull());
-        QCOMPARE(form->RyMenu->checkedColor(), QColor(231, 231, 232));
+        QCOMPARE(Part<TRyMenu>(*form, "RyMenu")->checkedColor(), QColor(231, 231, 232));
         // Gutter blue and white ground on a plain item.
         const QRect plain = menu->actionGeometry(Item(*form, "n177"));
         QCOMPARE(QColor(shot.pixel(plain.left() + 2, plain.center().y())), QColor(Qt::blue));

@@ -100,13 +100,13 @@ private slots:
         AnswerSizeDialog(size);
         if (!question.isEmpty())
             AnswerBox(&seen, answer ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        form->Size1->trigger();
+        Part<QAction>(*form, "Size1")->trigger();
         DropPendingAnswers();
         QCOMPARE(seen.shown, !question.isEmpty());
         if (seen.shown)
             QVERIFY2(seen.text.startsWith(question), qPrintable(seen.text));
         QCOMPARE(GridSize(Cells()), after);
-        QCOMPARE(form->SizeStatus->text(), QString("%1 x %2").arg(after.width()).arg(after.height()));
+        QCOMPARE(Part<QLabel>(*form, "SizeStatus")->text(), QString("%1 x %2").arg(after.width()).arg(after.height()));
         QCOMPARE(img->size(), QSize(after.width() * CellWidth, after.height() * CellHeight));
         QVERIFY(CanvasShowsGrid(*form));
         // A new size is one step, and undone the picture is clean again.
@@ -115,12 +115,12 @@ private slots:
             return;
         }
         QVERIFY(form->isWindowModified());
-        QCOMPARE(form->Undo1->text(), QString("&Undo new size"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo new size"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(Cells() == before);
         QVERIFY(!form->isWindowModified());
         QVERIFY(CanvasShowsGrid(*form));
-        form->Redo1->trigger();
+        Part<QAction>(*form, "Redo1")->trigger();
         QCOMPARE(GridSize(Cells()), after);
     }
 
@@ -133,13 +133,13 @@ private slots:
         QCOMPARE(GridSize(Cells()), QSize(80, 10000));
         QCOMPARE(img->height(), 10000 * CellHeight);
         QVERIFY(img->banded());
-        QScrollBar *bar = form->Frame11->verticalScrollBar();
+        QScrollBar *bar = form->frame()->verticalScrollBar();
         for (int value : {0, bar->maximum() / 2, bar->maximum() - 3, bar->maximum()}) {
             bar->setValue(value);
-            form->Frame11->viewport()->repaint();
+            form->frame()->viewport()->repaint();
             QVERIFY(img->picture().height() < 100 * CellHeight);
             // The cells in view are held and drawn.
-            const QRect inView = QRect(QPoint(0, value), form->Frame11->viewport()->size()) & img->rect();
+            const QRect inView = QRect(QPoint(0, value), form->frame()->viewport()->size()) & img->rect();
             QVERIFY(QRect(img->pictureOrigin(), img->picture().size()).contains(inView));
             QVERIFY(CanvasShowsGrid(*form));
         }
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(form->openFile(path("rows.nfo")));
         QVERIFY(img->banded());
         AnswerFileDialog(path(name));
-        form->N1->trigger();
+        Part<QAction>(*form, "N1")->trigger();
         DropPendingAnswers();
         QImageReader reader(path(name));
         const QImage picture = reader.read().convertToFormat(QImage::Format_RGB32);
@@ -218,7 +218,7 @@ private slots:
         const QByteArray nfo = "\xDA\xC4\xBF\n\xC0\xC4\xD9\n";
         QVERIFY(WriteAll(path("art.nfo"), nfo));
         AnswerFileDialog(path("art.nfo"));
-        form->Load1->trigger();
+        Part<QAction>(*form, "Load1")->trigger();
         DropPendingAnswers();
         QCOMPARE(int(Cells()[0][3]), int(' '));
         QCOMPARE(int(Cells()[1][0]), 0xC0);

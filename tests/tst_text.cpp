@@ -54,7 +54,7 @@ class TestText : public QObject, FormFixture {
     void typeAt(nfo::Cell cell)
     {
         QTest::keyClick(form.get(), Qt::Key_T);
-        QVERIFY(form->Text1->isChecked());
+        QVERIFY(Part<QAction>(*form, "Text1")->isChecked());
         clickCell(cell);
         QCOMPARE(img->caret(), QRect(cell.col * CellWidth, cell.row * CellHeight, CellWidth, CellHeight));
     }
@@ -124,9 +124,9 @@ private slots:
         QCOMPARE((QStringList{RowText(Cells(), 2), RowText(Cells(), 3)}), rows);
         QCOMPARE(img->caret().topLeft(), QPoint(caretCol * CellWidth, caretRow * CellHeight));
         QVERIFY(CanvasShowsGrid(*form));
-        QVERIFY(form->NoteStatus->text().contains(note));
-        QVERIFY(form->Text1->isChecked());
-        QVERIFY(!form->Join1->isChecked());
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains(note));
+        QVERIFY(Part<QAction>(*form, "Text1")->isChecked());
+        QVERIFY(!Part<QAction>(*form, "Join1")->isChecked());
         QCOMPARE(QApplication::focusWidget(), img);
         // The caret is drawn over the canvas, never into the picture.
         QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells()[caretRow][caretCol], *form->canvasAtlas()));
@@ -168,8 +168,8 @@ private slots:
         QTest::keyClick(form.get(), Qt::Key_C, Qt::AltModifier);
         QCOMPARE((QStringList{RowText(Cells(), 2), RowText(Cells(), 3)}), after);
         QVERIFY(CanvasShowsGrid(*form));
-        QCOMPARE(form->Undo1->text(), QString("&Undo centre line"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo centre line"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QVERIFY(Cells() == start);
     }
 
@@ -178,19 +178,19 @@ private slots:
     void readoutFollowsTheCaretAndTheShapes()
     {
         typeAt({5, 7});
-        QTRY_VERIFY2(form->CellStatus->text().startsWith("Column 7, row 5:"), qPrintable(form->CellStatus->text()));
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 7, row 5:"), qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
         Press(img, {"ab"});
-        QTRY_VERIFY2(form->CellStatus->text().startsWith("Column 9, row 5:"), qPrintable(form->CellStatus->text()));
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 9, row 5:"), qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
         QTest::keyClick(form.get(), Qt::Key_Escape);
         QTest::keyClick(form.get(), Qt::Key_R);
         const QPoint end(4 * CellWidth + 3, 9 * CellHeight + 5);
         SendMouse(img, QEvent::MouseButtonPress, QPoint(CellWidth + 3, 7 * CellHeight + 5), Qt::LeftButton,
                   Qt::LeftButton);
         SendMouse(img, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
-        QTRY_VERIFY(form->CellStatus->text().startsWith("Column 4, row 9:  32 "));
+        QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 4, row 9:  32 "));
         SendMouse(img, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
-        QTRY_VERIFY2(form->CellStatus->text().startsWith("Column 4, row 9:  176 "),
-                     qPrintable(form->CellStatus->text()));
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 4, row 9:  176 "),
+                     qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
     }
 
     // A note too long for its room is cut at a word, with "…", and shown whole
@@ -198,19 +198,19 @@ private slots:
     void longNotesAreCutAtAWord()
     {
         // Room for a few words of it.
-        form->CentreLine1->trigger();
-        const int room = form->NoteStatus->fontMetrics().horizontalAdvance("Centre line needs the");
-        form->resize(form->width() - form->NoteStatus->width() + room, form->height());
-        QTRY_COMPARE(form->NoteStatus->width(), room);
+        Part<QAction>(*form, "CentreLine1")->trigger();
+        const int room = Part<QLabel>(*form, "NoteStatus")->fontMetrics().horizontalAdvance("Centre line needs the");
+        form->resize(form->width() - Part<QLabel>(*form, "NoteStatus")->width() + room, form->height());
+        QTRY_COMPARE(Part<QLabel>(*form, "NoteStatus")->width(), room);
         const QString whole = "Centre line needs the Text tool's caret or a selection.";
-        QCOMPARE(form->NoteStatus->toolTip(), whole);
-        const QString shown = form->NoteStatus->text();
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip(), whole);
+        const QString shown = Part<QLabel>(*form, "NoteStatus")->text();
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
         const QString kept = shown.chopped(1);
-        QVERIFY2(!kept.isEmpty() && whole.startsWith(kept) && whole[kept.size()] == ' ', qPrintable(shown + " / " + QString::number(form->NoteStatus->width())));
-        QVERIFY(form->NoteStatus->fontMetrics().horizontalAdvance(shown) <= form->NoteStatus->contentsRect().width());
-        QVERIFY(!form->NoteStatus->geometry().intersects(form->CharStatus->geometry()));
-        QVERIFY(!form->NoteStatus->geometry().intersects(form->SizeStatus->geometry()));
+        QVERIFY2(!kept.isEmpty() && whole.startsWith(kept) && whole[kept.size()] == ' ', qPrintable(shown + " / " + QString::number(Part<QLabel>(*form, "NoteStatus")->width())));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->fontMetrics().horizontalAdvance(shown) <= Part<QLabel>(*form, "NoteStatus")->contentsRect().width());
+        QVERIFY(!Part<QLabel>(*form, "NoteStatus")->geometry().intersects(Part<QLabel>(*form, "CharStatus")->geometry()));
+        QVERIFY(!Part<QLabel>(*form, "NoteStatus")->geometry().intersects(Part<QLabel>(*form, "SizeStatus")->geometry()));
     }
 
     void openingSaysTheEncoding_data()
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, encoding);
         QVERIFY(WriteAll(path("art.nfo"), bytes));
         QVERIFY(form->openFiles({path("art.nfo")}));
-        QCOMPARE(form->NoteStatus->toolTip(), QString("Opened \"art.nfo\" as %1 text.").arg(encoding));
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip(), QString("Opened \"art.nfo\" as %1 text.").arg(encoding));
     }
 
     // A menu opened with the mouse and closed with Escape gives the keyboard back to the caret.
@@ -236,10 +236,10 @@ private slots:
         typeAt({6, 0});
         Press(img, {"a"});
         QMenuBar *bar = form->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(form->Edit1->menuAction()).center());
-        QTRY_VERIFY(form->Edit1->isVisible());
-        QTest::keyClick(form->Edit1, Qt::Key_Escape);
-        QTRY_VERIFY(!form->Edit1->isVisible());
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(Part<QMenu>(*form, "Edit1")->menuAction()).center());
+        QTRY_VERIFY(Part<QMenu>(*form, "Edit1")->isVisible());
+        QTest::keyClick(Part<QMenu>(*form, "Edit1"), Qt::Key_Escape);
+        QTRY_VERIFY(!Part<QMenu>(*form, "Edit1")->isVisible());
         // The window's keyboard is the canvas's again (offscreen, the window itself is not made active again).
         QTRY_COMPARE(form->focusWidget(), img);
         QVERIFY(!form->menuBar()->activeAction());
@@ -253,20 +253,20 @@ private slots:
         Press(img, {"a", "<Enter>", "b"});
         QCOMPARE(RowText(Cells(), 49), QString("   ab"));
         QCOMPARE(img->caret().topLeft(), QPoint(5 * CellWidth, 49 * CellHeight));
-        QVERIFY2(form->NoteStatus->text().contains("last row"), qPrintable(form->NoteStatus->text()));
+        QVERIFY2(Part<QLabel>(*form, "NoteStatus")->text().contains("last row"), qPrintable(Part<QLabel>(*form, "NoteStatus")->text()));
     }
 
     void insertModeIsShown()
     {
         typeAt({0, 0});
-        QCOMPARE(form->ModeStatus->text(), QString("Text: overwrite"));
-        QVERIFY(form->ModeStatus->isVisibleTo(form.get()));
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Text: overwrite"));
+        QVERIFY(Part<QLabel>(*form, "ModeStatus")->isVisibleTo(form.get()));
         Press(img, {"<Ins>"});
-        QCOMPARE(form->ModeStatus->text(), QString("Text: insert"));
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Text: insert"));
         Press(img, {"<Esc>"});
-        QVERIFY(!form->Text1->isChecked());
-        QVERIFY(form->Pen1->isChecked());
-        QCOMPARE(form->ModeStatus->text(), QString("Pen"));
+        QVERIFY(!Part<QAction>(*form, "Text1")->isChecked());
+        QVERIFY(Part<QAction>(*form, "Pen1")->isChecked());
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Pen"));
         QCOMPARE(img->caret(), QRect());
         // Back to the pen: a left click paints again.
         clickCell({4, 4});
@@ -277,26 +277,26 @@ private slots:
     {
         typeAt({1, 0});
         Press(img, {"abc"});
-        QCOMPARE(form->Undo1->text(), QString("&Undo typing"));
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo typing"));
         // Moving the caret ends the run; deleting is a run of its own.
         Press(img, {"<Left>", "Z", "<BS>", "<BS>", "xy"});
         QCOMPARE(RowText(Cells(), 1), QString("axy"));
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString("a"));
-        QCOMPARE(form->Redo1->text(), QString("&Redo typing"));
-        QCOMPARE(form->Undo1->text(), QString("&Undo delete"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Redo1")->text(), QString("&Redo typing"));
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo delete"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString("abZ"));
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString("abc"));
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString());
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         QVERIFY(CanvasShowsGrid(*form));
         // Typing after an undo starts a new step rather than joining the old one.
         Press(img, {"q"});
         QCOMPARE(RowText(Cells(), 1), QString("   q"));
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString());
     }
 
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(form->windowTitle(), QString("release.nfo[*]"));
         QVERIFY(!form->isWindowModified());
         QCOMPARE(form->currentFile(), path("release.nfo"));
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         typeAt({1, 3});
         QTest::keyClick(img, Qt::Key_Z);
         QVERIFY(form->isWindowModified());
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(seen.shown);
         QVERIFY2(seen.text.contains('"' + target + '"') && seen.text.contains(reason), qPrintable(seen.text));
         QCOMPARE(RowText(Cells(), 0), QString("kept"));
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         QCOMPARE(form->windowTitle(), QString("Untitled[*]"));
     }
 
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(filters, (QStringList{"NFO, code page 437 (*.nfo *.asc *.diz)", "Text, UTF-8 (*.txt)"}));
         const QString written = name == "plain" ? path("plain.txt") : path(name);
         QCOMPARE(ReadAll(written), expected);
-        QVERIFY(form->NoteStatus->text().contains(QFileInfo(written).fileName()));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains(QFileInfo(written).fileName()));
     }
 
     void exportAsksAboutControlCodes_data()
@@ -475,7 +475,7 @@ private slots:
             SetRow(grid, 2, "x");
             grid[2][2] = 1;
         });
-        form->Copy1->trigger();
+        Part<QAction>(*form, "Copy1")->trigger();
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data);
         QCOMPARE(data->text(), QString("┌─┐\n\nx ☺\n"));
@@ -517,9 +517,9 @@ private slots:
         QTest::keyClick(img, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE((QStringList{RowText(Cells(), row), RowText(Cells(), row + 1)}), rows);
         QVERIFY(CanvasShowsGrid(*form));
-        QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
-        QVERIFY(form->NoteStatus->text().contains(clipped ? QString::number(clipped) : QString("Pasted.")));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo paste"));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains(clipped ? QString::number(clipped) : QString("Pasted.")));
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), row), QString());
     }
 
@@ -529,9 +529,9 @@ private slots:
         data->setText("ab");
         QGuiApplication::clipboard()->setMimeData(data);
         QTest::keyClick(form.get(), Qt::Key_T);
-        form->Paste1->trigger();
+        Part<QAction>(*form, "Paste1")->trigger();
         QCOMPARE(RowText(Cells(), 0), QString());
-        QVERIFY(form->NoteStatus->text().contains("Click where the text goes"));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains("Click where the text goes"));
     }
 };
 

@@ -101,11 +101,11 @@ private slots:
         const nfo::Grid before = Cells();
         click(At({4, 6}), Qt::RightButton);
         QCOMPARE(int(form->CurrentChar()), current);
-        QAction *mark = form->PaletteGroup->checkedAction();
+        QAction *mark = Part<QActionGroup>(*form, "PaletteGroup")->checkedAction();
         QCOMPARE(mark ? mark->objectName() : QString(), checked);
         QVERIFY(Cells() == before);
-        QVERIFY(!form->Undo1->isEnabled());
-        QCOMPARE(form->NoteStatus->text().contains("Picked code"), tool != "text");
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text().contains("Picked code"), tool != "text");
         // What was picked is what the left button paints.
         if (tool == "pen") {
             click(At({7, 7}));
@@ -142,26 +142,26 @@ private slots:
 
     void toolsAreOneGroup()
     {
-        QCOMPARE(form->ModeStatus->text(), QString("Pen"));
-        QVERIFY(form->Pen1->isChecked());
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Pen"));
+        QVERIFY(Part<QAction>(*form, "Pen1")->isChecked());
         for (const char *tool : {"line", "rect", "frame", "fill", "select", "text", "pen"}) {
             choose(tool);
             int checked = 0;
-            for (QAction *a : form->ToolGroup->actions())
+            for (QAction *a : Part<QActionGroup>(*form, "ToolGroup")->actions())
                 checked += a->isChecked();
             QCOMPARE(checked, 1);
         }
-        QCOMPARE(form->ToolGroup->actions().size(), 7);
+        QCOMPARE(Part<QActionGroup>(*form, "ToolGroup")->actions().size(), 7);
         // Every button sits right of the label, inside the toolbar, with its key in the tip.
-        for (QAction *a : form->ToolGroup->actions()) {
-            auto *button = form->ToolBar1->findChild<QToolButton *>(QString(a->objectName()).replace("1", "Button"));
+        for (QAction *a : Part<QActionGroup>(*form, "ToolGroup")->actions()) {
+            auto *button = Part<QWidget>(*form, "ToolBar1")->findChild<QToolButton *>(QString(a->objectName()).replace("1", "Button"));
             QVERIFY2(button, qPrintable(a->objectName()));
-            QVERIFY(button->x() > form->Label1->geometry().right());
-            QVERIFY(button->geometry().right() < form->ToolBar1->width());
+            QVERIFY(button->x() > Part<QLabel>(*form, "Label1")->geometry().right());
+            QVERIFY(button->geometry().right() < Part<QWidget>(*form, "ToolBar1")->width());
             QVERIFY(a->toolTip().contains("(" + a->shortcut().toString() + ")"));
         }
         choose("frame");
-        QCOMPARE(form->ModeStatus->text(), QString("Box frame"));
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Box frame"));
     }
 
     void shapes_data()
@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(Rows(Cells(), 1, 5), rows);
         QVERIFY(CanvasShowsGrid(*form));
         // One step, whatever the shape.
-        form->Undo1->trigger();
-        QVERIFY(!form->Undo1->isEnabled());
+        Part<QAction>(*form, "Undo1")->trigger();
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         QCOMPARE(Rows(Cells(), 1, 5), blanks ? QStringList(5, "x█████x") : QStringList(5, ""));
         QVERIFY(CanvasShowsGrid(*form));
     }
@@ -273,9 +273,9 @@ private slots:
         QCOMPARE(corner(), after);
         QCOMPARE(QString(QChar(nfo::Cp437ToUnicode(Cells()[30][40]))), far);
         QVERIFY(CanvasShowsGrid(*form));
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(corner(), walls);
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
     }
 
     void fillAtTheEdgeFillsTheGridAndAFillOfNothingIsNoStep()
@@ -288,11 +288,11 @@ private slots:
             for (auto code : row)
                 QCOMPARE(int(code), 219);
         QVERIFY(CanvasShowsGrid(*form));
-        form->Undo1->trigger();
-        QVERIFY(!form->Undo1->isEnabled());
+        Part<QAction>(*form, "Undo1")->trigger();
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         // Blanks over blanks change nothing, and leave no step.
         SendMouse(img, QEvent::MouseButtonPress, At({3, 3}), Qt::MiddleButton, Qt::MiddleButton);
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
     }
 
     void previewLeavesNoTrace()
@@ -315,7 +315,7 @@ private slots:
         SendMouse(img, QEvent::MouseButtonRelease, At({2, 2}), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(shown(), picture);
         QCOMPARE(RowText(Cells(), 3), QString("abcdefgh"));
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
     }
 
     void switchingToolsCancelsADrag()
@@ -328,7 +328,7 @@ private slots:
         SendMouse(img, QEvent::MouseMove, At({4, 9}), Qt::NoButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, At({4, 9}), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(Rows(Cells(), 0, 6).join(""), QString());
-        QVERIFY(!form->Undo1->isEnabled());
+        QVERIFY(!Part<QAction>(*form, "Undo1")->isEnabled());
         QCOMPARE(shown(), img->picture());
     }
 
@@ -352,8 +352,8 @@ private slots:
         choose("select");
         if (over)
             QTest::keyClick(form.get(), Qt::Key_O);
-        QCOMPARE(form->Over1->isChecked(), over);
-        QCOMPARE(form->OverStatus->isVisible(), over);
+        QCOMPARE(Part<QAction>(*form, "Over1")->isChecked(), over);
+        QCOMPARE(Part<QLabel>(*form, "OverStatus")->isVisible(), over);
         SendMouse(img, QEvent::MouseMove, At({3, 0}), Qt::NoButton, Qt::NoButton);
         QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
         // Floating at the pointer, and shown as it will be laid down.
@@ -404,8 +404,8 @@ private slots:
         QCOMPARE(nfo::FindUnsafeCells(Cells()).count, 0);
         QVERIFY(CanvasShowsGrid(*form));
         if (from != to) {
-            QCOMPARE(form->Undo1->text(), QString("&Undo move"));
-            form->Undo1->trigger();
+            QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo move"));
+            Part<QAction>(*form, "Undo1")->trigger();
             QVERIFY(Cells() == before);
         }
     }
@@ -418,17 +418,17 @@ private slots:
         drag({1, 1}, {1, 2});
         drag({1, 1}, {4, 4});
         QCOMPARE(RowText(Cells(), 4), QString("    ab"));
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString(" ab"));
-        form->Delete1->trigger();
+        Part<QAction>(*form, "Delete1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString());
-        form->Undo1->trigger();
-        form->Redo1->trigger();
-        form->Undo1->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
+        Part<QAction>(*form, "Redo1")->trigger();
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(RowText(Cells(), 1), QString(" ab"));
         // Redone, it goes with the cells again.
-        form->Redo1->trigger();
-        form->Delete1->trigger();
+        Part<QAction>(*form, "Redo1")->trigger();
+        Part<QAction>(*form, "Delete1")->trigger();
         QCOMPARE(RowText(Cells(), 4), QString());
     }
 
@@ -440,26 +440,26 @@ private slots:
         });
         choose("select");
         drag({1, 2}, {2, 3});
-        QCOMPARE(form->Copy1->isEnabled(), true);
+        QCOMPARE(Part<QAction>(*form, "Copy1")->isEnabled(), true);
         // The outline is drawn over the canvas, not into the picture.
         QVERIFY(CanvasShowsGrid(*form));
         QVERIFY(shown() != img->picture());
-        form->Copy1->trigger();
+        Part<QAction>(*form, "Copy1")->trigger();
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(data->text(), QString("┌┐\n└┘\n"));
         QCOMPARE(data->data("application/x-nfopaint-cells"), QByteArray("\x02\x00\x02\x00\xDA\xBF\xC0\xD9", 8));
-        form->Cut1->trigger();
+        Part<QAction>(*form, "Cut1")->trigger();
         QCOMPARE(Rows(Cells(), 1, 2), (QStringList{"ab", "cd"}));
-        QCOMPARE(form->Undo1->text(), QString("&Undo cut"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo cut"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(Rows(Cells(), 1, 2), (QStringList{"ab┌┐", "cd└┘"}));
-        form->Redo1->trigger();
+        Part<QAction>(*form, "Redo1")->trigger();
         QCOMPARE(Rows(Cells(), 1, 2), (QStringList{"ab", "cd"}));
         QVERIFY(CanvasShowsGrid(*form));
         // Escape clears the selection; Copy then takes the whole picture.
         QTest::keyClick(form.get(), Qt::Key_Escape);
         QCOMPARE(shown(), img->picture());
-        form->Copy1->trigger();
+        Part<QAction>(*form, "Copy1")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("application/x-nfopaint-cells").size(),
                  4 + nfo::GridBytes);
     }
@@ -484,15 +484,15 @@ private slots:
                                           : QStringList{"", "", "    xy", "    zw", ""};
         QCOMPARE(Rows(Cells(), 1, 5), expected);
         QVERIFY(CanvasShowsGrid(*form));
-        QCOMPARE(form->Undo1->text(), ctrl ? QString("&Undo copy") : QString("&Undo move"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), ctrl ? QString("&Undo copy") : QString("&Undo move"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(Rows(Cells(), 1, 5), (QStringList{" xy", " zw", "", "", ""}));
-        form->Redo1->trigger();
+        Part<QAction>(*form, "Redo1")->trigger();
         QCOMPARE(Rows(Cells(), 1, 5), expected);
         // The moved block stays selected: Delete blanks it.
-        form->Delete1->trigger();
+        Part<QAction>(*form, "Delete1")->trigger();
         QCOMPARE(Rows(Cells(), 3, 2), (QStringList{"", ""}));
-        QCOMPARE(form->Undo1->text(), QString("&Undo delete"));
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo delete"));
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -507,30 +507,30 @@ private slots:
         // From the menu: the pointer has left the canvas.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(img, &leave);
-        form->Paste1->trigger();
+        Part<QAction>(*form, "Paste1")->trigger();
         // Floating at the selection's corner: nothing is in the picture yet.
         QCOMPARE(Rows(Cells(), 48, 2), (QStringList{"", ""}));
         QVERIFY(InsideShows(shown(), {48, 78}, 'a'));
-        QVERIFY2(form->NoteStatus->text().contains("2 cells lie beyond"), qPrintable(form->NoteStatus->text()));
+        QVERIFY2(Part<QLabel>(*form, "NoteStatus")->text().contains("2 cells lie beyond"), qPrintable(Part<QLabel>(*form, "NoteStatus")->text()));
         // Dragged one cell up and laid down with Enter: its right column stays beyond the edge.
         drag({48, 79}, {47, 79});
         QTest::keyClick(form.get(), Qt::Key_Return);
         QCOMPARE(Rows(Cells(), 47, 3), (QStringList{QString(78, ' ') + "ab", QString(78, ' ') + "de", ""}));
-        QVERIFY(form->NoteStatus->text().contains("2 cells lay beyond"));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains("2 cells lay beyond"));
         QVERIFY(CanvasShowsGrid(*form));
-        QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo paste"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(Rows(Cells(), 47, 3), (QStringList{"", "", ""}));
         // Escape throws a floating block away; a click outside lays it down.
-        form->Paste1->trigger();
+        Part<QAction>(*form, "Paste1")->trigger();
         QVERIFY(shown() != img->picture());
         QTest::keyClick(form.get(), Qt::Key_Escape);
         QCOMPARE(shown(), img->picture());
-        QVERIFY(!form->Undo1->text().contains("paste"));
-        form->Paste1->trigger();
+        QVERIFY(!Part<QAction>(*form, "Undo1")->text().contains("paste"));
+        Part<QAction>(*form, "Paste1")->trigger();
         SendMouse(img, QEvent::MouseButtonPress, At({2, 2}), Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, At({2, 2}), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(form->Undo1->text(), QString("&Undo paste"));
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo paste"));
         QVERIFY(CanvasShowsGrid(*form));
     }
 
@@ -550,11 +550,11 @@ private slots:
         auto *data = new QMimeData;
         data->setData("text/plain", bytes);
         QGuiApplication::clipboard()->setMimeData(data);
-        form->Paste1->trigger();
+        Part<QAction>(*form, "Paste1")->trigger();
         QTest::keyClick(form.get(), Qt::Key_Return);
         QVERIFY(CanvasShowsGrid(*form));
         // Never more than the grid holds.
-        QVERIFY(form->Undo1->isEnabled());
+        QVERIFY(Part<QAction>(*form, "Undo1")->isEnabled());
     }
 
     void flips_data()
@@ -582,11 +582,11 @@ private slots:
         choose("select");
         if (selected)
             drag({0, 1}, {1, 3});
-        (axis == int(nfo::Axis::Horizontal) ? form->FlipH1 : form->FlipV1)->trigger();
+        (axis == int(nfo::Axis::Horizontal) ? Part<QAction>(*form, "FlipH1") : Part<QAction>(*form, "FlipV1"))->trigger();
         QCOMPARE(Rows(Cells(), 0, 3), rows);
         QVERIFY(CanvasShowsGrid(*form));
-        QCOMPARE(form->Undo1->text(), QString("&Undo flip"));
-        form->Undo1->trigger();
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo flip"));
+        Part<QAction>(*form, "Undo1")->trigger();
         QCOMPARE(Rows(Cells(), 0, 3), (QStringList{" ╞▌x", " ┌└▄", "q"}));
     }
 
@@ -630,9 +630,9 @@ private slots:
             } else if (kind < 8) {
                 QTest::keyClick(form.get(), keys[int(rng() % keys.size())]);
             } else if (kind == 8) {
-                (rng() % 2 ? form->Undo1 : form->Redo1)->trigger();
+                (rng() % 2 ? Part<QAction>(*form, "Undo1") : Part<QAction>(*form, "Redo1"))->trigger();
             } else {
-                (rng() % 3 == 0 ? form->Cut1 : rng() % 2 ? form->Copy1 : form->Paste1)->trigger();
+                (rng() % 3 == 0 ? Part<QAction>(*form, "Cut1") : rng() % 2 ? Part<QAction>(*form, "Copy1") : Part<QAction>(*form, "Paste1"))->trigger();
             }
             form->setCurrentChar(std::uint8_t(176 + rng() % 48));
             // Paint now and then, so that what a repaint misses stays on the screen.

@@ -21,8 +21,9 @@ struct ToolContext {
     nfo::StepKind openStep = nfo::StepKind::None;
 };
 
-// A mouse event in cells: the button pressed or released (none for a move)
-// and the buttons and keys held.
+// A mouse event in cells: the button pressed or released, and the buttons
+// and keys held. A move says the left button whatever is held: a tool keeps
+// the button that began its gesture from the press.
 struct CellEvent {
     nfo::Cell cell;
     MouseButton button = MouseButton::mbLeft;

@@ -2,7 +2,8 @@
 
 #include "Document.h"
 #include "PaletteMenu.h"
-#include "UMain.h"
+#include "WindowCommands.h"
+#include "WindowParts.h"
 
 #include "CharacterPicker.h"
 #include "GlyphAtlas.h"
@@ -15,6 +16,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -72,31 +74,31 @@ constexpr PaletteItem Pm3Items[] = {
     {"N2121", 212}, {"N2131", 213}, {"N2141", 214}, {"N2151", 215}, {"N2161", 216}};
 
 struct Palette {
-    PaletteMenu *TForm1::*menu;
-    QToolButton *TForm1::*button;
+    PaletteMenu *WindowParts::*menu;
+    QToolButton *WindowParts::*button;
     const char *menuName, *buttonName;
     int left;
     ToolPicture picture;
     bool leftButtonOnly; // and with the shortcuts Ctrl+1 to Ctrl+8
     std::span<const PaletteItem> items;
-    void (TForm1::*pick)(QAction *);
+    void (WindowCommands::*pick)(QAction *);
 };
 
 const Palette Palettes[] = {
-    {&TForm1::pm1, &TForm1::ToolButton1, "pm1", "ToolButton1", 0, ToolPicture::ShadeSquare, true, Pm1Items,
-     &TForm1::n223Click},
-    {&TForm1::pm2, &TForm1::ToolButton5, "pm2", "ToolButton5", 70, ToolPicture::SingleLine, false, Pm2Items,
-     &TForm1::N2181Click},
-    {&TForm1::pm3, &TForm1::ToolButton6, "pm3", "ToolButton6", 140, ToolPicture::DoubleLine, false, Pm3Items,
-     &TForm1::N2161Click},
+    {&WindowParts::pm1, &WindowParts::ToolButton1, "pm1", "ToolButton1", 0, ToolPicture::ShadeSquare, true, Pm1Items,
+     &WindowCommands::n223Click},
+    {&WindowParts::pm2, &WindowParts::ToolButton5, "pm2", "ToolButton5", 70, ToolPicture::SingleLine, false, Pm2Items,
+     &WindowCommands::N2181Click},
+    {&WindowParts::pm3, &WindowParts::ToolButton6, "pm3", "ToolButton6", 140, ToolPicture::DoubleLine, false, Pm3Items,
+     &WindowCommands::N2161Click},
 };
 
 // ---- The menus --------------------------------------------------------------
 
-using Handler = void (*)(TForm1 &);
+using Handler = void (*)(WindowCommands &);
 
 struct MenuItem {
-    QAction *TForm1::*action; // null for a separator
+    QAction *WindowParts::*action; // null for a separator
     const char *name, *text;
     QKeySequence::StandardKey standard;
     // Ours, added where the platform's keys lack them: Qt's generic theme, as
@@ -117,80 +119,80 @@ constexpr QKeyCombination CtrlShift(Qt::Key k)
 constexpr MenuItem Separator{nullptr, nullptr, nullptr, QKeySequence::UnknownKey, {None, None}, nullptr};
 
 struct Menu {
-    QMenu *TForm1::*menu;
+    QMenu *WindowParts::*menu;
     const char *name, *text;
     std::span<const MenuItem> items;
 };
 
 const MenuItem FileItems[] = {
-    {&TForm1::New1, "New1", QT_TRANSLATE_NOOP("TForm1", "&New"), QKeySequence::New, {Ctrl(Qt::Key_N), None},
-     [](TForm1 &f) { f.New1Click(); }},
-    {&TForm1::Load1, "Load1", QT_TRANSLATE_NOOP("TForm1", "&Load..."), QKeySequence::Open, {Ctrl(Qt::Key_O), None},
-     [](TForm1 &f) { f.Load1Click(); }},
-    {&TForm1::Save1, "Save1", QT_TRANSLATE_NOOP("TForm1", "&Save"), QKeySequence::Save, {Ctrl(Qt::Key_S), None},
-     [](TForm1 &f) { f.Save1Click(); }},
-    {&TForm1::Saveas1, "Saveas1", QT_TRANSLATE_NOOP("TForm1", "Save &as..."), QKeySequence::SaveAs,
-     {CtrlShift(Qt::Key_S), None}, [](TForm1 &f) { f.Saveas1Click(); }},
-    {&TForm1::N1, "N1", QT_TRANSLATE_NOOP("TForm1", "&Export picture..."), QKeySequence::UnknownKey,
-     {Ctrl(Qt::Key_E), None}, [](TForm1 &f) { f.N1Click(); }},
+    {&WindowParts::New1, "New1", QT_TRANSLATE_NOOP("TForm1", "&New"), QKeySequence::New, {Ctrl(Qt::Key_N), None},
+     [](WindowCommands &f) { f.New1Click(); }},
+    {&WindowParts::Load1, "Load1", QT_TRANSLATE_NOOP("TForm1", "&Load..."), QKeySequence::Open, {Ctrl(Qt::Key_O), None},
+     [](WindowCommands &f) { f.Load1Click(); }},
+    {&WindowParts::Save1, "Save1", QT_TRANSLATE_NOOP("TForm1", "&Save"), QKeySequence::Save, {Ctrl(Qt::Key_S), None},
+     [](WindowCommands &f) { f.Save1Click(); }},
+    {&WindowParts::Saveas1, "Saveas1", QT_TRANSLATE_NOOP("TForm1", "Save &as..."), QKeySequence::SaveAs,
+     {CtrlShift(Qt::Key_S), None}, [](WindowCommands &f) { f.Saveas1Click(); }},
+    {&WindowParts::N1, "N1", QT_TRANSLATE_NOOP("TForm1", "&Export picture..."), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_E), None}, [](WindowCommands &f) { f.N1Click(); }},
     Separator,
-    {&TForm1::Import1, "Import1", QT_TRANSLATE_NOOP("TForm1", "&Import text..."), QKeySequence::UnknownKey,
-     {Ctrl(Qt::Key_I), None}, [](TForm1 &f) { f.Import1Click(); }},
-    {&TForm1::ExportText1, "ExportText1", QT_TRANSLATE_NOOP("TForm1", "Export &text..."), QKeySequence::UnknownKey,
-     {CtrlShift(Qt::Key_E), None}, [](TForm1 &f) { f.ExportText1Click(); }},
+    {&WindowParts::Import1, "Import1", QT_TRANSLATE_NOOP("TForm1", "&Import text..."), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_I), None}, [](WindowCommands &f) { f.Import1Click(); }},
+    {&WindowParts::ExportText1, "ExportText1", QT_TRANSLATE_NOOP("TForm1", "Export &text..."), QKeySequence::UnknownKey,
+     {CtrlShift(Qt::Key_E), None}, [](WindowCommands &f) { f.ExportText1Click(); }},
     Separator,
-    {&TForm1::Exit1, "Exit1", QT_TRANSLATE_NOOP("TForm1", "E&xit"), QKeySequence::Quit, {Ctrl(Qt::Key_Q), None},
-     [](TForm1 &f) { f.Exit1Click(); }},
+    {&WindowParts::Exit1, "Exit1", QT_TRANSLATE_NOOP("TForm1", "E&xit"), QKeySequence::Quit, {Ctrl(Qt::Key_Q), None},
+     [](WindowCommands &f) { f.Exit1Click(); }},
 };
 
 const MenuItem EditItems[] = {
-    {&TForm1::Undo1, "Undo1", QT_TRANSLATE_NOOP("TForm1", "&Undo"), QKeySequence::Undo, {Ctrl(Qt::Key_Z), None},
-     [](TForm1 &f) { f.Undo1Click(); }},
-    {&TForm1::Redo1, "Redo1", QT_TRANSLATE_NOOP("TForm1", "&Redo"), QKeySequence::Redo,
-     {CtrlShift(Qt::Key_Z), Ctrl(Qt::Key_Y)}, [](TForm1 &f) { f.Redo1Click(); }},
+    {&WindowParts::Undo1, "Undo1", QT_TRANSLATE_NOOP("TForm1", "&Undo"), QKeySequence::Undo, {Ctrl(Qt::Key_Z), None},
+     [](WindowCommands &f) { f.Undo1Click(); }},
+    {&WindowParts::Redo1, "Redo1", QT_TRANSLATE_NOOP("TForm1", "&Redo"), QKeySequence::Redo,
+     {CtrlShift(Qt::Key_Z), Ctrl(Qt::Key_Y)}, [](WindowCommands &f) { f.Redo1Click(); }},
     Separator,
-    {&TForm1::Cut1, "Cut1", QT_TRANSLATE_NOOP("TForm1", "Cu&t"), QKeySequence::Cut, {Ctrl(Qt::Key_X), None},
-     [](TForm1 &f) { f.Cut1Click(); }},
-    {&TForm1::Copy1, "Copy1", QT_TRANSLATE_NOOP("TForm1", "&Copy"), QKeySequence::Copy, {Ctrl(Qt::Key_C), None},
-     [](TForm1 &f) { f.Copy1Click(); }},
-    {&TForm1::Paste1, "Paste1", QT_TRANSLATE_NOOP("TForm1", "&Paste"), QKeySequence::Paste, {Ctrl(Qt::Key_V), None},
-     [](TForm1 &f) { f.Paste1Click(); }},
-    {&TForm1::Delete1, "Delete1", QT_TRANSLATE_NOOP("TForm1", "&Delete"), QKeySequence::Delete,
-     {QKeyCombination(Qt::Key_Delete), None}, [](TForm1 &f) { f.Delete1Click(); }},
-    {&TForm1::SelectAll1, "SelectAll1", QT_TRANSLATE_NOOP("TForm1", "Select &all"), QKeySequence::SelectAll,
-     {Ctrl(Qt::Key_A), None}, [](TForm1 &f) { f.SelectAll1Click(); }},
+    {&WindowParts::Cut1, "Cut1", QT_TRANSLATE_NOOP("TForm1", "Cu&t"), QKeySequence::Cut, {Ctrl(Qt::Key_X), None},
+     [](WindowCommands &f) { f.Cut1Click(); }},
+    {&WindowParts::Copy1, "Copy1", QT_TRANSLATE_NOOP("TForm1", "&Copy"), QKeySequence::Copy, {Ctrl(Qt::Key_C), None},
+     [](WindowCommands &f) { f.Copy1Click(); }},
+    {&WindowParts::Paste1, "Paste1", QT_TRANSLATE_NOOP("TForm1", "&Paste"), QKeySequence::Paste, {Ctrl(Qt::Key_V), None},
+     [](WindowCommands &f) { f.Paste1Click(); }},
+    {&WindowParts::Delete1, "Delete1", QT_TRANSLATE_NOOP("TForm1", "&Delete"), QKeySequence::Delete,
+     {QKeyCombination(Qt::Key_Delete), None}, [](WindowCommands &f) { f.Delete1Click(); }},
+    {&WindowParts::SelectAll1, "SelectAll1", QT_TRANSLATE_NOOP("TForm1", "Select &all"), QKeySequence::SelectAll,
+     {Ctrl(Qt::Key_A), None}, [](WindowCommands &f) { f.SelectAll1Click(); }},
     Separator,
-    {&TForm1::Over1, "Over1", QT_TRANSLATE_NOOP("TForm1", "Lay blocks &over"), QKeySequence::UnknownKey,
-     {QKeyCombination(Qt::Key_O), None}, [](TForm1 &f) { f.Over1Click(); }},
-    {&TForm1::CentreLine1, "CentreLine1", QT_TRANSLATE_NOOP("TForm1", "Centre &line"), QKeySequence::UnknownKey,
-     {Qt::ALT | Qt::Key_C, None}, [](TForm1 &f) { f.CentreLine1Click(); }},
+    {&WindowParts::Over1, "Over1", QT_TRANSLATE_NOOP("TForm1", "Lay blocks &over"), QKeySequence::UnknownKey,
+     {QKeyCombination(Qt::Key_O), None}, [](WindowCommands &f) { f.Over1Click(); }},
+    {&WindowParts::CentreLine1, "CentreLine1", QT_TRANSLATE_NOOP("TForm1", "Centre &line"), QKeySequence::UnknownKey,
+     {Qt::ALT | Qt::Key_C, None}, [](WindowCommands &f) { f.CentreLine1Click(); }},
     Separator,
-    {&TForm1::FlipH1, "FlipH1", QT_TRANSLATE_NOOP("TForm1", "Flip &horizontally"), QKeySequence::UnknownKey,
-     {QKeyCombination(Qt::Key_X), None}, [](TForm1 &f) { f.FlipH1Click(); }},
-    {&TForm1::FlipV1, "FlipV1", QT_TRANSLATE_NOOP("TForm1", "Flip &vertically"), QKeySequence::UnknownKey,
-     {QKeyCombination(Qt::Key_Y), None}, [](TForm1 &f) { f.FlipV1Click(); }},
+    {&WindowParts::FlipH1, "FlipH1", QT_TRANSLATE_NOOP("TForm1", "Flip &horizontally"), QKeySequence::UnknownKey,
+     {QKeyCombination(Qt::Key_X), None}, [](WindowCommands &f) { f.FlipH1Click(); }},
+    {&WindowParts::FlipV1, "FlipV1", QT_TRANSLATE_NOOP("TForm1", "Flip &vertically"), QKeySequence::UnknownKey,
+     {QKeyCombination(Qt::Key_Y), None}, [](WindowCommands &f) { f.FlipV1Click(); }},
 };
 
 // Ctrl++ needs Shift on most keyboards; Ctrl+= is the same key without it.
 const MenuItem ViewItems[] = {
-    {&TForm1::ZoomIn1, "ZoomIn1", QT_TRANSLATE_NOOP("TForm1", "Zoom &in"), QKeySequence::ZoomIn,
-     {Ctrl(Qt::Key_Plus), Ctrl(Qt::Key_Equal)}, [](TForm1 &f) { f.ZoomIn1Click(); }},
-    {&TForm1::ZoomOut1, "ZoomOut1", QT_TRANSLATE_NOOP("TForm1", "Zoom &out"), QKeySequence::ZoomOut,
-     {Ctrl(Qt::Key_Minus), None}, [](TForm1 &f) { f.ZoomOut1Click(); }},
-    {&TForm1::ActualSize1, "ActualSize1", QT_TRANSLATE_NOOP("TForm1", "&Actual size"), QKeySequence::UnknownKey,
-     {Ctrl(Qt::Key_0), None}, [](TForm1 &f) { f.setZoom(1); }},
+    {&WindowParts::ZoomIn1, "ZoomIn1", QT_TRANSLATE_NOOP("TForm1", "Zoom &in"), QKeySequence::ZoomIn,
+     {Ctrl(Qt::Key_Plus), Ctrl(Qt::Key_Equal)}, [](WindowCommands &f) { f.ZoomIn1Click(); }},
+    {&WindowParts::ZoomOut1, "ZoomOut1", QT_TRANSLATE_NOOP("TForm1", "Zoom &out"), QKeySequence::ZoomOut,
+     {Ctrl(Qt::Key_Minus), None}, [](WindowCommands &f) { f.ZoomOut1Click(); }},
+    {&WindowParts::ActualSize1, "ActualSize1", QT_TRANSLATE_NOOP("TForm1", "&Actual size"), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_0), None}, [](WindowCommands &f) { f.ActualSize1Click(); }},
 };
 
 const MenuItem PictureItems[] = {
-    {&TForm1::Size1, "Size1", QT_TRANSLATE_NOOP("TForm1", "&Size..."), QKeySequence::UnknownKey,
-     {CtrlShift(Qt::Key_R), None}, [](TForm1 &f) { f.Size1Click(); }},
+    {&WindowParts::Size1, "Size1", QT_TRANSLATE_NOOP("TForm1", "&Size..."), QKeySequence::UnknownKey,
+     {CtrlShift(Qt::Key_R), None}, [](WindowCommands &f) { f.Size1Click(); }},
 };
 
 const Menu Menus[] = {
-    {&TForm1::File1, "File1", QT_TRANSLATE_NOOP("TForm1", "&File"), FileItems},
-    {&TForm1::Edit1, "Edit1", QT_TRANSLATE_NOOP("TForm1", "&Edit"), EditItems},
-    {&TForm1::View1, "View1", QT_TRANSLATE_NOOP("TForm1", "&View"), ViewItems},
-    {&TForm1::Picture1, "Picture1", QT_TRANSLATE_NOOP("TForm1", "&Picture"), PictureItems},
+    {&WindowParts::File1, "File1", QT_TRANSLATE_NOOP("TForm1", "&File"), FileItems},
+    {&WindowParts::Edit1, "Edit1", QT_TRANSLATE_NOOP("TForm1", "&Edit"), EditItems},
+    {&WindowParts::View1, "View1", QT_TRANSLATE_NOOP("TForm1", "&View"), ViewItems},
+    {&WindowParts::Picture1, "Picture1", QT_TRANSLATE_NOOP("TForm1", "&Picture"), PictureItems},
 };
 
 QList<QKeySequence> KeysOf(const MenuItem &item)
@@ -293,7 +295,8 @@ QString StepName(nfo::StepKind kind)
 
 } // namespace
 
-MainActions::MainActions(TForm1 &form) : QObject(&form), m_form(form)
+MainActions::MainActions(QMainWindow &window, WindowParts &parts, WindowCommands &commands)
+    : QObject(&window), m_window(window), m_parts(parts), m_commands(commands)
 {
     createToolBar();
     createPalettes();
@@ -305,7 +308,7 @@ MainActions::MainActions(TForm1 &form) : QObject(&form), m_form(form)
 
 void MainActions::giveKeyboardBackAfterMenus()
 {
-    QMenuBar *bar = m_form.menuBar();
+    QMenuBar *bar = m_window.menuBar();
     for (QAction *title : bar->actions())
         if (QMenu *menu = title->menu())
             connect(menu, &QMenu::aboutToHide, this, [this, bar] {
@@ -324,7 +327,7 @@ void MainActions::giveKeyboardBackAfterMenus()
 
 void MainActions::showCurrentChar(std::uint8_t code, const nfo::GlyphAtlas *atlas)
 {
-    TForm1 &f = m_form;
+    WindowParts &f = m_parts;
     // One check mark in all three palettes, or none for a code that none of them holds.
     const QList<QAction *> items = f.PaletteGroup->actions();
     const auto item = std::find_if(items.begin(), items.end(), [code](QAction *a) { return a->data().toInt() == code; });
@@ -358,7 +361,7 @@ void MainActions::showCurrentChar(std::uint8_t code, const nfo::GlyphAtlas *atla
 
 void MainActions::createSlots()
 {
-    TForm1 &f = m_form;
+    WindowParts &f = m_parts;
     f.Over1->setCheckable(true);
     // The arrow keys nudge what the Select tool holds; only it takes them.
     struct Nudge {
@@ -368,12 +371,12 @@ void MainActions::createSlots()
     for (const Nudge &n : {Nudge{Qt::Key_Left, 0, -1}, Nudge{Qt::Key_Right, 0, 1}, Nudge{Qt::Key_Up, -1, 0},
                            Nudge{Qt::Key_Down, 1, 0}})
         for (int step : {1, 8}) {
-            auto *a = new QAction(&f);
+            auto *a = new QAction(&m_window);
             a->setObjectName(QStringLiteral("Nudge%1x%2").arg(int(n.key)).arg(step));
             a->setShortcut(step == 1 ? QKeySequence(n.key) : QKeySequence(Qt::SHIFT | n.key));
             a->setEnabled(false);
-            connect(a, &QAction::triggered, &f, [&f, n, step] { f.nudge(n.rows * step, n.cols * step); });
-            f.addAction(a);
+            connect(a, &QAction::triggered, this, [this, n, step] { m_commands.nudge(n.rows * step, n.cols * step); });
+            m_window.addAction(a);
             f.NudgeActions << a;
         }
     f.Characters1 = f.CharactersDock->toggleViewAction();
@@ -383,21 +386,21 @@ void MainActions::createSlots()
     f.View1->addAction(f.Characters1);
     for (int slot = 0; slot < CharacterPicker::SlotCount; ++slot) {
         const auto key = Qt::Key(Qt::Key_F1 + slot);
-        auto *use = new QAction(&f);
+        auto *use = new QAction(&m_window);
         use->setObjectName(QStringLiteral("Slot%1").arg(slot + 1));
         use->setShortcut(QKeySequence(key));
-        connect(use, &QAction::triggered, &f, [&f, slot] { f.useSlot(slot); });
-        auto *store = new QAction(&f);
+        connect(use, &QAction::triggered, this, [this, slot] { m_commands.useSlot(slot); });
+        auto *store = new QAction(&m_window);
         store->setObjectName(QStringLiteral("StoreSlot%1").arg(slot + 1));
         store->setShortcut(QKeySequence(Qt::CTRL | key));
-        connect(store, &QAction::triggered, &f, [&f, slot] { f.storeSlot(slot); });
-        f.addActions({use, store});
+        connect(store, &QAction::triggered, this, [this, slot] { m_commands.storeSlot(slot); });
+        m_window.addActions({use, store});
     }
 }
 
 void MainActions::createToolBar()
 {
-    TForm1 &f = m_form;
+    WindowParts &f = m_parts;
     for (const Palette &p : Palettes) {
         auto *b = new QToolButton(f.ToolBar1);
         b->setObjectName(p.buttonName);
@@ -423,7 +426,7 @@ void MainActions::createToolBar()
     f.ToolButton3->setText(QStringLiteral("F"));
     f.ToolButton3->setGeometry(221, 2, 57, 31);
     f.ToolButton3->setVisible(false);
-    connect(f.ToolButton3, &QToolButton::clicked, &f, &TForm1::ToolButton3Click);
+    connect(f.ToolButton3, &QToolButton::clicked, this, [this] { m_commands.ToolButton3Click(); });
 
     f.Button2 = new QPushButton(Tr("Создать nfo-файл"), f.ToolBar1);
     f.Button2->setObjectName("Button2");
@@ -431,7 +434,7 @@ void MainActions::createToolBar()
     const int button2Width = std::max(107, f.Button2->sizeHint().width());
     f.Button2->setGeometry(278, 2, button2Width, 31);
     f.Button2->setEnabled(false);
-    connect(f.Button2, &QPushButton::clicked, &f, &TForm1::Button2Click);
+    connect(f.Button2, &QPushButton::clicked, this, [this] { m_commands.Button2Click(); });
 
     f.Label1 = new QLabel(Tr("<- Enable Me"), f.ToolBar1);
     f.Label1->setObjectName("Label1");
@@ -441,13 +444,14 @@ void MainActions::createToolBar()
 
 void MainActions::createPalettes()
 {
-    TForm1 &f = m_form;
+    WindowParts &f = m_parts;
     // One check mark in all three palettes.
-    f.PaletteGroup = new QActionGroup(&f);
+    f.PaletteGroup = new QActionGroup(&m_window);
+    f.PaletteGroup->setObjectName("PaletteGroup");
     // At most one: a code picked from the canvas may be in none of them.
     f.PaletteGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const Palette &p : Palettes) {
-        auto *menu = new PaletteMenu(p.menuName, p.leftButtonOnly, &f);
+        auto *menu = new PaletteMenu(p.menuName, p.leftButtonOnly, &m_window);
         menu->setToolTipsVisible(true);
         int i = 0;
         for (const PaletteItem &item : p.items) {
@@ -460,14 +464,14 @@ void MainActions::createPalettes()
                 a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
                 a->setShortcutVisibleInContextMenu(true);
             }
-            connect(a, &QAction::triggered, &f, [&f, a, pick = p.pick] { (f.*pick)(a); });
+            connect(a, &QAction::triggered, this, [this, a, pick = p.pick] { (m_commands.*pick)(a); });
             menu->addAction(a);
             f.PaletteGroup->addAction(a);
             ++i;
         }
         // The shortcuts shown in the palette work while it is closed.
         if (p.leftButtonOnly)
-            f.addActions(menu->actions());
+            m_window.addActions(menu->actions());
         (f.*p.button)->setMenu(menu);
         f.*p.menu = menu;
     }
@@ -476,9 +480,9 @@ void MainActions::createPalettes()
 
 void MainActions::createMenus()
 {
-    TForm1 &f = m_form;
+    WindowParts &f = m_parts;
     for (const Menu &m : Menus) {
-        QMenu *menu = f.menuBar()->addMenu(Tr(m.text));
+        QMenu *menu = m_window.menuBar()->addMenu(Tr(m.text));
         menu->setObjectName(m.name);
         f.*m.menu = menu;
         for (const MenuItem &item : m.items) {
@@ -489,7 +493,7 @@ void MainActions::createMenus()
             QAction *a = menu->addAction(Tr(item.text));
             a->setObjectName(item.name);
             a->setShortcuts(KeysOf(item));
-            connect(a, &QAction::triggered, &f, [&f, handler = item.handler] { handler(f); });
+            connect(a, &QAction::triggered, this, [this, handler = item.handler] { handler(m_commands); });
             f.*item.action = a;
         }
     }
@@ -497,10 +501,11 @@ void MainActions::createMenus()
 
 void MainActions::createTools()
 {
-    TForm1 &f = m_form;
-    f.Tools1 = f.menuBar()->addMenu(Tr("&Tools"));
+    WindowParts &f = m_parts;
+    f.Tools1 = m_window.menuBar()->addMenu(Tr("&Tools"));
     f.Tools1->setObjectName("Tools1");
-    f.ToolGroup = new QActionGroup(&f);
+    f.ToolGroup = new QActionGroup(&m_window);
+    f.ToolGroup->setObjectName("ToolGroup");
     f.ToolGroup->setExclusive(true);
     int left = f.Label1->geometry().right() + 4;
     for (const ToolItem &item : ToolItems) {
@@ -514,10 +519,10 @@ void MainActions::createTools()
         AddToolButton(f.ToolBar1, a, item.button, left, item.picture);
         left += ToolButtonWidth;
     }
-    f.Pen1 = f.findChild<QAction *>("Pen1");
-    f.Text1 = f.findChild<QAction *>("Text1");
+    f.Pen1 = m_window.findChild<QAction *>("Pen1");
+    f.Text1 = m_window.findChild<QAction *>("Text1");
     f.Pen1->setChecked(true);
-    connect(f.ToolGroup, &QActionGroup::triggered, &f, [&f](QAction *a) { f.useTool(ToolKind(a->data().toInt())); });
+    connect(f.ToolGroup, &QActionGroup::triggered, this, [this](QAction *a) { m_commands.useTool(ToolKind(a->data().toInt())); });
 
     f.Tools1->addSeparator();
     f.Join1 = f.Tools1->addAction(Tr("&Join lines"));
@@ -528,21 +533,21 @@ void MainActions::createTools()
     // A junction of a single and a double line.
     f.JoinButton = AddToolButton(f.ToolBar1, f.Join1, "JoinButton", left + 2,
                                  {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}});
-    connect(f.Join1, &QAction::toggled, &f, &TForm1::Join1Click);
+    connect(f.Join1, &QAction::toggled, this, [this](bool on) { m_commands.Join1Click(on); });
 
     // Escape and Enter for the drags and the floating block; the Text tool takes them first.
-    auto *cancel = new QAction(&f);
+    auto *cancel = new QAction(&m_window);
     cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(cancel, &QAction::triggered, &f, &TForm1::EscapeClick);
-    auto *drop = new QAction(&f);
+    connect(cancel, &QAction::triggered, this, [this] { m_commands.EscapeClick(); });
+    auto *drop = new QAction(&m_window);
     drop->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    connect(drop, &QAction::triggered, &f, &TForm1::EnterClick);
-    f.addActions({cancel, drop});
+    connect(drop, &QAction::triggered, this, [this] { m_commands.EnterClick(); });
+    m_window.addActions({cancel, drop});
 }
 
 void MainActions::showTool(ToolKind tool)
 {
-    for (QAction *a : m_form.ToolGroup->actions())
+    for (QAction *a : m_parts.ToolGroup->actions())
         if (ToolKind(a->data().toInt()) == tool)
             a->setChecked(true);
 }
@@ -562,8 +567,8 @@ void MainActions::showHistory(const nfo::Document &d)
     if (m_historyShown == shown)
         return;
     m_historyShown = shown;
-    m_form.Undo1->setEnabled(d.canUndo());
-    m_form.Undo1->setText(d.canUndo() ? Tr("&Undo %1").arg(StepName(d.undoKind())) : Tr("&Undo"));
-    m_form.Redo1->setEnabled(d.canRedo());
-    m_form.Redo1->setText(d.canRedo() ? Tr("&Redo %1").arg(StepName(d.redoKind())) : Tr("&Redo"));
+    m_parts.Undo1->setEnabled(d.canUndo());
+    m_parts.Undo1->setText(d.canUndo() ? Tr("&Undo %1").arg(StepName(d.undoKind())) : Tr("&Undo"));
+    m_parts.Redo1->setEnabled(d.canRedo());
+    m_parts.Redo1->setText(d.canRedo() ? Tr("&Redo %1").arg(StepName(d.redoKind())) : Tr("&Redo"));
 }

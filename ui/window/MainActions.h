@@ -12,18 +12,21 @@
 #include <utility>
 #include <tuple>
 
-class TForm1;
+class QMainWindow;
+class WindowCommands;
+struct WindowParts;
 namespace nfo {
 class Document;
 class GlyphAtlas;
 } // namespace nfo
 
 // Every action of the window, with its menu, toolbar button or palette,
-// built from the tables in MainActions.cpp into the window's named members.
+// built from the tables in MainActions.cpp into the window's parts; each
+// runs one of the window's commands.
 class MainActions : public QObject {
     Q_OBJECT
 public:
-    explicit MainActions(TForm1 &form);
+    MainActions(QMainWindow &window, WindowParts &parts, WindowCommands &commands);
 
     // The Edit menu's undo and redo, named after the steps they would take.
     void showHistory(const nfo::Document &document);
@@ -51,7 +54,9 @@ private:
     // holding the keyboard: it is given back, and `menuLeft` says so.
     void giveKeyboardBackAfterMenus();
 
-    TForm1 &m_form;
+    QMainWindow &m_window;
+    WindowParts &m_parts;
+    WindowCommands &m_commands;
     // What each palette's picture shows: the glyph's atlas and code, or none for its own picture.
     std::array<std::pair<const nfo::GlyphAtlas *, int>, 3> m_pictureShown{{{nullptr, -1}, {nullptr, -1}, {nullptr, -1}}};
     // What undo and redo show, so that unchanged texts are not set again.

@@ -106,20 +106,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     StatusBar1 = statusBar();
     StatusBar1->setObjectName("StatusBar1");
     m_status = new StatusPanel(StatusBar1, m_document->Cells());
-    CellStatus = m_status->CellStatus;
-    CharStatus = m_status->CharStatus;
-    NoteStatus = m_status->NoteStatus;
-    SizeStatus = m_status->SizeStatus;
-    ZoomStatus = m_status->ZoomStatus;
-    JoinStatus = m_status->JoinStatus;
-    OverStatus = m_status->OverStatus;
-    ModeStatus = m_status->ModeStatus;
     // Every glyph at hand, beside the frame.
     m_chars = new CharacterChoice(this, *m_status, *m_canvas);
     connect(m_renderer, &nfo::CanvasRenderer::atlasChanged, m_chars, &CharacterChoice::glyphsChanged);
     Picker = m_chars->picker();
     CharactersDock = m_chars->dock();
-    m_actions = new MainActions(*this);
+    m_actions = new MainActions(*this, *this, *this);
     connect(m_chars, &CharacterChoice::changed, m_canvas, &CanvasController::setCurrentChar);
     connect(m_chars, &CharacterChoice::changed, this,
             [this](std::uint8_t code) { m_actions->showCurrentChar(code, canvasAtlas()); });
@@ -283,6 +275,7 @@ void TForm1::SetCanvasFont()
 void TForm1::PreparePalettes()
 {
     RyMenu = new TRyMenu;
+    RyMenu->setObjectName("RyMenu");
     RyMenu->setParent(this);
     RyMenu->setSelectedColor(QColor(160, 160, 164));
     RyMenu->setMenuColor(Qt::white);
@@ -417,6 +410,11 @@ void TForm1::ZoomIn1Click()
 void TForm1::ZoomOut1Click()
 {
     setZoom(Frame11->img->zoom() - 1);
+}
+
+void TForm1::ActualSize1Click()
+{
+    setZoom(1);
 }
 
 // ---- The palettes ----------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "Grid.h"
 #include "ShiftState.h"
 #include "Tool.h"
+#include "WindowCommands.h"
+#include "WindowParts.h"
 
 #include <QMainWindow>
 
@@ -42,7 +44,7 @@ enum class FileFormat : std::uint8_t;
 
 // The main window: its controls, and handlers that hand each event to the
 // part of the program whose job it is.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public WindowCommands, private WindowParts {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -56,38 +58,39 @@ public:
     void Frame11imgMouseUp(MouseButton Button, ShiftState Shift, int X, int Y);
     void Frame11imgMouseHover(int X, int Y);
     void Frame11imgMouseLeave();
-    void n223Click(QAction *Sender);
-    void N2181Click(QAction *Sender);
-    void N2161Click(QAction *Sender);
-    void Undo1Click();
-    void Redo1Click();
-    bool Saveas1Click();
-    bool Save1Click();
-    void Load1Click();
-    void New1Click();
-    void SelectAll1Click();
-    void Over1Click();
-    void CentreLine1Click();
+    void n223Click(QAction *Sender) override;
+    void N2181Click(QAction *Sender) override;
+    void N2161Click(QAction *Sender) override;
+    void Undo1Click() override;
+    void Redo1Click() override;
+    bool Saveas1Click() override;
+    bool Save1Click() override;
+    void Load1Click() override;
+    void New1Click() override;
+    void SelectAll1Click() override;
+    void Over1Click() override;
+    void CentreLine1Click() override;
     // Moves the floating block or the selection by whole cells.
-    void nudge(int rows, int cols);
-    void N1Click();
-    void Import1Click();
-    void ExportText1Click();
-    void Copy1Click();
-    void Paste1Click();
-    void Cut1Click();
-    void Delete1Click();
-    void FlipH1Click();
-    void FlipV1Click();
-    void Size1Click();
-    void ZoomIn1Click();
-    void ZoomOut1Click();
-    void Join1Click(bool on);
-    void EscapeClick();
-    void EnterClick();
-    void Button2Click();
-    void ToolButton3Click();
-    void Exit1Click();
+    void nudge(int rows, int cols) override;
+    void N1Click() override;
+    void Import1Click() override;
+    void ExportText1Click() override;
+    void Copy1Click() override;
+    void Paste1Click() override;
+    void Cut1Click() override;
+    void Delete1Click() override;
+    void FlipH1Click() override;
+    void FlipV1Click() override;
+    void Size1Click() override;
+    void ZoomIn1Click() override;
+    void ZoomOut1Click() override;
+    void ActualSize1Click() override;
+    void Join1Click(bool on) override;
+    void EscapeClick() override;
+    void EnterClick() override;
+    void Button2Click() override;
+    void ToolButton3Click() override;
+    void Exit1Click() override;
 
     // Opens a file named on the command line or dropped, as Load does: a
     // name ending in .vkl as a grid file, any other as a text document.
@@ -103,13 +106,13 @@ public:
     bool resizePicture(int cols, int rows);
     // Shows the canvas whole times its size, 1 to 4; the picture stays as it is.
     void setZoom(int factor);
-    void useTool(ToolKind tool);
+    void useTool(ToolKind tool) override;
     // Makes a code the current character, as a palette pick does; the
     // palettes' check marks follow.
     void setCurrentChar(std::uint8_t code);
     // F1 to F10, and with Ctrl: see CharacterChoice.
-    void useSlot(int slot);
-    void storeSlot(int slot);
+    void useSlot(int slot) override;
+    void storeSlot(int slot) override;
 
     void RedrawGrid();
 
@@ -132,71 +135,8 @@ public:
     QFileDialog *ted1();
     QFontDialog *fd1();
 
-    QWidget *Panel2;
-    QWidget *ToolBar1;
-    ImageView *Image1;
-    QWidget *Panel3;
-    ImageView *Image2;
-    QFrame *Panel1;
-    TFrame1 *Frame11;
-    QToolButton *ToolButton1;
-    QToolButton *ToolButton5;
-    QToolButton *ToolButton6;
-    QFrame *ToolButton2;
-    QToolButton *ToolButton3;
-    QPushButton *Button2;
-    QLabel *Label1;
-    PaletteMenu *pm1;
-    PaletteMenu *pm2;
-    PaletteMenu *pm3;
-    QActionGroup *PaletteGroup;
-    TRyMenu *RyMenu = nullptr;
-    QMenu *File1;
-    QAction *New1;
-    QAction *Load1;
-    QAction *Save1;
-    QAction *Saveas1;
-    QAction *N1;
-    QAction *Import1;
-    QAction *ExportText1;
-    QAction *Exit1;
-    QMenu *Tools1;
-    QAction *Join1;
-    QToolButton *JoinButton;
-    QActionGroup *ToolGroup;
-    QAction *Pen1;
-    QAction *Text1;
-    QMenu *View1;
-    QAction *Characters1;
-    QDockWidget *CharactersDock;
-    CharacterPicker *Picker;
-    QAction *ZoomIn1;
-    QAction *ZoomOut1;
-    QAction *ActualSize1;
-    QMenu *Edit1;
-    QAction *Undo1;
-    QAction *Redo1;
-    QAction *Cut1;
-    QAction *Copy1;
-    QAction *Paste1;
-    QAction *Delete1;
-    QAction *SelectAll1;
-    QAction *Over1;
-    QAction *CentreLine1;
-    QList<QAction *> NudgeActions;
-    QAction *FlipH1;
-    QAction *FlipV1;
-    QMenu *Picture1;
-    QAction *Size1;
-    QStatusBar *StatusBar1;
-    QLabel *CellStatus;
-    QLabel *CharStatus;
-    QLabel *NoteStatus;
-    QLabel *SizeStatus;
-    QLabel *ZoomStatus;
-    QLabel *JoinStatus;
-    QLabel *OverStatus;
-    QLabel *ModeStatus;
+    // The scrolling frame and the components the tests reach by name.
+    TFrame1 *frame() const { return Frame11; }
 
 protected:
     // The creation steps, in order.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Tool.h"
+
+class QAction;
+
+// What the window's actions run: its handlers, under their designed names.
+// The window implements them; the actions are built knowing only this.
+class WindowCommands {
+public:
+    virtual void n223Click(QAction *Sender) = 0;
+    virtual void N2181Click(QAction *Sender) = 0;
+    virtual void N2161Click(QAction *Sender) = 0;
+    virtual void New1Click() = 0;
+    virtual void Load1Click() = 0;
+    virtual bool Save1Click() = 0;
+    virtual bool Saveas1Click() = 0;
+    virtual void N1Click() = 0;
+    virtual void Import1Click() = 0;
+    virtual void ExportText1Click() = 0;
+    virtual void Exit1Click() = 0;
+    virtual void Undo1Click() = 0;
+    virtual void Redo1Click() = 0;
+    virtual void Cut1Click() = 0;
+    virtual void Copy1Click() = 0;
+    virtual void Paste1Click() = 0;
+    virtual void Delete1Click() = 0;
+    virtual void SelectAll1Click() = 0;
+    virtual void Over1Click() = 0;
+    virtual void CentreLine1Click() = 0;
+    virtual void FlipH1Click() = 0;
+    virtual void FlipV1Click() = 0;
+    virtual void ZoomIn1Click() = 0;
+    virtual void ZoomOut1Click() = 0;
+    virtual void ActualSize1Click() = 0;
+    virtual void Size1Click() = 0;
+    virtual void Join1Click(bool on) = 0;
+    virtual void EscapeClick() = 0;
+    virtual void EnterClick() = 0;
+    virtual void Button2Click() = 0;
+    virtual void ToolButton3Click() = 0;
+    virtual void nudge(int rows, int cols) = 0;
+    virtual void useTool(ToolKind tool) = 0;
+    virtual void useSlot(int slot) = 0;
+    virtual void storeSlot(int slot) = 0;
+
+protected:
+    ~WindowCommands() = default;
+};

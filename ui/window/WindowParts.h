@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+
+class CharacterPicker;
+class ImageView;
+class PaletteMenu;
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+class TFrame1;
+class TRyMenu;
+
+// The main window's components under their designed names, for the window
+// and for what builds them (MainActions). Every one is also a named child of
+// the window, which is how the tests find them.
+struct WindowParts {
+    QWidget *Panel2 = nullptr;
+    QWidget *ToolBar1 = nullptr;
+    ImageView *Image1 = nullptr;
+    QWidget *Panel3 = nullptr;
+    ImageView *Image2 = nullptr;
+    QFrame *Panel1 = nullptr;
+    TFrame1 *Frame11 = nullptr;
+    QToolButton *ToolButton1 = nullptr;
+    QToolButton *ToolButton5 = nullptr;
+    QToolButton *ToolButton6 = nullptr;
+    QFrame *ToolButton2 = nullptr;
+    QToolButton *ToolButton3 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QLabel *Label1 = nullptr;
+    PaletteMenu *pm1 = nullptr;
+    PaletteMenu *pm2 = nullptr;
+    PaletteMenu *pm3 = nullptr;
+    QActionGroup *PaletteGroup = nullptr;
+    TRyMenu *RyMenu = nullptr;
+    QMenu *File1 = nullptr;
+    QAction *New1 = nullptr;
+    QAction *Load1 = nullptr;
+    QAction *Save1 = nullptr;
+    QAction *Saveas1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *Import1 = nullptr;
+    QAction *ExportText1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QMenu *Tools1 = nullptr;
+    QAction *Join1 = nullptr;
+    QToolButton *JoinButton = nullptr;
+    QActionGroup *ToolGroup = nullptr;
+    QAction *Pen1 = nullptr;
+    QAction *Text1 = nullptr;
+    QMenu *View1 = nullptr;
+    QAction *Characters1 = nullptr;
+    QDockWidget *CharactersDock = nullptr;
+    CharacterPicker *Picker = nullptr;
+    QAction *ZoomIn1 = nullptr;
+    QAction *ZoomOut1 = nullptr;
+    QAction *ActualSize1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QAction *Undo1 = nullptr;
+    QAction *Redo1 = nullptr;
+    QAction *Cut1 = nullptr;
+    QAction *Copy1 = nullptr;
+    QAction *Paste1 = nullptr;
+    QAction *Delete1 = nullptr;
+    QAction *SelectAll1 = nullptr;
+    QAction *Over1 = nullptr;
+    QAction *CentreLine1 = nullptr;
+    QList<QAction *> NudgeActions;
+    QAction *FlipH1 = nullptr;
+    QAction *FlipV1 = nullptr;
+    QMenu *Picture1 = nullptr;
+    QAction *Size1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+};
