@@ -103,28 +103,17 @@ private slots:
         QCOMPARE(CanvasSize({w, h}), (PixelPoint{canvasW, canvasH}));
     }
 
-    void cp437RoundTrip()
-    {
-        for (int code = 0; code < 256; ++code) {
-            const auto back = Cp437FromUnicode(Cp437ToUnicode(std::uint8_t(code)));
-            QVERIFY(back.has_value());
-            QCOMPARE(int(*back), code);
-        }
-        QCOMPARE(Cp437ToUnicode(176), u'\u2591');
-        QCOMPARE(Cp437ToUnicode(196), u'\u2500');
-        QCOMPARE(Cp437ToUnicode(219), u'\u2588');
-        QCOMPARE(Cp437ToUnicode(1), u'\u263A');
-        QCOMPARE(Cp437ToUnicode(127), u'\u2302');
-        QCOMPARE(Cp437FromUnicode(u'\u20AC'), std::nullopt);
-    }
-
-    // For the check against Python's cp437 codec: each code and its character.
+    // For the check against Python's cp437 codec: each code and its
+    // character, then each character that has a code, and the code.
     void dumpCp437()
     {
         if (!qEnvironmentVariableIsSet("NFOPAINT_DUMP_CP437"))
             QSKIP("only for the check against an independent table");
         for (int code = 0; code < 256; ++code)
             std::printf("%d %04X\n", code, unsigned(Cp437ToUnicode(std::uint8_t(code))));
+        for (char32_t u = 0; u <= 0xFFFF; ++u)
+            if (const auto code = Cp437FromUnicode(u))
+                std::printf("F %04X %d\n", unsigned(u), int(*code));
     }
 
     void line_data()

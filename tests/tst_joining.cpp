@@ -3,7 +3,9 @@
 #include "Document.h"
 #include "Edit.h"
 #include "JoiningPen.h"
+#include "Mirror.h"
 #include "Shapes.h"
+#include "ToolCanvas.h"
 
 #include <QTest>
 
@@ -45,33 +47,17 @@ struct Stroke {
     bool erase = false;
 };
 
-// Each pointer report's edit is written before the next is worked out, as in the window.
-void Draw(Document &doc, const Stroke &s)
+// A stroke as the window hands it to the pen: a press, a move to each
+// further cell the pointer reports, and a release, with joining on.
+void Draw(ToolCanvas &canvas, const Stroke &s)
 {
-    JoiningPen pen;
-    const auto code = *Cp437FromUnicode(s.glyph);
-    const Cell first = s.path.front();
-    Edit edit;
-    auto write = [&](StepKind kind) {
-        doc.apply(edit, kind);
-        edit.clear();
-    };
-    if (s.erase) {
-        for (Cell c : s.path) {
-            EraseJoined(doc.Cells(), c, edit);
-            write(StepKind::Blank);
-        }
-    } else {
-        const std::uint8_t before = doc.Cells().contains(first) ? doc.Cells().at(first) : BlankChar;
-        edit.put(doc.Cells(), first, code); // the press puts the glyph as it is
-        write(StepKind::Paint);
-        pen.start(first, before, *LineWeightsOf(code));
-        for (Cell c : s.path.mid(1)) {
-            pen.extendTo(doc.Cells(), c, edit);
-            write(StepKind::Paint);
-        }
-    }
-    doc.endStep();
+    canvas.controller.setCurrentChar(*Cp437FromUnicode(s.glyph));
+    const MouseButton button = s.erase ? MouseButton::mbMiddle : MouseButton::mbLeft;
+    const ShiftState held{s.erase ? ShiftState::ssMiddle : ShiftState::ssLeft};
+    canvas.controller.press(button, held, s.path.front());
+    for (Cell c : s.path.mid(1))
+        canvas.controller.move(held, c);
+    canvas.controller.release(button, {}, s.path.back());
 }
 
 // The pen's cells with no shortcut taken: every step asks every neighbour.
@@ -98,15 +84,6 @@ class TestJoining : public QObject {
     Q_OBJECT
 private slots:
     // The table's exact sets map to their own glyphs.
-    void exactArmSetsAreTheirGlyphs()
-    {
-        for (const BoxGlyph &g : BoxGlyphs) {
-            QCOMPARE(int(GlyphForArms(g.arms, Weight::Single)), int(g.code));
-            QCOMPARE(int(GlyphForArms(g.arms, Weight::Double)), int(g.code));
-        }
-        QCOMPARE(int(GlyphForArms({}, Weight::Single)), 32);
-    }
-
     // The other 40 sets, by the rule: a missing arm costs 3, an extra arm 2,
     // an arm of the other weight 1; a tie keeps the weight drawn; a lone stub
     // is the line of its axis, and a weight change along one axis the line of
@@ -244,15 +221,13 @@ private slots:
         QFETCH(QStringList, start);
         QFETCH(QList<Stroke>, strokes);
         QFETCH(QStringList, expected);
-        Grid g = FromText(start);
-        Document doc(g);
+        ToolCanvas canvas(FromText(start), ToolKind::Pen, 176, true);
         for (const Stroke &s : strokes)
-            Draw(doc, s);
-        QCOMPARE(ToText(doc.Cells(), expected.size(), expected.front().size()), expected);
+            Draw(canvas, s);
+        QCOMPARE(ToText(canvas.doc.Cells(), expected.size(), expected.front().size()), expected);
         // One undo step per stroke, neighbours included.
-        for (qsizetype i = 0; i < strokes.size(); ++i)
-            doc.undo();
-        QVERIFY(doc.Cells() == FromText(start));
+        QCOMPARE(canvas.undoAll(), int(strokes.size()));
+        QVERIFY(canvas.doc.Cells() == FromText(start));
     }
 
     // A joined shape, worked out along its border with the runs over empty
@@ -296,7 +271,9 @@ private slots:
         }
     }
 
-    // For the check against the Unicode names: each row's code, code point and arms.
+    // For the check against the Unicode names: each box glyph's code, code
+    // point and arms; the glyph the joining takes for each set of arms, drawn
+    // in single and in double lines; and each code's mirror images.
     void dumpArms()
     {
         if (!qEnvironmentVariableIsSet("NFOPAINT_DUMP_ARMS"))
@@ -304,8 +281,16 @@ private slots:
         for (const BoxGlyph &g : BoxGlyphs)
             std::printf("%d %04X %d %d %d %d\n", g.code, unsigned(Cp437ToUnicode(g.code)), int(g.arms.up),
                         int(g.arms.down), int(g.arms.left), int(g.arms.right));
+        for (int i = 0; i < 81; ++i) {
+            const Arms a = Arms::FromIndex(i);
+            std::printf("J %d %d %d %d %d %d\n", int(a.up), int(a.down), int(a.left), int(a.right),
+                        int(GlyphForArms(a, Weight::Single)), int(GlyphForArms(a, Weight::Double)));
+        }
+        for (int code = 0; code < 256; ++code)
+            std::printf("M %d %d %d\n", code, int(Mirrored(std::uint8_t(code), Axis::Horizontal)),
+                        int(Mirrored(std::uint8_t(code), Axis::Vertical)));
     }
 };
 
-QTEST_GUILESS_MAIN(TestJoining)
+QTEST_MAIN(TestJoining)
 #include "tst_joining.moc"

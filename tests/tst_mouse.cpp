@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <random>
 
 
@@ -456,10 +457,12 @@ private slots:
         }
         QVERIFY(!StoredCells(Cells()).isEmpty());
         QVERIFY(CanvasShowsGrid(*form));
+        // Only what the storm can put: a blank, a code it drew with, or a box glyph the joining made.
         for (const auto &row : Cells())
             for (std::uint8_t code : row)
-                if (auto arms = nfo::ArmsOf(code))
-                    QCOMPARE(int(nfo::GlyphForArms(*arms, nfo::Weight::Single)), int(code));
+                QVERIFY2(code == nfo::BlankChar || std::count(std::begin(codes), std::end(codes), code) == 1
+                             || nfo::ArmsOf(code),
+                         qPrintable(QString::number(code)));
         const nfo::Grid final = Cells();
         int undone = 0;
         for (; Part<QAction>(*form, "Undo1")->isEnabled(); ++undone)

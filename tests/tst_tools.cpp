@@ -590,24 +590,6 @@ private slots:
         QCOMPARE(Rows(Cells(), 0, 3), (QStringList{" ╞▌x", " ┌└▄", "q"}));
     }
 
-    void mirrorTables()
-    {
-        for (int code = 0; code < 256; ++code)
-            for (nfo::Axis axis : {nfo::Axis::Horizontal, nfo::Axis::Vertical})
-                QCOMPARE(int(nfo::Mirrored(nfo::Mirrored(std::uint8_t(code), axis), axis)), code);
-        for (const nfo::BoxGlyph &g : nfo::BoxGlyphs) {
-            const nfo::Arms h = *nfo::ArmsOf(nfo::MirrorH[g.code]), v = *nfo::ArmsOf(nfo::MirrorV[g.code]);
-            QCOMPARE(h, (nfo::Arms{g.arms.up, g.arms.down, g.arms.right, g.arms.left}));
-            QCOMPARE(v, (nfo::Arms{g.arms.down, g.arms.up, g.arms.left, g.arms.right}));
-        }
-        // Shades and full blocks stay as they are; the halves swap.
-        for (int code : {176, 177, 178, 219, int('A')})
-            QCOMPARE(int(nfo::MirrorH[code]), code);
-        QCOMPARE(int(nfo::MirrorH[221]), 222);
-        QCOMPARE(int(nfo::MirrorV[220]), 223);
-        QCOMPARE(int(nfo::MirrorH[220]), 220);
-    }
-
     // Random presses, drags, keys and tool switches: afterwards the canvas
     // shows the grid, and nothing floats over it.
     void storm()

@@ -1,5 +1,6 @@
-// Each tool alone, with no window: cell events in, the cells written and the
-// preview over the canvas out, one row per case.
+// Each tool through the canvas's controller and the document, with no window:
+// cell events in, the cells written and the preview over the canvas out, one
+// row per case.
 #include "Cp437.h"
 #include "Document.h"
 #include "FillTool.h"
@@ -7,6 +8,7 @@
 #include "SelectTool.h"
 #include "ShapeTool.h"
 #include "TextTool.h"
+#include "ToolCanvas.h"
 
 #include <QTest>
 
@@ -39,14 +41,14 @@ QStringList GridText(const nfo::Grid &g)
     return out;
 }
 
-// What the tool shows over the first cells; '·' where it shows nothing.
-QStringList OverlayText(const Tool &tool)
+// What the canvas shows over the first cells; '·' where it shows nothing.
+QStringList OverlayText(const CanvasController &canvas)
 {
     QStringList out;
     for (int r = 0; r < Rows; ++r) {
         QString line;
         for (int c = 0; c < Cols; ++c) {
-            const auto code = tool.overlayAt({r, c});
+            const auto code = canvas.overlayAt({r, c});
             line += code ? QChar(nfo::Cp437ToUnicode(*code)) : QChar(u'·');
         }
         out << line;
@@ -54,88 +56,21 @@ QStringList OverlayText(const Tool &tool)
     return out;
 }
 
-std::unique_ptr<Tool> Make(const QString &name)
+ToolKind ToolNamed(const QString &name)
 {
     if (name == "pen")
-        return std::make_unique<PenTool>();
+        return ToolKind::Pen;
     if (name == "line")
-        return std::make_unique<ShapeTool>(ToolKind::Line);
+        return ToolKind::Line;
     if (name == "rect")
-        return std::make_unique<ShapeTool>(ToolKind::Rectangle);
+        return ToolKind::Rectangle;
     if (name == "frame")
-        return std::make_unique<ShapeTool>(ToolKind::Frame);
+        return ToolKind::Frame;
     if (name == "fill")
-        return std::make_unique<FillTool>();
+        return ToolKind::Fill;
     if (name == "select")
-        return std::make_unique<SelectTool>();
-    return std::make_unique<TextTool>();
-}
-
-// Runs events written as "P 1,2 L; M 1,5 L+shift; R 1,5 L": Press, Second
-// press, Move, Release, second reLease, Cancel, Finish, Escape, Type a
-// character, or a Key; the cell; the button (Left or Middle) with the keys
-// held. A move holds the button given. Each answer is written as the window
-// writes it.
-void Run(Tool &tool, nfo::Document &doc, const QString &script, std::uint8_t current, bool joining,
-        int *beyond = nullptr)
-{
-    ToolResult r;
-    MouseButton held = MouseButton::mbLeft;
-    for (const QString &event : script.split(';', Qt::SkipEmptyParts)) {
-        const QStringList parts = event.trimmed().split(' ');
-        const QChar kind = parts[0][0];
-        const ToolContext c{doc.Cells(), current, joining, 1, doc.openStep()};
-        CellEvent e;
-        if (parts.size() > 2) {
-            const QStringList at = parts[1].split(',');
-            e.cell = {at[0].toInt(), at[1].toInt()};
-            const QString button = parts[2];
-            e.button = button.startsWith('M') ? MouseButton::mbMiddle : MouseButton::mbLeft;
-            std::uint8_t bits = 0;
-            if (kind == 'P')
-                held = e.button;
-            const MouseButton down = kind == 'M' ? e.button : held;
-            if (kind != 'R' && kind != 'L')
-                bits |= down == MouseButton::mbLeft ? ShiftState::ssLeft : ShiftState::ssMiddle;
-            if (kind == 'S')
-                bits |= e.button == MouseButton::mbLeft ? ShiftState::ssLeft : ShiftState::ssMiddle;
-            if (button.contains("shift"))
-                bits |= ShiftState::ssShift;
-            if (button.contains("ctrl"))
-                bits |= ShiftState::ssCtrl;
-            e.shift = {bits};
-        }
-        auto text = [&] { return static_cast<TextTool *>(&tool); };
-        switch (kind.unicode()) {
-        case 'P': tool.press(c, e, r); break;
-        case 'S': tool.secondPress(c, e, r); break;
-        case 'M': tool.move(c, e, r); break;
-        case 'R': tool.release(c, e, r); break;
-        case 'L': tool.secondRelease(c, e, r); break;
-        case 'C': tool.cancel(c, r); break;
-        case 'F': tool.finish(c, r); break;
-        case 'E': tool.escape(c, r); break;
-        case 'T': text()->type(c, parts[1].front().unicode(), r); break;
-        case 'K': text()->key(c, parts[1] == "Left" ? TextTool::Key::Left : TextTool::Key::Enter, r); break;
-        }
-        if (r.endsStepBefore)
-            doc.endStep();
-        doc.apply(r.edit, r.kind);
-        if (r.endsStepAfter)
-            doc.endStep();
-        if (beyond)
-            *beyond += int(r.beyond.size());
-        r.clear();
-    }
-    doc.endStep();
-}
-
-int UndoAll(nfo::Document &doc)
-{
-    int steps = 0;
-    for (; doc.history().canUndo(); ++steps)
-        doc.undo();
-    return steps;
+        return ToolKind::Select;
+    return ToolKind::Text;
 }
 
 } // namespace
@@ -256,30 +191,41 @@ private slots:
         QFETCH(QStringList, after);
         QFETCH(QStringList, preview);
         QFETCH(int, steps);
-        nfo::Grid grid = FromText(start);
-        const nfo::Grid before = grid;
-        nfo::Document doc(grid);
-        const auto t = Make(tool);
-        const auto current = *nfo::Cp437FromUnicode(glyph.front().unicode());
-        Run(*t, doc, events, current, joining);
-        QCOMPARE(GridText(doc.Cells()), after);
-        QCOMPARE(OverlayText(*t), preview);
+        const nfo::Grid before = FromText(start);
+        ToolCanvas canvas(before, ToolNamed(tool), *nfo::Cp437FromUnicode(glyph.front().unicode()), joining);
+        canvas.run(events);
+        QCOMPARE(GridText(canvas.doc.Cells()), after);
+        QCOMPARE(OverlayText(canvas.controller), preview);
         // Each step undoes whole, neighbours included.
-        QCOMPARE(UndoAll(doc), steps);
-        QVERIFY(doc.Cells() == before);
+        QCOMPARE(canvas.undoAll(), steps);
+        QVERIFY(canvas.doc.Cells() == before);
     }
 
     // The pen draws the cells just beyond the grid, for a glyph that reaches
     // back onto the canvas, and never stores them.
     void penBeyondTheGrid()
     {
-        nfo::Grid grid;
-        nfo::Document doc(grid);
+        const nfo::Grid grid;
         PenTool pen;
+        ToolResult r;
+        const ToolContext c{grid, 219, false, 1, nfo::StepKind::None};
         int beyond = 0;
-        Run(pen, doc, "P 0,0 L; M 0,-1 L; M -1,-1 L; M -5,-5 L; R -5,-5 L", 219, false, &beyond);
+        auto count = [&] {
+            beyond += int(r.beyond.size());
+            for (const nfo::CellEdit &e : r.edit.cells())
+                QCOMPARE(e.cell, (Cell{0, 0}));
+            r.clear();
+        };
+        const ShiftState left{ShiftState::ssLeft};
+        pen.press(c, {{0, 0}, MouseButton::mbLeft, left}, r);
+        count();
+        for (const Cell to : {Cell{0, -1}, Cell{-1, -1}, Cell{-5, -5}}) {
+            pen.move(c, {to, MouseButton::mbLeft, left}, r);
+            count();
+        }
+        pen.release(c, {{-5, -5}}, r);
+        count();
         QCOMPARE(beyond, 2); // (0,-1) and (-1,-1); (-5,-5) lies beyond any glyph's reach
-        QCOMPARE(int(doc.Cells().at({0, 0})), 219);
     }
 
     // Every tool at the edges of pictures of other sizes: presses and drags
@@ -325,27 +271,23 @@ private slots:
         QFETCH(QString, events);
         QFETCH(QList<QPoint>, written);
         QFETCH(int, count);
-        nfo::Grid grid(size.width(), size.height());
+        nfo::Grid before(size.width(), size.height());
         const bool seeded = tool.endsWith('*');
         if (seeded)
-            grid.at({0, 0}) = 219;
-        const nfo::Grid before = grid;
-        nfo::Document doc(grid);
-        const auto t = Make(tool.chopped(seeded ? 1 : 0));
-        Run(*t, doc, events, 219, false);
-        if (seeded) {
-            ToolResult r;
-            t->finish({doc.Cells(), 219, false, 1, doc.openStep()}, r);
-            doc.commit(r.edit, r.kind == nfo::StepKind::None ? nfo::StepKind::Move : r.kind);
-        }
+            before.at({0, 0}) = 219;
+        ToolCanvas canvas(before, ToolNamed(tool.chopped(seeded ? 1 : 0)), 219, false);
+        canvas.run(events);
+        canvas.controller.layDownPending();
+        const nfo::Grid &cells = canvas.doc.Cells();
         for (const QPoint p : written)
-            QVERIFY2(doc.Cells().at({p.y(), p.x()}) != nfo::BlankChar, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
-        QCOMPARE(int(std::count_if(doc.Cells().data(), doc.Cells().data() + doc.Cells().size(), [](std::uint8_t c) { return c != nfo::BlankChar; })),
+            QVERIFY2(cells.at({p.y(), p.x()}) != nfo::BlankChar, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        QCOMPARE(int(std::count_if(cells.data(), cells.data() + cells.size(),
+                                   [](std::uint8_t c) { return c != nfo::BlankChar; })),
                  count);
-        UndoAll(doc);
-        QVERIFY(doc.Cells() == before);
+        canvas.undoAll();
+        QVERIFY(canvas.doc.Cells() == before);
     }
 };
 
-QTEST_APPLESS_MAIN(TestToolTables)
+QTEST_MAIN(TestToolTables)
 #include "tst_tooltables.moc"

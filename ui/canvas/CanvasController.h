@@ -98,6 +98,8 @@ public:
     // The top-left cell of the part of the canvas in view.
     nfo::Cell firstVisibleCell() const;
 
+    // What the active tool shows over a cell (a preview, a floating block), if anything.
+    std::optional<std::uint8_t> overlayAt(nfo::Cell cell) const { return active().overlayAt(cell); }
     bool hasCells() const override;
     void compose(QImage &part, QPoint origin) const override;
     void paint(QPainter &painter) const override;
