@@ -223,7 +223,7 @@ private slots:
             pen.move(c, {to, MouseButton::mbLeft, left}, r);
             count();
         }
-        pen.release(c, {{-5, -5}}, r);
+        pen.release(c, {{-5, -5}, MouseButton::mbLeft, {}}, r);
         count();
         QCOMPARE(beyond, 2); // (0,-1) and (-1,-1); (-5,-5) lies beyond any glyph's reach
     }
