@@ -7,10 +7,6 @@
 #include <span>
 #include <vector>
 
-namespace nfo {
-struct TextBlock;
-}
-
 // A rectangle of cells taken from the picture or the clipboard. A cell may be
 // clear: pasted text leaves the cells past each line's end as they are.
 struct Block {
