@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+#include <vector>
+
 
 using namespace nfo;
 
@@ -320,6 +323,129 @@ private slots:
         QVERIFY(!Load(doc, dir.filePath("g.vkl")));
         QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(GridCols, GridRows));
         QVERIFY(!doc.textFormat());
+    }
+
+    // The budget never costs the step that would be undone next, and steps
+    // waiting to be redone go before any that can be undone; each undo and
+    // redo gives the picture of its step, cell for cell.
+    void theBudgetKeepsWhatCanBeUndone_data()
+    {
+        QTest::addColumn<int>("budgetCells"); // the budget, in recorded cells
+        QTest::addColumn<int>("seed");
+        QTest::newRow("room for one small step") << 1 << 1;
+        QTest::newRow("room for a few") << 40 << 2;
+        QTest::newRow("room for a wide step") << 400 << 3;
+        QTest::newRow("room for most") << 4000 << 4;
+    }
+    void theBudgetKeepsWhatCanBeUndone()
+    {
+        QFETCH(int, budgetCells);
+        QFETCH(int, seed);
+        std::mt19937 rng{std::uint32_t(seed)};
+        Document doc;
+        doc.setHistoryBudget(std::size_t(budgetCells) * sizeof(CellChange));
+        // The picture after each step the history still has, oldest first; `at` is the current one.
+        std::vector<Grid> pictures{doc.Cells()};
+        std::size_t at = 0;
+        for (int i = 0; i < 600; ++i) {
+            const int what = int(rng() % 10);
+            if (what < 3 && doc.canUndo()) {
+                doc.undo();
+                QVERIFY(at > 0);
+                QVERIFY(doc.Cells() == pictures[--at]);
+            } else if (what < 5 && doc.canRedo()) {
+                doc.redo();
+                QVERIFY(at + 1 < pictures.size());
+                QVERIFY(doc.Cells() == pictures[++at]);
+            } else {
+                // A step of one cell, of a run, or of whole rows.
+                const int from = int(rng() % GridBytes), count = what == 9 ? 160 + int(rng() % 400) : 1 + int(rng() % 6);
+                for (int k = 0; k < count; ++k) {
+                    const int cell = (from + k) % GridBytes;
+                    doc.set({cell / GridCols, cell % GridCols}, std::uint8_t(176 + rng() % 4), StepKind::Paint);
+                }
+                doc.endStep();
+                if (doc.Cells() == pictures[at])
+                    continue; // nothing changed, nothing recorded
+                pictures.resize(at + 1);
+                pictures.push_back(doc.Cells());
+                ++at;
+                // A step just made can be undone, even alone over the budget.
+                QVERIFY(doc.canUndo());
+                QVERIFY(!doc.canRedo());
+            }
+        }
+        while (doc.canUndo()) {
+            doc.undo();
+            QVERIFY(doc.Cells() == pictures[--at]);
+        }
+    }
+
+    // A lower budget with steps waiting to be redone: those go, newest first,
+    // and what can be undone stays.
+    void aLowerBudgetDropsTheRedoStepsFirst()
+    {
+        Document doc;
+        Stroke(doc, {Idx(0, 0)}, 176);
+        for (int c = 0; c < GridCols; ++c)
+            doc.set({5, c}, std::uint8_t(176 + c % 2), StepKind::Fill);
+        doc.endStep();
+        Stroke(doc, {Idx(9, 9)}, 178);
+        doc.undo();
+        doc.undo();
+        QVERIFY(doc.canRedo());
+        doc.setHistoryBudget(4 * sizeof(CellChange));
+        QVERIFY(!doc.canRedo());
+        QVERIFY(doc.canUndo());
+        doc.undo();
+        QVERIFY(doc.Cells() == NewGrid());
+    }
+
+    // The crash: a new size that lowers the budget while a large step waits
+    // to be redone. The picture's own size, then every undo, cell for cell.
+    void aShrinkWithARedoWaitingStaysWhole()
+    {
+        Grid start(1000, 5000);
+        for (int r = 0; r < start.height(); ++r)
+            for (int c = 0; c < start.width(); ++c)
+                start.at({r, c}) = (r + c) % 2 ? 'a' : 'b';
+        Document doc(start);
+        Edit flip;
+        for (int r = 0; r < start.height(); ++r)
+            for (int c = 0; c < start.width(); ++c)
+                flip.put(start, {r, c}, start.at({r, start.width() - 1 - c}));
+        doc.commit(flip, StepKind::Flip);
+        doc.undo();
+        QVERIFY(doc.canRedo());
+        QVERIFY(doc.resize(GridCols, GridRows));
+        QVERIFY(!doc.canRedo());
+        QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(GridCols, GridRows));
+        QVERIFY(doc.set({0, 0}, 219, StepKind::Paint));
+        doc.endStep();
+        doc.undo();
+        doc.undo();
+        QVERIFY(doc.Cells() == start);
+        doc.redo();
+        QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(GridCols, GridRows));
+    }
+
+    // The largest picture shrunk to one cell is one step, and undoes to every cell it had.
+    void theLargestShrinkUndoes()
+    {
+        Grid start(MaxCols, MaxRows);
+        for (int r = 0; r < start.height(); r += 7)
+            for (int c = r % 5; c < start.width(); c += 3)
+                start.at({r, c}) = std::uint8_t(176 + (r + c) % 48);
+        Document doc(start);
+        QVERIFY(doc.resize(1, 1));
+        QVERIFY(doc.canUndo());
+        doc.undo();
+        QVERIFY(doc.Cells() == start);
+        QVERIFY(!doc.isModified());
+        doc.redo();
+        QCOMPARE(QSize(doc.Cells().width(), doc.Cells().height()), QSize(1, 1));
+        doc.undo();
+        QVERIFY(doc.Cells() == start);
     }
 
     // The heap that 100,000 one-cell steps take, against their eight bytes each.

@@ -40,11 +40,12 @@ Document::Document(QObject *parent) : Document(NewGrid(), parent) {}
 Document::Document(const Grid &start, QObject *parent)
     : QObject(parent), m_grid(start), m_saved(start), m_openSlot(start.size(), 0)
 {
+    fitBudget();
 }
 
 void Document::setHistoryBudget(std::size_t bytes)
 {
-    m_history = History(bytes);
+    m_history.setBudget(bytes);
     m_budgetSet = true;
     emit historyChanged();
 }
@@ -92,9 +93,18 @@ void Document::setSize(int width, int height)
 void Document::sizeChanged()
 {
     m_openSlot.assign(m_grid.size(), 0);
-    // A few steps of the whole picture always fit, however large it is.
-    if (!m_budgetSet)
-        m_history.setBudget(std::max(History::DefaultBudget, 2 * m_grid.size() * sizeof(CellChange)));
+}
+
+void Document::fitBudget()
+{
+    // A few steps of the whole picture always fit, however large it is. A
+    // smaller picture keeps the budget of the larger one while its history
+    // holds the steps of that one: the step that shrank it stays undoable
+    // after the steps that follow it.
+    if (m_budgetSet)
+        return;
+    const std::size_t fits = std::max(History::DefaultBudget, 2 * m_grid.size() * sizeof(CellChange));
+    m_history.setBudget(m_history.canUndo() || m_history.canRedo() ? std::max(fits, m_history.budget()) : fits);
 }
 
 void Document::replaceContent(const Grid &grid)
@@ -102,6 +112,7 @@ void Document::replaceContent(const Grid &grid)
     m_history.clear();
     m_grid = grid;
     sizeChanged();
+    fitBudget();
     markSaved();
     emit replaced();
     emit historyChanged();
@@ -135,6 +146,7 @@ bool Document::resize(int width, int height)
     setSize(width, height);
     if (m_recording)
         m_history.push(changes, StepKind::Resize);
+    fitBudget();
     emit replaced();
     if (was != isModified())
         emit modifiedChanged(!was);
@@ -242,18 +254,17 @@ void Document::walk(std::span<const CellChange> step, bool back)
         return;
     const bool was = isModified();
     if (step.front().kind() == StepKind::Resize) {
-        // The removed cells are numbered as in the size before the step. They
-        // are copied first: a new size changes the history's budget, and the
-        // oldest steps may leave the log.
+        // The removed cells are numbered as in the size before the step.
         const auto [oldWidth, oldHeight] = SizeOf(step[0]);
         const auto [newWidth, newHeight] = SizeOf(step[1]);
-        const std::vector<CellChange> removed(step.begin() + 2, step.end());
+        const std::span<const CellChange> removed = step.subspan(2);
         if (back)
             setSize(oldWidth, oldHeight);
         const bool counting = !resized();
         EachCell(removed, back, [&](int index, std::uint8_t code) { write(index, code, counting); });
         if (!back)
             setSize(newWidth, newHeight);
+        fitBudget();
         emit replaced();
     } else {
         m_changed.clear();

@@ -96,6 +96,8 @@ private:
     void replaceContent(const Grid &grid);
     void setSize(int width, int height);
     void sizeChanged();
+    // The history's budget for the picture's size.
+    void fitBudget();
     void countDiffering();
     // The picture no longer has the saved copy's size: every cell counts as changed.
     bool resized() const { return !m_grid.sameSize(m_saved); }

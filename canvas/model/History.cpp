@@ -81,13 +81,21 @@ void History::push(std::span<const CellChange> changes, StepKind kind)
     dropOldest();
 }
 
-// Whole steps leave from the front, so that no step is ever half undoable.
+// Whole steps leave, so that no step is ever half undoable: first those
+// waiting to be redone, from the newest, then the oldest. The step that
+// would be undone next stays, even alone and over the budget.
 void History::dropOldest()
 {
-    while (bytes() > m_budget && m_head < m_log.size()) {
+    while (bytes() > m_budget && m_applied < m_log.size()) {
+        std::size_t last = m_log.size() - 1;
+        while (last > m_applied && m_log[last].kind() == StepKind::None)
+            --last;
+        m_log.resize(last);
+    }
+    while (bytes() > m_budget && m_head < m_lastStart) {
         do
             ++m_head;
-        while (m_head < m_log.size() && m_log[m_head].kind() == StepKind::None);
+        while (m_head < m_lastStart && m_log[m_head].kind() == StepKind::None);
     }
     if (m_head > 0 && m_head * 2 >= m_log.size()) {
         m_log.eraseFront(m_head);
@@ -95,8 +103,6 @@ void History::dropOldest()
         m_lastStart = m_lastStart > m_head ? m_lastStart - m_head : 0;
         m_head = 0;
     }
-    if (m_lastStart < m_head)
-        m_lastStart = m_head;
 }
 
 void History::clear()
