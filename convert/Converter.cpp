@@ -74,9 +74,11 @@ Outcome Convert(const QString &input, const QString &output, const ConvertOption
         outcome.failure = FileErrorReason(*error);
         return outcome;
     }
-    if (opened.macBinary)
+    if (opened.details.macBinary)
         outcome.warnings << Tr("it began with a MacBinary header; that was skipped, and only the text was read.");
-    outcome.warnings << opened.changes;
+    outcome.warnings << TextOpenChanges(opened.details, false);
+    if (const QString end = TextEndNote(opened.details, false); !end.isEmpty())
+        outcome.warnings << end;
     const Grid &grid = opened.cells;
     const FileFormat format = FormatOf(options.type);
     std::optional<FileError> error;
@@ -86,7 +88,7 @@ Outcome Convert(const QString &input, const QString &output, const ConvertOption
         outcome.failure = *refused;
         return outcome;
     } else {
-        if (const UnsafeCells unsafe = CellsToAskAbout(format, grid); unsafe.count > 0)
+        if (const UnsafeCells unsafe = CellsToAskAbout(grid, TextFormatFor(format, std::nullopt)); unsafe.count > 0)
             outcome.warnings << UnsafeCellsText(unsafe)
                                     + Tr(", written as spaces; the first is at column %1, row %2.")
                                           .arg(unsafe.first.col)

@@ -343,13 +343,27 @@ private slots:
         QTest::addColumn<QStringList>("said");
         QTest::newRow("too many lines") << QByteArray("line\r\n").repeated(10003)
                                         << QStringList{"10003 lines; a picture holds at most 10000. Lines 10001 to "
-                                                       "10003 were not loaded."};
+                                                       "10003 were not loaded; a save keeps them as they are."};
+        QTest::newRow("one line too many") << QByteArray("line\r\n").repeated(10001)
+                                           << QStringList{"10001 lines; a picture holds at most 10000. Line 10001 "
+                                                          "was not loaded; a save keeps it as it is."};
+        QTest::newRow("blank lines past the last row lose nothing")
+            << QByteArray("line\r\n").repeated(10000) + QByteArray(" \r\n\t\r\n") << QStringList();
         QTest::newRow("too wide") << QByteArray(1100, 'w') + "\n" + QByteArray(1000, 'w') + "   \t" + "\n"
                                          + QByteArray(1085, 'w')
                                   << QStringList{"2 of the loaded lines are longer than 1000 columns; their 185 "
-                                                 "characters beyond column 1000 were not loaded."};
+                                                 "characters beyond column 1000 were not loaded; a save keeps them "
+                                                 "unless their line is changed."};
+        QTest::newRow("one character too wide")
+            << QByteArray(1001, 'w') + "\n"
+            << QStringList{"1 of the loaded lines is longer than 1000 columns; its 1 character beyond column 1000 "
+                           "was not loaded; a save keeps it unless its line is changed."};
         QTest::newRow("unmapped") << QStringLiteral("aĀ‰─\n").toUtf8()
-                                  << QStringList{"2 characters are not in code page 437 and were loaded as \"?\"."};
+                                  << QStringList{"2 characters are not in code page 437 and were loaded as \"?\"; a "
+                                                 "save keeps them unless their line is changed."};
+        QTest::newRow("one unmapped") << QStringLiteral("aĀ─\n").toUtf8()
+                                      << QStringList{"1 character is not in code page 437 and was loaded as \"?\"; a "
+                                                     "save keeps it unless its line is changed."};
         QTest::newRow("fits") << QByteArray("fine\r\n") << QStringList();
     }
     void importSaysWhatItLeftOut()

@@ -322,8 +322,19 @@ std::optional<FileError> CheckTarget(const QString &path, ReplaceEffects *effect
     if (effects && t.exists) {
         effects->otherNames = static_cast<int>(t.old.st_nlink) - 1;
         effects->ownerChanges = ::geteuid() != 0 && (t.old.st_uid != ::geteuid() || !InOurGroups(t.old.st_gid));
+        // By its mode, not by access(): root may write anything, and should still be asked.
+        effects->readOnly = (t.old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     }
     return std::nullopt;
+}
+
+std::optional<FileStamp> StampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+                     std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)

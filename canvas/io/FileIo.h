@@ -48,7 +48,18 @@ std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteA
 struct ReplaceEffects {
     int otherNames = 0;       // hard links that would keep the old content
     bool ownerChanges = false; // the new file could not keep the old one's owner or group
+    bool readOnly = false;     // its owner has taken away the right to write it
 };
+
+// Which file a name stands for, and as what: a file rewritten, renamed over
+// or appended to since has another stamp.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modifiedNs = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+// The stamp of the file a name stands for now; none when there is none.
+std::optional<FileStamp> StampOf(const QString &path);
 
 // Checks a save's target before anything is written: a name that exists and is
 // not a regular file (a link to one counts as one), or a link planted by

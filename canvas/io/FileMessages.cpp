@@ -64,28 +64,58 @@ QString InvalidNameText(const QString &path)
     return Tr("Cannot open file \"%1\". %2.").arg(QString(path).replace(QChar(0), QChar(0xFFFD)), InvalidNameReason());
 }
 
-QStringList TextOpenChanges(const nfo::TextBlock &block)
+QStringList TextOpenChanges(const nfo::TextBlock &block, bool kept)
 {
     QStringList said;
-    if (block.lines > block.rows)
-        said << Tr("%1 lines; a picture holds at most %2. Lines %3 to %1 were not loaded.")
-                    .arg(block.lines)
-                    .arg(nfo::MaxRows)
-                    .arg(block.rows + 1);
+    const QString keptThere = kept ? Tr("; a save keeps them as they are") : QString();
+    const QString keptUnlessChanged = kept ? Tr("; a save keeps them unless their line is changed") : QString();
+    // Blank lines below the last row lose nothing.
+    if (block.lines > block.rows && block.charsBelow > 0) {
+        if (block.lines == block.rows + 1)
+            said << Tr("%1 lines; a picture holds at most %2. Line %1 was not loaded%3.")
+                        .arg(block.lines)
+                        .arg(nfo::MaxRows)
+                        .arg(kept ? Tr("; a save keeps it as it is") : QString());
+        else
+            said << Tr("%1 lines; a picture holds at most %2. Lines %3 to %1 were not loaded%4.")
+                        .arg(block.lines)
+                        .arg(nfo::MaxRows)
+                        .arg(block.rows + 1)
+                        .arg(keptThere);
+    }
+    const QString characters = block.charsCut == 1 ? Tr("1 character") : Tr("%1 characters").arg(block.charsCut);
     if (block.longLines == 1)
-        said << Tr("1 of the loaded lines is longer than %1 columns; its %2 characters beyond column %1 "
-                   "were not loaded.")
+        said << Tr("1 of the loaded lines is longer than %1 columns; its %2 beyond column %1 %3 not loaded%4.")
                     .arg(nfo::MaxCols)
-                    .arg(block.charsCut);
+                    .arg(characters, block.charsCut == 1 ? Tr("was") : Tr("were"),
+                         block.charsCut == 1 && kept ? Tr("; a save keeps it unless its line is changed")
+                                                     : keptUnlessChanged);
     else if (block.longLines > 1)
-        said << Tr("%1 of the loaded lines are longer than %2 columns; their %3 characters beyond column %2 "
-                   "were not loaded.")
+        said << Tr("%1 of the loaded lines are longer than %2 columns; their %3 beyond column %2 were not loaded%4.")
                     .arg(block.longLines)
                     .arg(nfo::MaxCols)
-                    .arg(block.charsCut);
+                    .arg(characters, keptUnlessChanged);
     if (block.unmapped == 1)
-        said << Tr("1 character is not in code page 437 and was loaded as \"?\".");
+        said << Tr("1 character is not in code page 437 and was loaded as \"?\"%1.")
+                    .arg(kept ? Tr("; a save keeps it unless its line is changed") : QString());
     else if (block.unmapped > 1)
-        said << Tr("%1 characters are not in code page 437 and were loaded as \"?\".").arg(block.unmapped);
+        said << Tr("%1 characters are not in code page 437 and were loaded as \"?\"%2.")
+                    .arg(block.unmapped)
+                    .arg(keptUnlessChanged);
     return said;
+}
+
+QString TextEndNote(const nfo::TextBlock &block, bool kept)
+{
+    if (block.bytesAfterEnd == 0)
+        return {};
+    const bool one = block.bytesAfterEnd == 1;
+    const QString after = one ? Tr("the 1 byte after it") : Tr("the %1 bytes after it").arg(block.bytesAfterEnd);
+    if (kept)
+        return Tr("The text ends at a 0x1A on line %1; %2 %3 kept but not shown.")
+            .arg(block.endMarkLine)
+            .arg(after, one ? Tr("is") : Tr("are"));
+    return Tr("the text ends at a 0x1A on line %1; %2 %3 left out of the picture.")
+        .arg(block.endMarkLine)
+        .arg(after, one ? Tr("is") : Tr("are"));
 }

@@ -19,5 +19,9 @@ QString FileErrorReason(const nfo::FileError &error);
 QString InvalidNameText(const QString &path);
 QString InvalidNameReason();
 
-// What an opened text file left out or changed, one sentence each; empty when nothing.
-QStringList TextOpenChanges(const nfo::TextBlock &block);
+// What an opened text file left out or changed, one sentence each; empty
+// when nothing. `kept`: the picture is the file's, and a save keeps what was
+// left out as long as its line is not changed.
+QStringList TextOpenChanges(const nfo::TextBlock &block, bool kept);
+// That the text ended at a 0x1A with bytes after it, or nothing.
+QString TextEndNote(const nfo::TextBlock &block, bool kept);

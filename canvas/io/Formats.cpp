@@ -1,7 +1,6 @@
 #include "Formats.h"
 
 #include "BmpWriter.h"
-#include "FileMessages.h"
 #include "GridFile.h"
 #include "PngWriter.h"
 
@@ -128,9 +127,26 @@ std::optional<QString> WriteRefusal(FileFormat format, const Grid &grid)
     return std::nullopt;
 }
 
-UnsafeCells CellsToAskAbout(FileFormat format, const Grid &grid)
+UnsafeCells CellsToAskAbout(const Grid &grid, const std::optional<TextFormat> &text)
 {
-    return format == FileFormat::Cp437Text ? FindUnsafeCells(grid) : UnsafeCells{};
+    return text ? FindUnsafeCells(grid, *text) : UnsafeCells{};
+}
+
+std::optional<QString> LineLossText(const Grid &grid, const std::optional<TextFormat> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const LineLossAt loss = FirstLineLoss(grid, *text);
+    if (loss.row < 0)
+        return std::nullopt;
+    const int line = loss.row + 1;
+    if (loss.lost & LostColumns)
+        return Tr("Line %1 is longer than %2 columns, and its characters past column %2 would be lost.")
+            .arg(line)
+            .arg(MaxCols);
+    if (loss.lost & LostCharacters)
+        return Tr("Line %1 has characters that code page 437 lacks, and they would be written as \"?\".").arg(line);
+    return Tr("Line %1 has control characters, and they would be written as the glyphs they show.").arg(line);
 }
 
 QString UnsafeCellsText(const UnsafeCells &unsafe)
@@ -144,9 +160,14 @@ std::optional<FileError> ReadPicture(const QString &path, const Grid &base, Open
     if (OpensAsGrid(path)) {
         // A short file changes only its first cells, of a picture of the file's size.
         Grid loaded = base.resized(GridCols, GridRows);
-        if (auto error = LoadGrid(path, loaded, MaxGridFile))
+        qint64 size = 0;
+        if (auto error = LoadGrid(path, loaded, MaxGridFile, &size))
             return error;
-        opened = OpenedFile{std::move(loaded), std::nullopt, false, {}};
+        opened = OpenedFile{};
+        opened.gridBytes = size;
+        opened.fileCells = NewGrid();
+        std::copy_n(loaded.data(), std::min<qint64>(size, GridBytes), opened.fileCells.data());
+        opened.cells = std::move(loaded);
         return std::nullopt;
     }
     return ReadText(path, opened);
@@ -157,12 +178,12 @@ std::optional<FileError> ReadText(const QString &path, OpenedFile &opened)
     QByteArray bytes;
     if (auto error = ReadSmallFile(path, MaxTextFile, bytes))
         return error;
-    TextBlock block = DecodeText(AsBytes(bytes));
+    std::string kept(bytes.constData(), std::size_t(bytes.size()));
     bytes = QByteArray();
-    opened.changes = TextOpenChanges(block);
-    opened.macBinary = block.macBinary;
-    opened.text = std::move(block.format);
-    opened.cells = std::move(block.cells);
+    opened = OpenedFile{};
+    opened.details = DecodeTextFile(std::move(kept));
+    opened.text = opened.details.format;
+    opened.cells = std::move(opened.details.cells);
     return std::nullopt;
 }
 

@@ -60,8 +60,13 @@ std::optional<TextFormat> TextFormatFor(FileFormat format, const std::optional<T
 
 // The format's limits: why this picture cannot be written in it, or none.
 std::optional<QString> WriteRefusal(FileFormat format, const Grid &grid);
-// What a write needs to ask first: the cells that code page 437 text cannot hold.
-UnsafeCells CellsToAskAbout(FileFormat format, const Grid &grid);
+// What a write needs to ask first: the cells that code page 437 text cannot
+// hold, among those it writes anew.
+UnsafeCells CellsToAskAbout(const Grid &grid, const std::optional<TextFormat> &text);
+// What a save would lose of the lines it writes anew, as the question's first
+// sentence ("Line 12 has characters that code page 437 lacks, and they would
+// be written as "?"."); none when it loses nothing.
+std::optional<QString> LineLossText(const Grid &grid, const std::optional<TextFormat> &text);
 // "2 cells hold codes that a text file cannot hold as it is (…)", for the question and the warning.
 QString UnsafeCellsText(const UnsafeCells &unsafe);
 
@@ -70,9 +75,12 @@ struct OpenedFile {
     Grid cells;
     // None for a grid file.
     std::optional<TextFormat> text;
-    bool macBinary = false;
-    // What the open left out or changed, one sentence each.
-    QStringList changes;
+    // For a text: what the decoding found, its cells moved to `cells`.
+    TextBlock details;
+    // For a grid file: its length, and the picture as the file alone gives
+    // it (a short file's cells after its own are blank).
+    qint64 gridBytes = 0;
+    Grid fileCells;
 };
 // Reads any file as text.
 std::optional<FileError> ReadText(const QString &path, OpenedFile &opened);

@@ -24,10 +24,10 @@ std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid)
     return std::nullopt;
 }
 
-std::optional<FileError> LoadGrid(const QString &path, Grid &grid, qint64 limit)
+std::optional<FileError> LoadGrid(const QString &path, Grid &grid, qint64 limit, qint64 *size)
 {
     QFile file;
-    if (auto error = OpenRegularFile(path, file, nullptr, limit))
+    if (auto error = OpenRegularFile(path, file, size, limit))
         return error;
     return ReadGrid(file, grid);
 }

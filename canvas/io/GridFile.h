@@ -16,7 +16,8 @@ std::optional<FileError> SaveGrid(const QString &path, const Grid &grid);
 // Reads at most the first 4000 bytes of a regular file into the first cells;
 // a shorter file changes only its first cells. On any error the grid is
 // untouched; a file longer than `limit`, when one is given, is refused.
-std::optional<FileError> LoadGrid(const QString &path, Grid &grid, qint64 limit = -1);
+// `size`, when given, gets the file's length.
+std::optional<FileError> LoadGrid(const QString &path, Grid &grid, qint64 limit = -1, qint64 *size = nullptr);
 std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid);
 
 } // namespace nfo

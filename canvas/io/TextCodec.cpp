@@ -148,6 +148,8 @@ public:
         }
     }
     bool sawMultiByte() const { return m_multiByte; }
+    std::size_t pos() const { return m_at; }
+    static constexpr std::size_t Unit = E == TextEncoding::Utf16LE || E == TextEncoding::Utf16BE ? 2 : 1;
     // After a CR: how many lines the CR and the CRs right after it end. A run
     // of CRs with an LF after it ends one line, and the LF is taken too; a
     // run without one ends a line per CR, and what follows it is left.
@@ -185,22 +187,40 @@ private:
     bool m_multiByte = false;
 };
 
+// Where the parts of a text file lie, as offsets into its bytes.
+struct Parts {
+    std::size_t dataStart = 0, dataEnd = 0, textStart = 0, textEnd = 0;
+    std::optional<std::size_t> sauceRecord;
+};
+
 // The text's bytes and encoding, with any byte-order mark and SAUCE record
 // left out and the text ended at its first 0x1A byte. Without a mark, UTF-8
 // is only a guess, to be tried.
-std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBlock &out, bool &guess)
+std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBlock &out, bool &guess, Parts &parts)
 {
+    const std::uint8_t *const file = bytes.data();
+    auto at = [file](const std::uint8_t *p) { return std::size_t(p - file); };
     guess = false;
     bytes = WithoutMacBinary(bytes, out.macBinary);
+    parts.dataStart = at(bytes.data());
+    parts.dataEnd = parts.dataStart + bytes.size();
     bytes = WithoutSauce(bytes, out.format.sauce);
+    if (out.format.sauce.size() >= SauceSize)
+        parts.sauceRecord = parts.dataEnd - SauceSize;
+    const std::size_t sauceStart = parts.dataEnd - out.format.sauce.size();
     out.format.byteOrderMark = true;
+    auto text = [&](std::span<const std::uint8_t> body) {
+        parts.textStart = at(body.data());
+        parts.textEnd = parts.textStart + body.size();
+        return body;
+    };
     if (StartsWith(bytes, 0, "\xFF\xFE")) {
         out.format.encoding = TextEncoding::Utf16LE;
-        return bytes.subspan(2);
+        return text(bytes.subspan(2));
     }
     if (StartsWith(bytes, 0, "\xFE\xFF")) {
         out.format.encoding = TextEncoding::Utf16BE;
-        return bytes.subspan(2);
+        return text(bytes.subspan(2));
     }
     const bool bom = StartsWith(bytes, 0, "\xEF\xBB\xBF");
     out.format.byteOrderMark = bom;
@@ -208,10 +228,12 @@ std::span<const std::uint8_t> Body(std::span<const std::uint8_t> bytes, TextBloc
         bytes = bytes.subspan(3);
     // In these encodings the byte 0x1A is always the character itself.
     const auto eof = std::find(bytes.begin(), bytes.end(), std::uint8_t(EndOfText));
-    bytes = bytes.first(std::size_t(eof - bytes.begin()));
+    const std::size_t kept = std::size_t(eof - bytes.begin());
+    if (eof != bytes.end() && at(bytes.data()) + kept + 1 < sauceStart)
+        out.bytesAfterEnd = sauceStart - (at(bytes.data()) + kept + 1);
     out.format.encoding = TextEncoding::Utf8;
     guess = !bom;
-    return bytes;
+    return text(bytes.first(kept));
 }
 
 } // namespace
@@ -238,16 +260,29 @@ bool LikelyInTextArt(char32_t c)
 // Lays the characters out in rows, counting what does not fit. Trying, it
 // gives up at the first malformed sequence, or at a character text art would
 // not hold; `multiByte` tells whether there was any character beyond ASCII.
+// Where the lines lie, for a source: offsets into the file, the body's first
+// byte at `base`.
+struct LineSink {
+    std::vector<TextSource::Line> *lines = nullptr;
+    std::size_t base = 0;
+    std::size_t below = 0, stop = 0;
+};
+
 template<TextEncoding E, bool Trying = false>
 bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &out, Rows &laid,
-            bool *multiByte = nullptr)
+            bool *multiByte = nullptr, LineSink *sink = nullptr)
 {
     Reader<E> reader(body);
     constexpr bool unicode = E != TextEncoding::Cp437;
+    constexpr std::size_t unit = Reader<E>::Unit;
     int row = 0, col = 0, inked = 0;
     bool lineHasText = false, cutThisLine = false;
+    std::uint8_t lost = 0;
+    std::size_t lineStart = 0;
     int crLines = 0, lfLines = 0;
-    auto endLine = [&] {
+    if (sink)
+        sink->below = sink->stop = sink->base + body.size();
+    auto endLine = [&](std::size_t contentEnd, std::size_t next) {
         ++out.lines;
         if (row < rows) {
             out.rows = row + 1;
@@ -255,30 +290,46 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
             out.widths.push_back(col);
             laid.widest = std::max(laid.widest, inked);
             laid.starts.push_back(laid.codes.size());
+            if (sink)
+                sink->lines->push_back({sink->base + lineStart, sink->base + contentEnd, sink->base + next,
+                                        std::uint8_t(lost | (cutThisLine ? LostColumns : 0))});
+        } else if (row == rows && sink) {
+            sink->below = sink->base + lineStart;
         }
         ++row;
         col = inked = 0;
+        lost = 0;
+        lineStart = next;
         lineHasText = cutThisLine = false;
     };
-    for (char32_t c = reader.next(); c != NoChar; c = reader.next()) {
+    std::size_t before = 0;
+    for (char32_t c = reader.next(); c != NoChar; before = reader.pos(), c = reader.next()) {
         if constexpr (Trying)
             if (c == BadChar || (c >= 0x80 && !LikelyInTextArt(c)))
                 return false;
-        if (c == EndOfText && unicode)
+        if (c == EndOfText && unicode) {
+            if (sink)
+                sink->stop = sink->base + before;
             break;
+        }
         if (c == '\n') {
             ++lfLines;
-            endLine();
+            endLine(before, reader.pos());
             continue;
         }
         if (c == '\r') {
             bool withLf = false;
             const int ends = reader.lineEndsOfCr(withLf);
             crLines += withLf;
-            for (int i = 0; i < ends; ++i)
-                endLine();
+            if (withLf)
+                endLine(before, reader.pos());
+            else
+                for (int i = 0; i < ends; ++i)
+                    endLine(i == 0 ? before : lineStart, before + std::size_t(i + 1) * unit);
             continue;
         }
+        if (unicode && c != '\t' && (c < 0x20 || c == 0x7F) && row < rows)
+            lost |= LostControls;
         lineHasText = true;
         if (c == '\t') {
             const int to = (col / 8 + 1) * 8;
@@ -295,8 +346,10 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
             code = *mapped;
         } else {
             code = '?';
-            if (row < rows && col < cols)
+            if (row < rows && col < cols) {
                 ++out.unmapped;
+                lost |= LostCharacters;
+            }
         }
         const bool blank = code == BlankChar;
         if (row >= rows) {
@@ -315,7 +368,7 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
             inked = col;
     }
     if (lineHasText)
-        endLine();
+        endLine(reader.pos(), reader.pos());
     out.format.lineEnd = lfLines > crLines ? "\n" : "\r\n";
     if constexpr (E == TextEncoding::Utf8)
         if (multiByte)
@@ -325,14 +378,21 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
 
 } // namespace
 
-TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
+namespace {
+
+TextBlock Decode(std::span<const std::uint8_t> bytes, int cols, int rows, TextSource *source)
 {
     TextBlock out;
     cols = std::clamp(cols, 0, MaxCols);
     rows = std::clamp(rows, 0, MaxRows);
     bool guess;
-    const auto body = Body(bytes, out, guess);
+    Parts parts;
+    const auto body = Body(bytes, out, guess, parts);
     Rows laid;
+    LineSink sink;
+    if (source)
+        sink = {&source->lines, parts.textStart};
+    LineSink *const lines = source ? &sink : nullptr;
     bool laidOut = false;
     if (guess) {
         // Valid UTF-8 with a multi-byte sequence, whose characters text art
@@ -340,21 +400,27 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
         // anything else is code page 437.
         TextBlock tried = out;
         bool multiByte = false;
-        if (Layout<TextEncoding::Utf8, true>(body, cols, rows, tried, laid, &multiByte)) {
+        if (Layout<TextEncoding::Utf8, true>(body, cols, rows, tried, laid, &multiByte, lines)) {
             tried.format.encoding = multiByte ? TextEncoding::Utf8 : TextEncoding::Cp437;
             out = std::move(tried);
             laidOut = true;
+            // As code page 437, its control bytes are codes, written back as themselves.
+            if (source && !multiByte)
+                for (TextSource::Line &line : source->lines)
+                    line.lost &= std::uint8_t(~LostControls);
         } else {
             laid = Rows{};
+            if (source)
+                source->lines.clear();
             out.format.encoding = TextEncoding::Cp437;
         }
     }
     if (!laidOut)
         switch (out.format.encoding) {
-        case TextEncoding::Cp437: Layout<TextEncoding::Cp437>(body, cols, rows, out, laid); break;
-        case TextEncoding::Utf8: Layout<TextEncoding::Utf8>(body, cols, rows, out, laid); break;
-        case TextEncoding::Utf16LE: Layout<TextEncoding::Utf16LE>(body, cols, rows, out, laid); break;
-        case TextEncoding::Utf16BE: Layout<TextEncoding::Utf16BE>(body, cols, rows, out, laid); break;
+        case TextEncoding::Cp437: Layout<TextEncoding::Cp437>(body, cols, rows, out, laid, nullptr, lines); break;
+        case TextEncoding::Utf8: Layout<TextEncoding::Utf8>(body, cols, rows, out, laid, nullptr, lines); break;
+        case TextEncoding::Utf16LE: Layout<TextEncoding::Utf16LE>(body, cols, rows, out, laid, nullptr, lines); break;
+        case TextEncoding::Utf16BE: Layout<TextEncoding::Utf16BE>(body, cols, rows, out, laid, nullptr, lines); break;
         }
     out.cells = Grid(std::min(std::max(GridCols, laid.widest), std::max(cols, 1)),
                      std::min(std::max(GridRows, out.rows), std::max(rows, 1)));
@@ -364,6 +430,48 @@ TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
         std::copy_n(laid.codes.begin() + std::ptrdiff_t(from), n, out.cells[std::size_t(r)].begin());
         out.widths[std::size_t(r)] = std::min(out.widths[std::size_t(r)], out.cells.width());
     }
+    const bool unicode = out.format.encoding != TextEncoding::Cp437 && out.format.encoding != TextEncoding::Utf8;
+    if (source) {
+        // A UTF-16 text stops at its 0x1A character, found as it was read.
+        const std::size_t stop = unicode ? sink.stop : parts.textEnd;
+        const std::size_t sauceStart = parts.dataEnd - out.format.sauce.size();
+        if (unicode && stop < parts.textEnd && stop + 2 < sauceStart)
+            out.bytesAfterEnd = sauceStart - (stop + 2);
+        source->dataStart = parts.dataStart;
+        source->dataEnd = parts.dataEnd;
+        source->textStart = parts.textStart;
+        source->textEnd = stop;
+        source->sauceRecord = parts.sauceRecord;
+        source->below = std::min(sink.below, stop);
+        source->macBinary = out.macBinary;
+        if (out.bytesAfterEnd > 0) {
+            // The line the 0x1A is on: a line of its own after a line end, else the last one.
+            const std::size_t unit = unicode ? 2 : 1;
+            const std::uint8_t last = stop >= parts.textStart + unit
+                                          ? bytes[out.format.encoding == TextEncoding::Utf16BE ? stop - 1 : stop - unit]
+                                          : std::uint8_t('\n');
+            out.endMarkLine = out.lines + (last == '\n' || last == '\r' ? 1 : 0);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols, int rows)
+{
+    return Decode(bytes, cols, rows, nullptr);
+}
+
+TextBlock DecodeTextFile(std::string bytes)
+{
+    auto source = std::make_shared<TextSource>();
+    source->bytes = std::move(bytes);
+    const auto &kept = source->bytes;
+    TextBlock out = Decode(std::span(reinterpret_cast<const std::uint8_t *>(kept.data()), kept.size()), MaxCols, MaxRows,
+                           source.get());
+    source->cells = out.cells;
+    out.format.source = std::move(source);
     return out;
 }
 
@@ -459,8 +567,192 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
     return units;
 }
 
+namespace {
+
+bool AllBlank(Grid::ConstRow cells)
+{
+    return std::all_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c == BlankChar; });
+}
+
+// Whether a row still holds what its line gave when the file was opened;
+// cells past either picture's width count as blanks.
+bool RowAsOpened(const Grid &grid, const Grid &opened, int row)
+{
+    if (row >= opened.height())
+        return false;
+    const Grid::ConstRow now = grid[std::size_t(row)], then = opened[std::size_t(row)];
+    const std::size_t common = std::min(now.size(), then.size());
+    return std::equal(now.begin(), now.begin() + std::ptrdiff_t(common), then.begin())
+           && AllBlank(now.subspan(common)) && AllBlank(then.subspan(common));
+}
+
+// ASCII, such as a line end, in the encoding.
+std::string InEncoding(std::string_view ascii, TextEncoding encoding)
+{
+    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE)
+        return std::string(ascii);
+    std::string out;
+    for (char c : ascii)
+        encoding == TextEncoding::Utf16LE ? (out += c, out += '\0') : (out += '\0', out += c);
+    return out;
+}
+
+void PutFileSize(std::string &out, std::size_t record, std::size_t size)
+{
+    constexpr std::size_t FileSizeAt = 90;
+    for (int i = 0; i < 4; ++i)
+        out[record + FileSizeAt + std::size_t(i)] = char(std::uint32_t(size) >> (8 * i) & 0xFF);
+}
+
+// The rows a save writes: the file's lines that the picture still has, and
+// down to its last row with text.
+int RowsToWrite(const Grid &grid, const TextFormat &format, const TextSource &source)
+{
+    int last = grid.height() - 1;
+    const bool unicode = format.encoding != TextEncoding::Cp437;
+    while (last >= 0) {
+        const Grid::ConstRow row = grid[std::size_t(last)];
+        if (std::any_of(row.begin(), row.end(), [unicode](std::uint8_t c) {
+                return c != BlankChar && (unicode ? c != 0 : !UnsafeInText(c));
+            }))
+            break;
+        --last;
+    }
+    return std::max(last + 1, std::min(grid.height(), int(source.lines.size())));
+}
+
+// The text file again, its untouched lines and everything around the text as
+// they were.
+std::string EncodeFromSource(const Grid &grid, const TextFormat &format)
+{
+    const TextSource &source = *format.source;
+    const std::string &in = source.bytes;
+    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
+    const int rows = RowsToWrite(grid, format, source);
+    const auto &lines = source.lines;
+    if (rows == int(lines.size()) && std::none_of(anew.begin(), anew.begin() + rows, [](bool b) { return b; }))
+        return in;
+    const std::string lineEnd = InEncoding(format.lineEnd, format.encoding);
+    // The file's last line, when nothing follows it, ends as the last line written ends.
+    const bool endsOpen = !lines.empty() && lines.back().next == lines.back().end && source.below == source.textEnd;
+    std::string data = in.substr(source.dataStart, source.textStart - source.dataStart);
+    data.reserve(source.dataEnd - source.dataStart + std::size_t(rows) * 8);
+    bool pendingEnd = false;
+    for (int r = 0; r < rows; ++r) {
+        if (pendingEnd)
+            data += lineEnd;
+        pendingEnd = false;
+        if (!anew[std::size_t(r)]) {
+            const TextSource::Line &line = lines[std::size_t(r)];
+            data.append(in, line.start, line.next - line.start);
+            pendingEnd = line.next == line.end;
+            continue;
+        }
+        data += EncodeText(grid, {r, r, 0, grid.width() - 1}, format.encoding, "");
+        if (r + 1 < rows || !endsOpen || source.below < source.textEnd)
+            data += lineEnd;
+    }
+    if (source.below < source.textEnd) {
+        if (pendingEnd)
+            data += lineEnd;
+        data.append(in, source.below, source.textEnd - source.below);
+    }
+    const std::size_t textSize = data.size();
+    data.append(in, source.textEnd, source.dataEnd - source.textEnd);
+    if (source.sauceRecord)
+        PutFileSize(data, data.size() - (source.dataEnd - *source.sauceRecord), textSize);
+    if (!source.macBinary)
+        return data;
+    // Inside its MacBinary wrapper: the header with the data fork's new
+    // length and checksum, the fork padded to 128 bytes, the resource fork as it was.
+    constexpr std::size_t Header = 128;
+    std::string out = in.substr(0, Header);
+    for (int i = 0; i < 4; ++i)
+        out[83 + std::size_t(i)] = char(std::uint32_t(data.size()) >> (8 * (3 - i)) & 0xFF);
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < 124; ++i) {
+        crc ^= std::uint16_t(std::uint8_t(out[i]) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = std::uint16_t(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    out[124] = char(crc >> 8);
+    out[125] = char(crc & 0xFF);
+    out += data;
+    out.append((Header - data.size() % Header) % Header, '\0');
+    const std::size_t oldData = source.dataEnd - source.dataStart;
+    const std::size_t resources = Header + (oldData + Header - 1) / Header * Header;
+    if (resources < in.size())
+        out.append(in, resources, std::string::npos);
+    return out;
+}
+
+} // namespace
+
+std::vector<bool> RowsWrittenAnew(const Grid &grid, const TextFormat &format)
+{
+    std::vector<bool> anew(std::size_t(grid.height()), true);
+    if (!format.source)
+        return anew;
+    const TextSource &source = *format.source;
+    const int lines = std::min(grid.height(), int(source.lines.size()));
+    for (int r = 0; r < lines; ++r)
+        anew[std::size_t(r)] = !RowAsOpened(grid, source.cells, r);
+    return anew;
+}
+
+LineLossAt FirstLineLoss(const Grid &grid, const TextFormat &format)
+{
+    if (!format.source)
+        return {};
+    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
+    const auto &lines = format.source->lines;
+    for (std::size_t r = 0; r < lines.size() && r < anew.size(); ++r)
+        if (anew[r] && lines[r].lost)
+            return {int(r), lines[r].lost};
+    return {};
+}
+
+namespace {
+
+template<typename Each>
+void ForEachUnsafeCell(const Grid &grid, const TextFormat &format, Each each)
+{
+    if (format.encoding != TextEncoding::Cp437)
+        return;
+    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
+    for (int r = 0; r < grid.height(); ++r) {
+        if (!anew[std::size_t(r)])
+            continue;
+        const Grid::ConstRow row = grid[std::size_t(r)];
+        for (int c = 0; c < grid.width(); ++c)
+            if (UnsafeInText(row[std::size_t(c)]))
+                each(Cell{r, c});
+    }
+}
+
+} // namespace
+
+UnsafeCells FindUnsafeCells(const Grid &grid, const TextFormat &format)
+{
+    UnsafeCells found;
+    ForEachUnsafeCell(grid, format, [&found](Cell c) {
+        if (found.count++ == 0)
+            found.first = c;
+    });
+    return found;
+}
+
+std::vector<Cell> CellsWrittenAsSpaces(const Grid &grid, const TextFormat &format)
+{
+    std::vector<Cell> cells;
+    ForEachUnsafeCell(grid, format, [&cells](Cell c) { cells.push_back(c); });
+    return cells;
+}
+
 std::string EncodeTextFile(const Grid &grid, const TextFormat &format)
 {
+    if (format.source)
+        return EncodeFromSource(grid, format);
     std::string out;
     if (format.byteOrderMark || format.encoding == TextEncoding::Utf16LE || format.encoding == TextEncoding::Utf16BE)
         switch (format.encoding) {
@@ -476,9 +768,7 @@ std::string EncodeTextFile(const Grid &grid, const TextFormat &format)
     out += char(EndOfText);
     const std::size_t record = out.size() + format.sauce.size() - SauceSize;
     out += format.sauce;
-    constexpr std::size_t FileSizeAt = 90;
-    for (int i = 0; i < 4; ++i)
-        out[record + FileSizeAt + std::size_t(i)] = char(size >> (8 * i) & 0xFF);
+    PutFileSize(out, record, size);
     return out;
 }
 

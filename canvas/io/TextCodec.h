@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,8 +30,42 @@ struct TextBlock {
     int charsBelow = 0;          // characters of the lines below the last row, blanks not counted
     int unmapped = 0;            // characters code page 437 lacks, laid out as '?'
     bool macBinary = false;      // a MacBinary header was skipped, and only the data read
+    // Where a 0x1A ended the text with bytes after it that are not a SAUCE
+    // block: the line it is on, and how many bytes follow it; -1 when none.
+    int endMarkLine = -1;
+    std::size_t bytesAfterEnd = 0;
     TextFormat format;
 };
+
+// What a line of a text file held that its cells do not: a save that
+// writes the line anew loses it.
+enum LineLoss : std::uint8_t {
+    LostColumns = 1,    // characters past the last column
+    LostCharacters = 2, // characters code page 437 lacks, shown as '?'
+    LostControls = 4,   // control characters of UTF-8 or UTF-16 text, shown as their glyphs
+};
+
+// A text file as it was opened: its bytes, where each of its lines lies in
+// them, and the picture they gave.
+struct TextSource {
+    struct Line {
+        std::size_t start, end, next; // its characters, then its line end up to the next line
+        std::uint8_t lost = 0;        // LineLoss flags
+    };
+    std::string bytes;
+    // The text file within a MacBinary wrapper (its data fork), else all of it.
+    std::size_t dataStart = 0, dataEnd = 0;
+    std::size_t textStart = 0; // after a byte-order mark
+    // Where the text stops: a 0x1A, the comment block, the SAUCE record or the data's end.
+    std::size_t textEnd = 0;
+    // The SAUCE record's 128 bytes, when there is one.
+    std::optional<std::size_t> sauceRecord;
+    std::vector<Line> lines; // each row's line
+    std::size_t below = 0;   // where the lines past the last row start; textEnd when none
+    bool macBinary = false;
+    Grid cells;              // the picture as opened
+};
+
 
 // Decodes a text file or clipboard text. A MacBinary II header is skipped,
 // with what follows the data. The encoding is, in this order: a UTF-8 or
@@ -42,6 +77,8 @@ struct TextBlock {
 // an LF, and a CR on its own each end a line; a tab goes on to the next
 // multiple of 8.
 TextBlock DecodeText(std::span<const std::uint8_t> bytes, int cols = MaxCols, int rows = MaxRows);
+// The same for a file opened as a picture: its format keeps the file as its source.
+TextBlock DecodeTextFile(std::string bytes);
 
 // Codes that a text file cannot hold as themselves: a viewer reads them as
 // NUL, tab, line end, end of file or escape.
@@ -68,8 +105,27 @@ inline std::string EncodeText(const Grid &grid, TextEncoding encoding, std::stri
 
 // The picture as a text file in `format`: its byte-order mark when it had
 // one (UTF-16 always has), the text, and then its SAUCE record after a 0x1A,
-// with the record's file size set to the text's.
+// with the record's file size set to the text's. With a source in the same
+// encoding, the file as it was opened with only the lines that changed
+// written anew (trailing blanks trimmed, the source's usual line end), and
+// everything around the text (a MacBinary wrapper, the byte-order mark, what
+// follows a 0x1A, the comment block and the SAUCE record) as it was, the
+// record's file size updated.
 std::string EncodeTextFile(const Grid &grid, const TextFormat &format);
+
+// The rows that a save in `format` writes anew: every row, or with a source
+// those whose cells are not what their line gave, and the rows it did not have.
+std::vector<bool> RowsWrittenAnew(const Grid &grid, const TextFormat &format);
+// The first row written anew whose line held what its cells do not show, and what.
+struct LineLossAt {
+    int row = -1;
+    std::uint8_t lost = 0;
+};
+LineLossAt FirstLineLoss(const Grid &grid, const TextFormat &format);
+// The cells that a text file cannot hold as themselves, among those written anew.
+UnsafeCells FindUnsafeCells(const Grid &grid, const TextFormat &format);
+// Those cells, which a code page 437 save writes as spaces.
+std::vector<Cell> CellsWrittenAsSpaces(const Grid &grid, const TextFormat &format);
 
 // A block of exact codes, for the clipboard: its width and height in two
 // bytes each, low byte first, then its codes row by row.

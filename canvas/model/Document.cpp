@@ -293,13 +293,20 @@ void Document::redo()
     walk(m_history.redo(), false);
 }
 
-void Document::openGrid(const Grid &grid, const QString &path)
+void Document::openGrid(const Grid &grid, const QString &path, const Grid *saved)
 {
     endStep();
     m_path = path;
     m_name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
     m_textFormat.reset();
     replaceContent(grid);
+    if (saved && saved->sameSize(grid) && !(*saved == grid)) {
+        const bool was = isModified();
+        m_saved = *saved;
+        countDiffering();
+        if (was != isModified())
+            emit modifiedChanged(!was);
+    }
 }
 
 void Document::openText(const Grid &grid, const QString &path, const TextFormat &format)

@@ -62,8 +62,9 @@ public:
 
     // Each of these replaces the content and the saved copy and clears the history.
     // Takes a grid file's picture as its content, and the file as its own;
-    // with no path, a picture that counts as saved.
-    void openGrid(const Grid &grid, const QString &path);
+    // with no path, a picture that counts as saved. `saved`, when given, is
+    // the picture as the file holds it, where that differs.
+    void openGrid(const Grid &grid, const QString &path, const Grid *saved = nullptr);
     // Takes a text file's picture as its content, and the file as its own.
     void openText(const Grid &grid, const QString &path, const TextFormat &format);
     // The picture was written to `path` in `format` (none is a grid file):

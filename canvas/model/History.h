@@ -14,7 +14,9 @@ enum class StepKind : std::uint8_t {
     None = 0, Paint, Blank, Typing, Delete, Import, Paste, Line, Rectangle, Frame, Fill, Cut, Move, Duplicate, Flip,
     // A new size: two entries that hold the sizes, then the cells it removed.
     Resize,
-    Centre
+    Centre,
+    // Control codes made spaces, as a text file was written.
+    Spaces
 };
 
 // One recorded run of cells: consecutive row-major indices that all held one

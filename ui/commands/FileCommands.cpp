@@ -39,6 +39,11 @@ QString EncodingName(nfo::TextEncoding encoding)
     return {};
 }
 
+QString Cells(int count)
+{
+    return count == 1 ? Tr("1 control code was") : Tr("%1 control codes were").arg(count);
+}
+
 QStringList LocalFiles(const QMimeData *data)
 {
     QStringList files;
@@ -123,6 +128,8 @@ bool FileCommands::mayReplace(const QString &path, bool chosen)
         warnings << Tr("\"%1\" has %2 other names; saving replaces only this one.").arg(path).arg(effects.otherNames);
     if (effects.ownerChanges)
         warnings << Tr("\"%1\" belongs to another user or group; the saved file will belong to you.").arg(path);
+    if (effects.readOnly)
+        warnings << Tr("\"%1\" is read-only; the saved file will be read-only too.").arg(path);
     if (warnings.isEmpty())
         return true;
     auto box = Application::PlainBox(QMessageBox::Warning, warnings.join(QLatin1Char('\n')),
@@ -134,22 +141,51 @@ bool FileCommands::mayReplace(const QString &path, bool chosen)
     return box->clickedButton() == yes;
 }
 
+bool FileCommands::askToSave(const QString &question)
+{
+    auto box = Application::PlainBox(QMessageBox::Warning, question, QMessageBox::Save | QMessageBox::Cancel, m_window);
+    box->setDefaultButton(QMessageBox::Cancel);
+    return box->exec() == QMessageBox::Save;
+}
+
 bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextFormat> &format, bool chosen)
 {
-    if (const auto refused = nfo::WriteRefusal(nfo::FormatOf(format), m_document.Cells())) {
+    const nfo::Grid &cells = m_document.Cells();
+    const QString name = QFileInfo(path).fileName();
+    if (const auto refused = nfo::WriteRefusal(nfo::FormatOf(format), cells)) {
         Application::ShowError(
             Tr("Cannot save \"%1\" as a grid file. %2. Save it as text (.nfo or .txt) instead.").arg(path, *refused),
             m_window);
         return false;
     }
-    if (!mayReplace(path, chosen) || !mayWriteAsText(nfo::FormatOf(format)))
+    // What the open could not show is kept, but a write that would cut it asks first.
+    if (!format && m_gridBytes > nfo::GridBytes && path == m_document.path()
+        && !askToSave(Tr("\"%1\" is %2 bytes long, and a grid file holds %3: saving writes the picture's %3 and "
+                         "leaves out the %4 after them. Save anyway?")
+                          .arg(name)
+                          .arg(m_gridBytes)
+                          .arg(nfo::GridBytes)
+                          .arg(m_gridBytes - nfo::GridBytes)))
+        return false;
+    if (!mayReplace(path, chosen))
+        return false;
+    if (const auto loss = nfo::LineLossText(cells, format); loss && !askToSave(*loss + Tr(" Save anyway?")))
+        return false;
+    const int spaces = writeAsSpaces(format);
+    if (spaces < 0)
         return false;
     if (auto error = nfo::WritePicture(path, m_document.Cells(), format)) {
         Application::ShowError(FileErrorText(*error, path), m_window);
+        emit note(Tr("\"%1\" was not saved.").arg(name));
         return false;
     }
     m_document.savedAs(path, format);
+    m_stamp = nfo::StampOf(path);
+    if (!format)
+        m_gridBytes = nfo::GridBytes;
     setCurrentFile();
+    emit note(spaces > 0 ? Tr("Saved \"%1\"; %2 written as spaces, as the picture now shows.").arg(name, Cells(spaces))
+                         : Tr("Saved \"%1\".").arg(name));
     return true;
 }
 
@@ -158,6 +194,8 @@ void FileCommands::newPicture()
     if (!mayLeave())
         return;
     m_document.reset();
+    m_stamp.reset();
+    m_gridBytes = 0;
     setCurrentFile();
 }
 
@@ -170,7 +208,25 @@ bool FileCommands::saveAs()
 bool FileCommands::save()
 {
     emit settleRequested();
-    return m_document.path().isEmpty() ? saveToChosen() : saveTo(m_document.path(), m_document.textFormat(), false);
+    const QString &path = m_document.path();
+    if (path.isEmpty())
+        return saveToChosen();
+    // The file is still the one this picture was read from or last written to, or the user says what to do.
+    if (const auto now = nfo::StampOf(path); now && m_stamp && *now != *m_stamp) {
+        auto box = Application::PlainBox(
+            QMessageBox::Warning,
+            Tr("\"%1\" changed on disk since it was opened. Replace it with this picture?").arg(QFileInfo(path).fileName()),
+            QMessageBox::Cancel, m_window);
+        QAbstractButton *replace = box->addButton(Tr("&Replace"), QMessageBox::AcceptRole);
+        QAbstractButton *saveAs = box->addButton(Tr("Save &as..."), QMessageBox::ActionRole);
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->exec();
+        if (box->clickedButton() == saveAs)
+            return saveToChosen();
+        if (box->clickedButton() != replace)
+            return false;
+    }
+    return saveTo(path, m_document.textFormat(), false);
 }
 
 bool FileCommands::saveToChosen()
@@ -212,23 +268,35 @@ bool FileCommands::open(const QString &path, bool asText)
         Application::ShowError(FileErrorText(*error, path), m_window);
         return false;
     }
+    const QString name = QFileInfo(path).fileName();
+    m_stamp = nfo::StampOf(path);
     if (!opened.text) {
-        m_document.openGrid(opened.cells, path);
+        // A short file leaves the old picture's cells after its own: they are not in the file.
+        m_document.openGrid(opened.cells, path, &opened.fileCells);
+        m_gridBytes = opened.gridBytes;
         setCurrentFile();
+        if (opened.gridBytes > nfo::GridBytes)
+            emit note(Tr("\"%1\" is %2 bytes long; a grid file holds %3, and only those were loaded.")
+                          .arg(name)
+                          .arg(opened.gridBytes)
+                          .arg(nfo::GridBytes));
         return true;
     }
+    m_gridBytes = 0;
     m_document.openText(opened.cells, path, *opened.text);
     setCurrentFile();
     const QString encoding = EncodingName(opened.text->encoding);
-    if (opened.macBinary)
-        emit note(Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")
-                      .arg(QFileInfo(path).fileName(), encoding));
-    else
-        emit note(Tr("Opened \"%1\" as %2 text.").arg(QFileInfo(path).fileName(), encoding));
-    if (!opened.changes.isEmpty())
+    QString said = opened.details.macBinary
+                       ? Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")
+                             .arg(name, encoding)
+                       : Tr("Opened \"%1\" as %2 text.").arg(name, encoding);
+    if (const QString end = TextEndNote(opened.details, true); !end.isEmpty())
+        said += QLatin1Char(' ') + end;
+    emit note(said);
+    if (const QStringList changes = TextOpenChanges(opened.details, true); !changes.isEmpty())
         Application::PlainBox(QMessageBox::Information,
                               Tr("\"%1\" was opened with changes:").arg(path) + QLatin1Char('\n')
-                                  + opened.changes.join(QLatin1Char('\n')),
+                                  + changes.join(QLatin1Char('\n')),
                               QMessageBox::Ok, m_window)
             ->exec();
     return true;
@@ -237,9 +305,13 @@ bool FileCommands::open(const QString &path, bool asText)
 void FileCommands::exportPicture()
 {
     emit settleRequested();
+    if (!m_canvas->hasPicture()) {
+        emit note(Tr("Nothing to export: the canvas has no picture yet."));
+        return;
+    }
     QFileDialog *dialog = m_dialogs.spd1();
     auto path = FileDialogs::Run(dialog);
-    if (!path || !m_canvas->hasPicture())
+    if (!path)
         return;
     // A typed .png or .bmp decides; any other name takes the chosen filter's format and extension.
     auto format = nfo::FormatNamed(*path, ImageFormats);
@@ -253,8 +325,13 @@ void FileCommands::exportPicture()
     // part, the whole picture drawn anew a band at a time.
     const nfo::PictureLines picture =
         m_canvas->banded() ? m_renderer.pictureLines() : nfo::LinesOf(m_canvas->picture());
-    if (auto error = nfo::WriteImage(*path, *format, picture))
+    const QString name = QFileInfo(*path).fileName();
+    if (auto error = nfo::WriteImage(*path, *format, picture)) {
         Application::ShowError(FileErrorText(*error, *path), m_window);
+        emit note(Tr("\"%1\" was not exported.").arg(name));
+        return;
+    }
+    emit note(Tr("Exported \"%1\".").arg(name));
 }
 
 void FileCommands::importText()
@@ -277,11 +354,11 @@ void FileCommands::exportText()
         exportTextTo(*path, m_dialogs.chosenFormat(m_dialogs.ted1()), true);
 }
 
-bool FileCommands::mayWriteAsText(nfo::FileFormat format)
+int FileCommands::writeAsSpaces(const std::optional<nfo::TextFormat> &format)
 {
-    const nfo::UnsafeCells unsafe = nfo::CellsToAskAbout(format, m_document.Cells());
+    const nfo::UnsafeCells unsafe = nfo::CellsToAskAbout(m_document.Cells(), format);
     if (unsafe.count == 0)
-        return true;
+        return 0;
     auto box = Application::PlainBox(QMessageBox::Question,
                                      nfo::UnsafeCellsText(unsafe)
                                          + Tr(": a viewer would take it for a tab, a line end, an end of file or an "
@@ -292,21 +369,33 @@ bool FileCommands::mayWriteAsText(nfo::FileFormat format)
     QPushButton *spaces = box->addButton(Tr("Write as &spaces"), QMessageBox::AcceptRole);
     box->setDefaultButton(spaces);
     box->exec();
-    return box->clickedButton() == spaces;
+    if (box->clickedButton() != spaces)
+        return -1;
+    // The picture shows what the file will hold, as a step of its own.
+    nfo::Edit edit;
+    for (const nfo::Cell cell : nfo::CellsWrittenAsSpaces(m_document.Cells(), *format))
+        edit.put(m_document.Cells(), cell, nfo::BlankChar);
+    m_document.commit(edit, nfo::StepKind::Spaces);
+    return unsafe.count;
 }
 
 bool FileCommands::exportTextTo(const QString &path, nfo::FileFormat format, bool chosen)
 {
     // A typed extension decides over the chosen filter.
     format = nfo::FormatNamed(path, TextFormats).value_or(format);
-    if (!mayReplace(path, chosen) || !mayWriteAsText(format))
+    const auto text = nfo::TextFormatFor(format, std::nullopt);
+    const int spaces = mayReplace(path, chosen) ? writeAsSpaces(text) : -1;
+    if (spaces < 0)
         return false;
-    const std::string text = nfo::EncodeText(m_document.Cells(), nfo::TextFormatFor(format, std::nullopt)->encoding);
-    if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(text.data(), qsizetype(text.size())))) {
+    const std::string bytes = nfo::EncodeText(m_document.Cells(), text->encoding);
+    const QString name = QFileInfo(path).fileName();
+    if (auto error = nfo::WriteFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())))) {
         Application::ShowError(FileErrorText(*error, path), m_window);
+        emit note(Tr("\"%1\" was not exported.").arg(name));
         return false;
     }
-    emit note(Tr("Exported \"%1\".").arg(QFileInfo(path).fileName()));
+    emit note(spaces > 0 ? Tr("Exported \"%1\"; %2 written as spaces, as the picture now shows.").arg(name, Cells(spaces))
+                         : Tr("Exported \"%1\".").arg(name));
     return true;
 }
 

@@ -72,8 +72,12 @@ private:
     bool saveTo(const QString &path, const std::optional<nfo::TextFormat> &format, bool chosen);
     // A picture as the name says, or any file as text.
     bool open(const QString &path, bool asText = false);
-    // Asks about the codes that the format cannot hold, if there are any.
-    bool mayWriteAsText(nfo::FileFormat format);
+    // Asks about the codes that a text in `format` cannot hold, if it would
+    // write any; once the user says to, they become spaces in the picture, as
+    // a step. How many did, or -1 when the user cancelled.
+    int writeAsSpaces(const std::optional<nfo::TextFormat> &format);
+    // A question with Save and Cancel, Cancel the default.
+    bool askToSave(const QString &question);
     // Asks for a name in the save dialog, then saves there.
     bool saveToChosen();
     // Refuses a target that must not be replaced, and asks when replacing it
@@ -89,4 +93,8 @@ private:
     ImageView *m_canvas;
     FileDialogs m_dialogs;
     bool m_pending = false;
+    // The file as it was read or last written, to tell when it changed on disk.
+    std::optional<nfo::FileStamp> m_stamp;
+    // The length of the grid file the picture came from.
+    qint64 m_gridBytes = 0;
 };

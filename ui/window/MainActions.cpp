@@ -288,6 +288,7 @@ QString StepName(nfo::StepKind kind)
     case nfo::StepKind::Flip: return Tr("flip");
     case nfo::StepKind::Resize: return Tr("new size");
     case nfo::StepKind::Centre: return Tr("centre line");
+    case nfo::StepKind::Spaces: return Tr("control codes as spaces");
     case nfo::StepKind::None: break;
     }
     return {};
