@@ -1,5 +1,6 @@
 #include "DialogAnswers.h"
 #include "FileHelpers.h"
+#include "GridText.h"
 #include "TestSupport.h"
 
 #include "FileDialogs.h"
@@ -275,6 +276,139 @@ private slots:
         const QImage back = QImageReader(path("shot.bmp")).read().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(back, img->picture());
         QCOMPARE(back.pixel(795, 895), 0xFF000000u);
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(), QString("Exported \"shot.bmp\"."));
+    }
+
+    // Ctrl+S asks before it replaces a file that changed on disk since it was
+    // read, or one its owner made read-only; Cancel is the default and keeps it.
+    void saveAsksAboutTheFileOnDisk_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("answer"); // the button's role, or -1 for the default
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("written");
+        const QString changed = "\"art.nfo\" changed on disk since it was opened. Replace it with this picture?";
+        QTest::newRow("rewritten, cancelled") << "rewrite" << -1 << changed << false;
+        QTest::newRow("appended to, replaced") << "append" << int(QMessageBox::AcceptRole) << changed << true;
+        QTest::newRow("renamed over, cancelled") << "rename" << -1 << changed << false;
+        QTest::newRow("read-only, cancelled") << "readonly" << -1 << "is read-only" << false;
+        QTest::newRow("read-only, saved") << "readonly" << int(QMessageBox::AcceptRole) << "is read-only" << true;
+        QTest::newRow("unchanged: no question") << "" << -1 << "" << true;
+    }
+    void saveAsksAboutTheFileOnDisk()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, written);
+        QVERIFY(WriteAll(path("art.nfo"), "art\r\n"));
+        QVERIFY(form->openFile(path("art.nfo")));
+        click({5, 5});
+        QByteArray onDisk = "art\r\n";
+        if (change == "rewrite")
+            onDisk = "someone else's\r\n";
+        else if (change == "append")
+            onDisk = "art\r\nmore\r\n";
+        if (change == "rename") {
+            onDisk = "new file\r\n";
+            QVERIFY(WriteAll(path("other.nfo"), onDisk));
+            QVERIFY(::rename(QFile::encodeName(path("other.nfo")).constData(), QFile::encodeName(path("art.nfo")).constData()) == 0);
+        } else if (change != "readonly" && !change.isEmpty()) {
+            QVERIFY(WriteAll(path("art.nfo"), onDisk));
+        }
+        if (change == "readonly")
+            QVERIFY(QFile::setPermissions(path("art.nfo"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        BoxSeen seen;
+        if (!question.isEmpty()) {
+            if (answer < 0)
+                AnswerBox(&seen, QMessageBox::Cancel);
+            else
+                AnswerBox(&seen, QMessageBox::ButtonRole(answer));
+        }
+        const bool saved = form->Save1Click();
+        DropPendingAnswers();
+        QCOMPARE(seen.shown, !question.isEmpty());
+        if (seen.shown)
+            QVERIFY2(seen.text.contains(question), qPrintable(seen.text));
+        QCOMPARE(saved, written);
+        QCOMPARE(ReadAll(path("art.nfo")) == onDisk, !written);
+        QCOMPARE(form->isModified(), !written);
+        if (change == "readonly")
+            QCOMPARE(QFileInfo(path("art.nfo")).permissions() & QFile::WriteOwner, QFile::Permissions());
+    }
+
+    // A grid file longer than 4000 bytes says so when it opens, and a save
+    // asks before it writes only the picture's 4000.
+    void aLongGridFileIsCutOnlyWhenAsked()
+    {
+        QByteArray bytes(nfo::GridBytes + 100, 'g');
+        QVERIFY(WriteAll(path("long.vkl"), bytes));
+        QVERIFY(form->openFile(path("long.vkl")));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains("4100 bytes long"));
+        BoxSeen seen;
+        AnswerBox(&seen, QMessageBox::Cancel);
+        QVERIFY(!form->Save1Click());
+        QVERIFY(seen.text.contains("leaves out the 100 after them"));
+        QCOMPARE(ReadAll(path("long.vkl")), bytes);
+        AnswerBox(&seen, QMessageBox::Save);
+        QVERIFY(form->Save1Click());
+        QCOMPARE(ReadAll(path("long.vkl")), bytes.left(nfo::GridBytes));
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(), QString("Saved \"long.vkl\"."));
+    }
+
+    // A short grid file leaves the old picture's cells after its own; the
+    // picture is then unsaved, since the file does not hold them, unless they
+    // are blanks, as the file would give.
+    void aShortGridFileMarksWhatItLacks_data()
+    {
+        QTest::addColumn<bool>("paintedBefore");
+        QTest::newRow("over a painted picture") << true;
+        QTest::newRow("over a blank one") << false;
+    }
+    void aShortGridFileMarksWhatItLacks()
+    {
+        QFETCH(bool, paintedBefore);
+        if (paintedBefore) {
+            form->setCurrentChar(219);
+            click({795, 895});
+        }
+        QVERIFY(WriteAll(path("short.vkl"), QByteArray(100, 'S')));
+        BoxSeen seen;
+        if (paintedBefore)
+            AnswerBox(&seen, QMessageBox::Discard);
+        QVERIFY(form->openFile(path("short.vkl")));
+        QCOMPARE(int(Cells()[1][19]), int('S'));
+        QCOMPARE(int(Cells()[49][79]), paintedBefore ? 219 : 32);
+        QCOMPARE(form->isModified(), paintedBefore);
+        QVERIFY(form->Save1Click());
+        QVERIFY(!form->isModified());
+        QCOMPARE(ReadAll(path("short.vkl")), QByteArray(reinterpret_cast<const char *>(Cells().data()), nfo::GridBytes));
+    }
+
+    // Saved with its control codes written as spaces, the picture shows the
+    // spaces, as one step: the file and the picture agree, and an undo
+    // brings the codes back, unsaved.
+    void controlCodesWrittenAsSpacesLeaveThePictureAsTheFile()
+    {
+        StartFrom(*form, [](nfo::Grid &grid) {
+            grid[2][3] = 27;
+            grid[2][4] = 'a';
+            grid[7][0] = 9;
+        });
+        AnswerFileDialog(path("ctl.nfo"));
+        BoxSeen seen;
+        AnswerBox(&seen, QMessageBox::AcceptRole);
+        QVERIFY(form->Saveas1Click());
+        QVERIFY(seen.text.startsWith("2 cells hold codes"));
+        QCOMPARE(ReadAll(path("ctl.nfo")), QByteArray("\r\n\r\n    a\r\n"));
+        QCOMPARE(int(Cells()[2][3]), 32);
+        QCOMPARE(int(Cells()[7][0]), 32);
+        QVERIFY(!form->isModified());
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains("2 control codes were written as spaces"));
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo control codes as spaces"));
+        Part<QAction>(*form, "Undo1")->trigger();
+        QCOMPARE(int(Cells()[2][3]), 27);
+        QVERIFY(form->isModified());
     }
 
     void unsavedChangesOnClose_data()

@@ -134,6 +134,9 @@ private slots:
         QCOMPARE(icon, QMessageBox::Critical);
         // The canvas font and the palettes came after the failing step.
         QVERIFY(!form->frame()->img->hasPicture());
+        // With no picture yet, an export says so rather than nothing.
+        form->N1Click();
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip(), QString("Nothing to export: the canvas has no picture yet."));
         QCOMPARE(Part<PaletteMenu>(*form, "pm1")->actions().front()->text(), QString("176"));
         // A pick still sets the item's code, not that of its caption's first digit.
         form->n223Click(Part<PaletteMenu>(*form, "pm1")->actions().at(3));

@@ -124,6 +124,45 @@ private slots:
         QCOMPARE(GridSize(Cells()), after);
     }
 
+    // A size past the limits, typed digit by digit, is refused with the
+    // limit, and the dialog stays for another; it is not read as a tenth of it.
+    void typedSizesPastTheLimits_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("1001 columns") << "Columns" << "1001" << "A picture has at most 1000 columns; 1001 is too many.";
+        QTest::newRow("10001 rows") << "Rows" << "10001" << "A picture has at most 10000 rows; 10001 is too many.";
+    }
+    void typedSizesPastTheLimits()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        BoxSeen seen;
+        bool stayed = false;
+        WhenModal([&](QWidget *w) {
+            auto *box = w->findChild<QSpinBox *>(field);
+            auto *buttons = w->findChild<QDialogButtonBox *>();
+            if (!box || !buttons) {
+                w->close();
+                return;
+            }
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+            AnswerBox(&seen);
+            buttons->button(QDialogButtonBox::Ok)->click();
+            stayed = w->isVisible();
+            buttons->button(QDialogButtonBox::Cancel)->click();
+        });
+        Part<QAction>(*form, "Size1")->trigger();
+        DropPendingAnswers();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, said);
+        QVERIFY(stayed);
+        QCOMPARE(GridSize(Cells()), QSize(80, 50));
+    }
+
     // Of a picture too large to hold as one bitmap, the canvas holds what is
     // in view, and draws what scrolls into view; a press near the end paints there.
     void tallPictureScrollsAndPaints()

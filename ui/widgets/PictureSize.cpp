@@ -10,16 +10,20 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <tuple>
+
 std::optional<QSize> AskPictureSize(QWidget *parent, int cols, int rows)
 {
     QDialog dialog(parent);
     dialog.setObjectName("SizeDialog");
     dialog.setWindowTitle(Tr("Picture size"));
     auto *form = new QFormLayout(&dialog);
+    // A digit past the limit is taken as typed, so that 1001 is refused as
+    // 1001 and not quietly read as 100.
     auto spin = [&](const char *name, int most, int value) {
         auto *box = new QSpinBox;
         box->setObjectName(name);
-        box->setRange(1, most);
+        box->setRange(1, most * 10 + 9);
         box->setValue(value);
         return box;
     };
@@ -29,7 +33,18 @@ std::optional<QSize> AskPictureSize(QWidget *parent, int cols, int rows)
     form->addRow(Tr("&Rows (1 to %1):").arg(nfo::MaxRows), lines);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        for (const auto &[box, most, what] : {std::tuple(columns, nfo::MaxCols, Tr("columns")),
+                                              std::tuple(lines, nfo::MaxRows, Tr("rows"))})
+            if (box->value() > most) {
+                Application::ShowError(Tr("A picture has at most %1 %2; %3 is too many.").arg(most).arg(what).arg(box->value()),
+                                       &dialog);
+                box->setFocus();
+                box->selectAll();
+                return;
+            }
+        dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     columns->selectAll();
     if (dialog.exec() != QDialog::Accepted)
