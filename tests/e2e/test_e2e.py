@@ -815,6 +815,45 @@ def one_cell_changed(before, after):
     return cells[0] if len(cells) == 1 else None
 
 
+def own_lines(data):
+    """A text file's lines, each with its own line end: LF, a run of CRs and an
+    LF, or a lone CR; the last may have none."""
+    lines, start, i = [], 0, 0
+    while i < len(data):
+        c = data[i:i + 1]
+        if c == b"\n":
+            lines.append(data[start:i + 1])
+            start = i = i + 1
+        elif c == b"\r":
+            j = i
+            while data[j:j + 1] == b"\r":
+                j += 1
+            if data[j:j + 1] == b"\n":
+                lines.append(data[start:j + 1])
+                start = i = j + 1
+            else:
+                lines.append(data[start:i + 1])
+                start = i = i + 1
+        else:
+            i += 1
+    if start < len(data):
+        lines.append(data[start:])
+    return lines
+
+
+def only_one_line_differs(original, saved):
+    """Every line of the save but one is the original's, byte for byte."""
+    a, b = own_lines(original), own_lines(saved)
+    if len(a) != len(b):
+        return False
+    return sum(x != y for x, y in zip(a, b)) == 1
+
+
+def replaced(path, inode):
+    """The file at `path` is no longer the one with `inode`: a save has put a new one there."""
+    return lambda: os.path.exists(path) and os.stat(path).st_ino != inode
+
+
 def read_png(data):
     """Width, height and the RGB rows of a PNG with a palette or in RGB, rows unfiltered or filtered."""
     import zlib
@@ -877,15 +916,10 @@ def whole_nfos(d, binary, ref, work, editors):
         ed.key("ctrl+s")
         wait_for(lambda: open(path, "rb").read() != original, f"{name} saved back")
         data = open(path, "rb").read()
-        changed = one_cell_changed(text_grid(saved_text(rows, end)), text_grid(data))
+        changed = one_cell_changed(text_grid(original), text_grid(data))
         check(changed is not None and changed[2] == 176, f"{name}: one cell painted, {changed}")
         check(changed[0] >= 100 if far == "down" else changed[1] >= 80, f"{name}: painted at the far end, {changed}")
-        painted = [bytearray(r) for r in text_grid(saved_text(rows, end))]
-        r, c, code = changed
-        while len(painted[r]) <= c:
-            painted[r].append(32)
-        painted[r][c] = code
-        check(data == saved_text([bytes(p) for p in painted], end), f"{name}: the rest byte for byte as saved")
+        check(only_one_line_differs(original, data), f"{name}: every other line byte for byte as it was")
         if far == "down":
             png = save_through_dialog(ed, "ctrl+e", os.path.join(work, "tall.png"), "export of the tall NFO")
             width, height, pixels = read_png(png)
@@ -910,11 +944,98 @@ def whole_nfos(d, binary, ref, work, editors):
             type_path(d, other)
             wait_for(lambda: mapped_ids(d) <= before, "the load dialog to close")
             first = open(other, "rb").read()
+            inode = os.stat(other).st_ino
             ed.key("ctrl+s")
-            wait_for(lambda: open(other, "rb").read() != first, "the loaded NFO saved")
-            check(open(other, "rb").read() == saved_text(text_grid(first), b"\r\n"),
-                  "the loaded NFO saved as text with CR LF, no grid bytes")
+            wait_for(replaced(other, inode), "the loaded NFO saved")
+            check(open(other, "rb").read() == first, "the loaded NFO saved unchanged, byte for byte, as text")
         ed.close()
+
+
+def lossless_saves(d, binary, ref, work, editors):
+    """Real files opened, one cell painted, Ctrl+S: only that line differs; Ctrl+Z
+    and Ctrl+S again: the file as it was, byte for byte. A file changed on
+    disk, or made read-only, is not replaced before a question."""
+    corpus = os.path.join(FIXTURES, "..", "corpus")
+    files = [os.path.join(FIXTURES, n) for n in ("backlash.nfo", "hlg-ddk2.nfo", "pns-wb2k.nfo")] + \
+        [os.path.join(corpus, n) for n in ("Ostila__CrackAirParrot-2.1.0.0/README.nfo",
+                                           "KenDB3__syncWXremix/FILE_ID.DIZ")]
+    for i, source in enumerate(files):
+        path = os.path.join(work, f"keep{i}-" + os.path.basename(source))
+        shutil.copyfile(source, path)
+        original = open(path, "rb").read()
+        ed = Editor(d, binary, ref, args=[path])
+        editors.append(ed)
+        name = os.path.basename(source)
+        # Cell (1, 1) of the canvas, as the rules place it.
+        d.xdo("mousemove", ed.rule_x0 + 3 + 15, ed.rule_y + 4 + 27, "click", "1")
+        inode = os.stat(path).st_ino
+        ed.key("ctrl+s")
+        wait_for(replaced(path, inode), f"{name} saved")
+        data = open(path, "rb").read()
+        if not name.startswith("pns-wb2k"):
+            check(only_one_line_differs(original, data), f"{name}: only the painted line differs")
+        else:
+            check(data[:83] == original[:83] and data != original, f"{name}: saved inside its MacBinary header")
+        inode = os.stat(path).st_ino
+        ed.key("ctrl+z")
+        ed.key("ctrl+s", focus=False)
+        wait_for(replaced(path, inode), f"{name} saved again")
+        check(open(path, "rb").read() == original, f"{name}: painted back, the file as it was")
+        ed.close()
+
+    for change in ("rewritten", "read-only"):
+        path = os.path.join(work, f"asked-{change}.nfo")
+        shutil.copyfile(os.path.join(FIXTURES, "backlash.nfo"), path)
+        ed = Editor(d, binary, ref, args=[path])
+        editors.append(ed)
+        d.xdo("mousemove", ed.rule_x0 + 3 + 15, ed.rule_y + 4 + 27, "click", "1")
+        if change == "rewritten":
+            with open(path, "wb") as f:
+                f.write(b"written by someone else\r\n")
+        else:
+            os.chmod(path, 0o444)
+        held = open(path, "rb").read()
+        before = open_by_shortcut(ed, "ctrl+s", f"the question before replacing a {change} file")
+        # Cancel is the default: Return keeps the file.
+        answer_box(d, before, ["Return"], f"the {change} file's question")
+        time.sleep(0.5)
+        check(open(path, "rb").read() == held, f"the {change} file was not replaced")
+        check(ed.alive(), "the editor goes on")
+        ed.close()
+
+
+def shrink_with_a_redo_waiting(d, binary, ref, work, editors):
+    """A flip of 1,000 x 5,000 cells undone, then a new size of 80 x 50, a cell
+    painted, and two undos: the picture is the file again, and no box came."""
+    path = os.path.join(work, "abab.nfo")
+    with open(path, "wb") as f:
+        f.write(b"ab" * 500 + b"\r\n")
+        f.write((b"ab" * 500 + b"\r\n") * 4999)
+    original = open(path, "rb").read()
+    ed = Editor(d, binary, ref, args=[path])
+    editors.append(ed)
+    ed.key("x")
+    ed.key("ctrl+z", focus=False)
+    before = open_by_shortcut(ed, "ctrl+shift+r", "the size dialog")
+    d.xdo("key", "ctrl+a")
+    d.xdo("type", "80")
+    d.xdo("key", "Tab", "ctrl+a")
+    d.xdo("type", "50")
+    d.xdo("key", "Return")
+    # The question about the cells a smaller picture removes: Change size.
+    wait_for(lambda: len(mapped_ids(d) - before) > 0, "the question about the removed cells")
+    answer_box(d, before, ["alt+c"], "the question about the removed cells")
+    d.xdo("mousemove", ed.rule_x0 + 3 + 15, ed.rule_y + 4 + 27, "click", "1")
+    ed.key("ctrl+z")
+    ed.key("ctrl+z", focus=False)
+    time.sleep(0.5)
+    check(ed.alive(), "the editor survived the undos")
+    check(len(mapped_ids(d) - before) == 0, "no error box")
+    inode = os.stat(path).st_ino
+    ed.key("ctrl+s")
+    wait_for(replaced(path, inode), "the picture saved after the undos")
+    check(open(path, "rb").read() == original, "the undos gave back the 1,000 x 5,000 picture, cell for cell")
+    ed.close()
 
 
 def desktop_program(d, binary, ref, work, editors):
@@ -1168,6 +1289,12 @@ def run(binary, glyphref, font, slow_so):
 
         step("whole NFOs")
         whole_nfos(d, binary, ref, work, editors)
+
+        step("lossless saves")
+        lossless_saves(d, binary, ref, work, editors)
+
+        step("a shrink with a redo waiting")
+        shrink_with_a_redo_waiting(d, binary, ref, work, editors)
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
