@@ -316,6 +316,12 @@ private slots:
         if (!quiet)
             expected << "nfopaint: ctl.vkl: 2 cells hold codes that a text file cannot hold as it is (0, 9, 10, 13, "
                         "26 or 27), written as spaces; the first is at column 1, row 1";
+        // Text after a 0x1A that ends the text is not silently dropped.
+        WriteAll(path("credits.nfo"), "art\r\n\x1A" "credits\r\n");
+        args << "credits.nfo";
+        if (!quiet)
+            expected << "nfopaint: credits.nfo: the text ends at a 0x1A on line 2; the 9 bytes after it are left out of "
+                        "the picture";
         const Ran ran = Run(args, dir->path());
         QCOMPARE(ran.code, 1);
         QCOMPARE(ran.errLines(), expected);
