@@ -280,13 +280,14 @@ struct MouseTarget {
     {
         send(QEvent::MouseButtonPress, {(i % 80) * 10 + 5, ((i / 80) % 50) * 18 + 5}, Qt::LeftButton, Qt::LeftButton);
     }
-    // A press, a move into each further cell of row 0, and a release.
-    void stroke(Qt::MouseButton button = Qt::LeftButton)
+    // A press, a move into each further cell of a row (0 unless given), and a release.
+    void stroke(Qt::MouseButton button = Qt::LeftButton, int row = 0)
     {
-        send(QEvent::MouseButtonPress, {5, 5}, button, button);
+        const int y = row * 18 + 5;
+        send(QEvent::MouseButtonPress, {5, y}, button, button);
         for (int c = 1; c < 80; ++c)
-            send(QEvent::MouseMove, {c * 10 + 5, 5}, Qt::NoButton, button);
-        send(QEvent::MouseButtonRelease, {795, 5}, button, Qt::NoButton);
+            send(QEvent::MouseMove, {c * 10 + 5, y}, Qt::NoButton, button);
+        send(QEvent::MouseButtonRelease, {795, y}, button, Qt::NoButton);
     }
 };
 
@@ -444,24 +445,26 @@ void BM_HistoryMemory(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryMemory)->Iterations(1);
 
+// Vertical box lines through the top rows, every fourth column, for a stroke to cross.
+void DrawLinesToJoin(Document &doc)
+{
+    for (int c = 2; c < 80; c += 4)
+        for (int r = 0; r < 3; ++r)
+            doc.set({r, c}, 179, StepKind::Paint);
+    doc.endStep();
+}
+
 // A stroke of 80 cells along row 1 across 20 vertical lines, in single and
 // double in turn, with the joining pen on (1) or off (0).
 void BM_JoiningStroke(benchmark::State &state)
 {
     Editor e;
-    Document &doc = e.form->document();
-    for (int c = 2; c < 80; c += 4)
-        for (int r = 0; r < 3; ++r)
-            doc.set({r, c}, 179, StepKind::Paint);
-    doc.endStep();
+    DrawLinesToJoin(e.form->document());
     int i = 0;
     const auto stroke = [&](bool join) {
         Part<QAction>(*e.form, "Join1")->setChecked(join);
         e.form->setCurrentChar(i++ % 2 ? 205 : 196);
-        e.canvas.send(QEvent::MouseButtonPress, {5, 23}, Qt::LeftButton, Qt::LeftButton);
-        for (int c = 1; c < 80; ++c)
-            e.canvas.send(QEvent::MouseMove, {c * 10 + 5, 23}, Qt::NoButton, Qt::LeftButton);
-        e.canvas.send(QEvent::MouseButtonRelease, {795, 23}, Qt::LeftButton, Qt::NoButton);
+        e.canvas.stroke(Qt::LeftButton, 1);
     };
     InTurn(state, [&] { stroke(false); }, [&] { stroke(true); });
 }
@@ -473,11 +476,7 @@ struct TallEditor : Editor {
     explicit TallEditor(int cols = MaxCols, int rows = MaxRows)
     {
         form->resizePicture(cols, rows);
-        Document &doc = form->document();
-        for (int c = 2; c < 80; c += 4)
-            for (int r = 0; r < 3; ++r)
-                doc.set({r, c}, 179, StepKind::Paint);
-        doc.endStep();
+        DrawLinesToJoin(form->document());
     }
 };
 
@@ -488,8 +487,8 @@ void BM_JoinedFrameTall(benchmark::State &state)
 {
     TallEditor plain, joined;
     const auto start = [](TallEditor &e, bool join) {
-        e.form->findChild<QAction *>("Join1")->setChecked(join);
-        e.form->findChild<QAction *>("Frame1")->trigger();
+        Part<QAction>(*e.form, "Join1")->setChecked(join);
+        Part<QAction>(*e.form, "Frame1")->trigger();
         e.form->setCurrentChar(205);
         e.canvas.send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     };
@@ -510,12 +509,9 @@ void BM_JoiningStrokeTall(benchmark::State &state)
     TallEditor small(GridCols, GridRows), tall;
     int i = 0;
     const auto stroke = [&i](TallEditor &e) {
-        e.form->findChild<QAction *>("Join1")->setChecked(true);
+        Part<QAction>(*e.form, "Join1")->setChecked(true);
         e.form->setCurrentChar(i++ / 2 % 2 ? 205 : 196);
-        e.canvas.send(QEvent::MouseButtonPress, {5, 23}, Qt::LeftButton, Qt::LeftButton);
-        for (int c = 1; c < 80; ++c)
-            e.canvas.send(QEvent::MouseMove, {c * 10 + 5, 23}, Qt::NoButton, Qt::LeftButton);
-        e.canvas.send(QEvent::MouseButtonRelease, {795, 23}, Qt::LeftButton, Qt::NoButton);
+        e.canvas.stroke(Qt::LeftButton, 1);
     };
     InTurn(state, [&] { stroke(small); }, [&] { stroke(tall); });
 }

@@ -3,6 +3,7 @@
 // to be hard.
 #include "DocumentFiles.h"
 #include "FileHelpers.h"
+#include "SauceRecord.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,18 +13,6 @@
 using namespace nfo;
 
 namespace {
-
-QByteArray Sauce(int comments, quint32 fileSize)
-{
-    QByteArray s("SAUCE00");
-    s += QByteArray(35, ' ') + QByteArray(20, ' ') + QByteArray(20, ' ') + QByteArray("20261221");
-    for (int i = 0; i < 4; ++i)
-        s += char(fileSize >> (8 * i) & 0xFF);
-    s += QByteArray(104 - s.size(), '\0');
-    s += char(comments);
-    s += QByteArray(128 - s.size(), '\0');
-    return s;
-}
 
 QByteArray Comments(int lines)
 {

@@ -1,5 +1,6 @@
 #include "Cp437.h"
 #include "FileHelpers.h"
+#include "SauceRecord.h"
 #include "TextCodec.h"
 
 #include <QDir>
@@ -43,18 +44,6 @@ QByteArray Cp437(const QString &text)
     for (QChar ch : text)
         out += char(Cp437FromUnicode(ch.unicode()).value_or('?'));
     return out;
-}
-
-QByteArray Sauce(int comments, quint32 fileSize)
-{
-    QByteArray s("SAUCE00");
-    s += QByteArray(35, ' ') + QByteArray(20, ' ') + QByteArray(20, ' ') + QByteArray("20261221");
-    for (int i = 0; i < 4; ++i)
-        s += char(fileSize >> (8 * i) & 0xFF);
-    s += QByteArray(104 - s.size(), '\0');
-    s += char(comments);
-    s += QByteArray(128 - s.size(), '\0');
-    return s;
 }
 
 Grid AllCodes()

@@ -13,28 +13,14 @@
 #include <optional>
 
 class CanvasController;
+class CharacterChoice;
 class ClipboardCommands;
 class FileCommands;
 class FontCommands;
-class ImageView;
 class MainActions;
-class PaletteMenu;
-class QAction;
-class CharacterChoice;
-class CharacterPicker;
-class QActionGroup;
-class QDockWidget;
 class QFileDialog;
 class QFontDialog;
-class QFrame;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QStatusBar;
-class QToolButton;
 class StatusPanel;
-class TFrame1;
-class TRyMenu;
 namespace nfo {
 class CanvasRenderer;
 class Document;
