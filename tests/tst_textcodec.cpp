@@ -410,7 +410,7 @@ private slots:
         QFETCH(QByteArray, expected);
         Grid g(120, 300);
         g[0][0] = 0xDA, g[0][1] = 0xC4, g[0][3] = 'A', g[2][2] = 0xB0;
-        TextFormat format{TextEncoding(encoding), mark, lineEnd.toStdString(), {}};
+        TextFormat format{TextEncoding(encoding), mark, lineEnd.toStdString(), {}, {}};
         QCOMPARE(Of(EncodeTextFile(g, format)), expected);
         // Read back, it is the same picture in the same format.
         const std::string bytes = EncodeTextFile(g, format);
