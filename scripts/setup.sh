@@ -1,29 +1,55 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; apt-get update runs
-# only when something is missing.
+# Installs the Debian packages that are missing, as root or through sudo;
+# apt-get update runs only when something is missing.
+#   scripts/setup.sh run   what building and running the editor need (./run)
+#   scripts/setup.sh test  that, and what the tests, the package check and
+#                          the benchmark need (./test, bench/run)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
+need=${1:-test}
+case "$need" in
+  run | test) ;;
+  *) echo "usage: scripts/setup.sh run|test" >&2; exit 2 ;;
+esac
+
+# Building and running: the compiler and build tools, Qt 6, FreeType, zlib,
+# the Terminus font that the program embeds, and Python for the build's
+# generated files (the icon, the glyphs' names).
+run_packages=(
+  cmake ninja-build g++ pkg-config python3
   qt6-base-dev libfreetype-dev zlib1g-dev fonts-terminus-otb
-  libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils python3
+)
+# The tests: a real X server and input for the real-window suite, clang's
+# fuzzer for the text decoder, the package tools and the desktop's file-type
+# databases for the package check, Google Benchmark, the X11 headers of the
+# latency probe and ansilove, the converter's yardstick, for bench/run.
+test_packages=(
+  xvfb xdotool x11-apps x11-utils
   clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
-  libx11-dev libxtst-dev
-  lintian
-  ansilove  # only the yardstick of the converter's benchmark
+  dpkg-dev lintian binutils desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+  libglib2.0-bin
+  libbenchmark-dev libx11-dev libxtst-dev ansilove
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+missing_of() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
 
-if [ ${#missing[@]} -gt 0 ]; then
+missing=($(missing_of "${run_packages[@]}"))
+if [ "$need" = test ]; then
+  missing_test=($(missing_of "${test_packages[@]}"))
+else
+  missing_test=()
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_test[@]} -gt 0 ]; then
+  [ ${#missing[@]} -eq 0 ] || echo "Installing what building and running nfopaint need: ${missing[*]}"
+  [ ${#missing_test[@]} -eq 0 ] || echo "Installing what the tests, the package check and the benchmark need: ${missing_test[*]}"
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing: ${missing[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}" "${missing_test[@]}"
 fi

@@ -25,21 +25,28 @@ echo "$version"
 for f in usr/share/applications/io.github.nfopaint.desktop usr/share/metainfo/io.github.nfopaint.metainfo.xml \
          usr/share/mime/packages/io.github.nfopaint.xml usr/share/icons/hicolor/scalable/apps/io.github.nfopaint.svg \
          usr/share/doc/nfopaint/OFL-Terminus.txt usr/share/doc/nfopaint/copyright \
-         usr/share/doc/nfopaint/changelog.gz usr/share/man/man1/nfopaint.1.gz; do
+         usr/share/doc/nfopaint/changelog.gz usr/share/man/man1/nfopaint.1.gz \
+         usr/share/doc/nfopaint/screenshot.png; do
   [ -s "$root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
-for size in 16 32 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
   [ -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/io.github.nfopaint.png" ] || { echo "no ${size} px icon"; exit 1; }
 done
 zcat "$root/usr/share/man/man1/nfopaint.1.gz" | grep -q '^\.B nfopaint \\-\\-convert\\-to' \
   || { echo "the manual page does not describe the converter"; exit 1; }
-if command -v lintian >/dev/null; then
-  status=0
-  lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
-  grep -v '^running with root' "$scratch/lintian.log" || true
-  [ "$status" -eq 0 ] || { echo "lintian reports errors"; exit 1; }
-  echo "lintian: no errors"
-fi
+status=0
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+grep -v '^running with root' "$scratch/lintian.log" || true
+[ "$status" -eq 0 ] || { echo "lintian reports errors or warnings"; exit 1; }
+# Debian's hardening, which lintian tells of only as information.
+lintian -I --tag-display-limit 0 "$deb" 2>/dev/null | grep 'hardening-' && { echo "lintian: hardening missing"; exit 1; }
+echo "lintian: no errors, no warnings, no hardening tags"
+# The desktop entry names the window's class, and the program the entry.
+grep -qx 'StartupWMClass=nfopaint' "$root/usr/share/applications/io.github.nfopaint.desktop" \
+  || { echo "the desktop entry names no StartupWMClass"; exit 1; }
+strings "$root/usr/bin/nfopaint" >"$scratch/strings.txt"
+grep -qx 'io.github.nfopaint' "$scratch/strings.txt" \
+  || { echo "the program does not name its desktop file"; exit 1; }
 # The packaged converter, with no display at all.
 printf '\xc9\xcd\xbb\r\n' >"$scratch/frame.nfo"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/nfopaint" --convert-to png --outdir "$scratch" \
@@ -58,12 +65,16 @@ update-mime-database "$root/usr/share/mime"
 printf '\xb0\xb1\xb2' >"$scratch/picture.vkl"
 printf 'release\r\n' >"$scratch/release.nfo"
 printf 'release\r\n' >"$scratch/FILE_ID.DIZ"
+printf '\xdb\xdb\r\n' >"$scratch/logo.asc"
 export XDG_DATA_HOME="$root/usr/share" XDG_DATA_DIRS=/usr/share
 vkl=$(xdg-mime query filetype "$scratch/picture.vkl")
 nfo=$(xdg-mime query filetype "$scratch/release.nfo")
 diz=$(xdg-mime query filetype "$scratch/FILE_ID.DIZ")
-echo "picture.vkl: $vkl; release.nfo: $nfo; FILE_ID.DIZ: $diz"
-[ "$vkl" = application/x-nfopaint-grid ] && [ "$nfo" = text/x-nfo ] && [ "$diz" = text/x-nfo ]
+# .asc is also plain text and PGP armour: GLib, as the desktops do, weighs the
+# globs and reads the content, where xdg-mime's fallback takes the first glob.
+asc=$(gio info -a standard::content-type "$scratch/logo.asc" | sed -n 's/.*standard::content-type: //p')
+echo "picture.vkl: $vkl; release.nfo: $nfo; FILE_ID.DIZ: $diz; logo.asc: $asc"
+[ "$vkl" = application/x-nfopaint-grid ] && [ "$nfo" = text/x-nfo ] && [ "$diz" = text/x-nfo ] && [ "$asc" = text/x-nfo ]
 # And the program opens both: "Open with" finds it by the types in its desktop file.
 update-desktop-database "$root/usr/share/applications"
 for type in application/x-nfopaint-grid text/x-nfo; do
@@ -85,3 +96,14 @@ for pair in "picture.vkl application/x-nfopaint-grid" "release.nfo text/x-nfo" "
 done
 [ -s "$prefix/share/applications/mimeinfo.cache" ] || { echo "the install did not refresh the desktop database"; exit 1; }
 [ -s "$prefix/share/man/man1/nfopaint.1.gz" ] || { echo "the install put no manual page in place"; exit 1; }
+
+# The uninstall removes exactly what the install wrote, and refreshes the
+# databases: the prefix holds nothing but their caches, and no type opens with us.
+cmake --build . --target uninstall >/dev/null
+left=$(cd "$prefix" && find . -type f | grep -v '^\./share/mime/[^/]*$' | grep -v '^\./share/applications/mimeinfo.cache$' || true)
+[ -z "$left" ] || { echo "the uninstall left: $left"; exit 1; }
+for type in application/x-nfopaint-grid text/x-nfo; do
+  handler=$(xdg-mime query default "$type")
+  [ "$handler" != io.github.nfopaint.desktop ] || { echo "$type still opens with nfopaint after the uninstall"; exit 1; }
+done
+echo "uninstalled: only the databases' caches are left"

@@ -386,8 +386,10 @@ std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProd
     }
     if (replaces) {
         ::fchmod(file.fd, old.st_mode & 07777);
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(file.fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(file.fd, static_cast<uid_t>(-1), old.st_gid);
+        // The group alone where the owner cannot be given; where neither can, the file is ours.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(file.fd, old.st_uid, old.st_gid) != 0
+            && ::fchown(file.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        }
     }
     // Written as it is made, so that a large export never waits in memory whole.
     const int fd = file.fd;

@@ -1104,6 +1104,13 @@ def run(binary, glyphref, font, slow_so):
         editors.append(ed)
         img = d.shot()
         step("start-up")
+        # The window's class is the one its desktop entry names, so that docks match the two.
+        desktop = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "desktop",
+                                    "io.github.nfopaint.desktop")).read()
+        wm_class = next(line.split("=", 1)[1] for line in desktop.splitlines() if line.startswith("StartupWMClass="))
+        main = next(t[0] for t in xshot.toplevels(d.name) if t[3] >= 600 and xshot.mapped(d.name, t[0]))
+        said = subprocess.run(["xprop", "-id", main, "WM_CLASS"], capture_output=True, text=True, env=d.env()).stdout
+        check(said.strip().endswith(f'"{wm_class}"'), f"the window's class: {said.strip()}")
         # 1. Start-up.
         x0, x1, y = ed.rule_x0, ed.rule_x1, ed.rule_y
         for dy in range(4):

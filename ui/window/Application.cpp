@@ -5,6 +5,8 @@
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationDisplayName(TitleFromPath(applicationFilePath()));
+    // So that docks and task bars match the window to its menu entry.
+    setDesktopFileName(DesktopFileName);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -12,6 +12,9 @@
 class Application : public QApplication {
     Q_OBJECT
 public:
+    // The desktop file's name, without ".desktop", as the install names it.
+    static constexpr const char *DesktopFileName = "io.github.nfopaint";
+
     Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
