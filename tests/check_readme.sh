@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs every command that the README's install, uninstall and converter parts
+# show, so that the README cannot drift from the program: the install goes
+# into a temporary home's ~/.local, the converter runs on the fixtures.
+# usage: check_readme.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+build_dir=$(cd "$2" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The ```sh blocks of one part (from its heading to the next of its level).
+blocks() {
+  awk -v part="$1" '
+    /^## / { inside = ($0 == part) }
+    inside && /^```sh$/ { on = 1; next }
+    on && /^```$/ { on = 0; print "# --"; next }
+    on { print }
+  ' "$source_dir/README.md"
+}
+
+run_part() {
+  local part=$1 dir=$2 commands
+  commands=$(blocks "$part")
+  [ -n "$commands" ] || { echo "the README has no commands under \"$part\""; exit 1; }
+  echo "$part:"
+  while IFS= read -r line; do
+    [ -n "$line" ] && [ "${line#\#}" = "$line" ] || continue
+    echo "  \$ $line"
+    (cd "$dir" && HOME="$scratch/home" PATH="$build_dir:$PATH" bash -euo pipefail -c "$line") >"$scratch/out.log" 2>&1 \
+      || { cat "$scratch/out.log"; echo "failed: $line"; exit 1; }
+  done <<<"$commands"
+}
+
+# The install and the uninstall, from the source folder, with the build
+# folder the README names standing for this one.
+[ "$build_dir" = "$source_dir/build" ] || { echo "the README's commands build in $source_dir/build"; exit 1; }
+mkdir -p "$scratch/home"
+run_part "## Install and uninstall" "$source_dir"
+left=$(cd "$scratch/home" && find . -type f | grep -v '^\./\.local/share/mime/[^/]*$' \
+  | grep -v '^\./\.local/share/applications/mimeinfo.cache$' || true)
+[ -z "$left" ] || { echo "after the README's install and uninstall, left: $left"; exit 1; }
+ls "$build_dir"/nfopaint_*.deb >/dev/null || { echo "the README's package command made no package"; exit 1; }
+
+# The converter, on a folder of releases made of the fixtures.
+work="$scratch/work"
+mkdir -p "$work/releases"
+cp "$source_dir"/tests/fixtures/nfo/*.nfo "$work/releases/"
+cp "$source_dir/tests/fixtures/corpus/KenDB3__syncWXremix/FILE_ID.DIZ" "$work/releases/release.diz"
+run_part "## The converter" "$work"
+for f in "$work"/releases/*.nfo "$work"/releases/*.diz; do
+  name=$(basename "$f"); stem=${name%.*}
+  [ -s "$work/pictures/$stem.png" ] || { echo "the README's conversion wrote no pictures/$stem.png"; exit 1; }
+done
+for f in "$work"/releases/*.nfo; do
+  name=$(basename "$f")
+  [ -s "$work/text/${name%.*}.txt" ] || { echo "the README's conversion wrote no text/${name%.*}.txt"; exit 1; }
+done
+echo "every command of the README's install, uninstall and converter parts ran"
