@@ -3,11 +3,13 @@
 #include "DialogAnswers.h"
 #include "FileHelpers.h"
 #include "TestSupport.h"
+#include "UFrame1.h"
 
 #include "Document.h"
 #include "GlyphCheck.h"
 
 #include <QDialogButtonBox>
+#include <QWheelEvent>
 #include <QImageReader>
 #include <QPushButton>
 #include <QScrollBar>
@@ -191,6 +193,54 @@ private slots:
         QByteArray expected = NumberedLines(10000);
         expected[9998 * 72 + 68] = char(176);
         QCOMPARE(ReadAll(path("tall.nfo")), expected);
+    }
+
+    // The wheel moves the view: rows a notch as Qt's setting says, across with
+    // Shift, pixels from a touchpad, parts of a notch from a fine wheel; with
+    // Ctrl it zooms, the point under the pointer staying there. A file opened
+    // after is seen from its top.
+    void theWheelMovesTheView()
+    {
+        QVERIFY(WriteAll(path("tall.nfo"), NumberedLines(10000)));
+        QVERIFY(form->openFile(path("tall.nfo")));
+        TFrame1 *frame = form->frame();
+        QScrollBar *down = frame->verticalScrollBar(), *across = frame->horizontalScrollBar();
+        form->resize(form->width() - 300, form->height());
+        QCoreApplication::processEvents();
+        const int notch = QApplication::wheelScrollLines() * CellHeight;
+        // As Qt hands the frame a wheel over the canvas: at the viewport's point.
+        // (An event sent by hand does not travel up from the canvas as a real one does.)
+        const QPoint at(100, 100);
+        auto wheel = [&](QPoint angle, QPoint pixels = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QWheelEvent e(QPointF(at), frame->viewport()->mapToGlobal(QPointF(at)), pixels, angle, Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(frame->viewport(), &e);
+        };
+        wheel({0, -120});
+        QCOMPARE(down->value(), notch);
+        // Two halves of a notch from a fine wheel: a notch in all.
+        wheel({0, -60});
+        wheel({0, -60});
+        QCOMPARE(down->value(), 2 * notch);
+        wheel({0, 120});
+        QCOMPARE(down->value(), notch);
+        wheel({}, {0, -7});
+        QCOMPARE(down->value(), notch + 7);
+        QVERIFY(across->maximum() > 0);
+        wheel({0, -120}, {}, Qt::ShiftModifier);
+        QCOMPARE(across->value(), QApplication::wheelScrollLines() * CellWidth);
+        QCOMPARE(down->value(), notch + 7);
+        // Ctrl: twice the size, the canvas pixel under the pointer still there.
+        const QPoint under = QPoint(across->value(), down->value()) + at;
+        wheel({0, 120}, {}, Qt::ControlModifier);
+        QCOMPARE(img->zoom(), 2);
+        QCOMPARE(QPoint(across->value(), down->value()) + at, under * 2);
+        // The thumb moves the view while it is dragged.
+        QVERIFY(down->hasTracking());
+        // A picture opened is seen from its top-left cell.
+        QVERIFY(form->openFile(path("tall.nfo")));
+        QCOMPARE(down->value(), 0);
+        QCOMPARE(across->value(), 0);
     }
 
     // Exports of a picture held in bands have every row, drawn from the grid.

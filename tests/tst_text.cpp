@@ -27,10 +27,16 @@ void Press(QWidget *w, const QStringList &keys)
     static const QHash<QString, Qt::Key> named{
         {"<Left>", Qt::Key_Left}, {"<Right>", Qt::Key_Right}, {"<Up>", Qt::Key_Up}, {"<Down>", Qt::Key_Down},
         {"<Home>", Qt::Key_Home}, {"<End>", Qt::Key_End}, {"<Enter>", Qt::Key_Return}, {"<BS>", Qt::Key_Backspace},
-        {"<Del>", Qt::Key_Delete}, {"<Tab>", Qt::Key_Tab}, {"<BackTab>", Qt::Key_Backtab}, {"<Ins>", Qt::Key_Insert}, {"<Esc>", Qt::Key_Escape}};
+        {"<Del>", Qt::Key_Delete}, {"<Tab>", Qt::Key_Tab}, {"<BackTab>", Qt::Key_Backtab}, {"<Ins>", Qt::Key_Insert}, {"<Esc>", Qt::Key_Escape},
+        {"<PgUp>", Qt::Key_PageUp}, {"<PgDn>", Qt::Key_PageDown}};
     for (const QString &k : keys) {
         if (named.contains(k)) {
             QTest::keyClick(w, named[k]);
+            continue;
+        }
+        // "<C-Home>": the key with Ctrl.
+        if (k.startsWith("<C-") && named.contains("<" + k.mid(3))) {
+            QTest::keyClick(w, named["<" + k.mid(3)], Qt::ControlModifier);
             continue;
         }
         for (QChar ch : k) {
@@ -98,8 +104,21 @@ private slots:
         QTest::newRow("shift+tab goes back a stop and keeps the keyboard")
             << 17 << "" << QStringList{"<BackTab>", "a", "<BackTab>", "<BackTab>", "b"}
             << QStringList{QString(8, ' ') + "b       a", ""} << 2 << 9 << "";
-        QTest::newRow("end and home") << 0 << "  hello" << QStringList{"<End>", "!", "<Home>", "*"}
-                                      << QStringList{"* hello!", ""} << 2 << 1 << "";
+        QTest::newRow("end, then home to the row's text") << 0 << "  hello" << QStringList{"<End>", "!", "<Home>", "*"}
+                                                          << QStringList{"  *ello!", ""} << 2 << 3 << "";
+        QTest::newRow("home twice: the first column") << 5 << "  hello" << QStringList{"<Home>", "<Home>", "*"}
+                                                      << QStringList{"* hello", ""} << 2 << 1 << "";
+        QTest::newRow("end twice: the last column") << 0 << "  hello" << QStringList{"<End>", "<End>", "x"}
+                                                    << QStringList{"  hello" + QString(72, ' ') + "x", ""} << 2 << 79
+                                                    << "";
+        QTest::newRow("ctrl+right and ctrl+left go by words")
+            << 0 << "  ab  cd  ef" << QStringList{"<C-Right>", "<C-Right>", "X", "<C-Left>", "<C-Left>", "Y"}
+            << QStringList{"  Yb  Xd  ef", ""} << 2 << 3 << "";
+        QTest::newRow("ctrl+end and ctrl+home: the last and the first rows")
+            << 4 << "" << QStringList{"<C-End>", "z", "<C-Home>"} << QStringList{"", ""} << 0 << 0 << "";
+        // The whole canvas is in view: a page is every row.
+        QTest::newRow("page down and up: a view of rows") << 4 << "" << QStringList{"<PgDn>", "<PgUp>", "<Down>", "q"}
+                                                          << QStringList{"", ""} << 1 << 5 << "";
         QTest::newRow("arrows") << 10 << "" << QStringList{"<Down>", "<Left>", "<Left>", "a", "<Up>", "<Right>", "b"}
                                 << QStringList{QString(10, ' ') + "b", QString(8, ' ') + "a"} << 2 << 11 << "";
         QTest::newRow("any code page 437 character") << 0 << "" << QStringList{"─é░"} << QStringList{"─é░", ""} << 2

@@ -18,7 +18,10 @@ CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer 
 
 ToolContext CanvasController::context() const
 {
-    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep()};
+    // A page is the rows the frame shows of the canvas.
+    const int rowHeight = std::max(1, m_renderer.cellSize().height * m_view->zoom());
+    const int rows = std::max(1, m_view->visibleRegion().boundingRect().height() / rowHeight);
+    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep(), rows};
 }
 
 void CanvasController::apply()
@@ -165,14 +168,28 @@ void CanvasController::setTool(ToolKind tool)
 void CanvasController::showCaret()
 {
     const auto caret = m_text.caret();
-    m_view->setCaret(caret ? m_renderer.cellRect({caret->row, caret->row, caret->col, caret->col}) : QRect());
+    const QRect cell = caret ? m_renderer.cellRect({caret->row, caret->row, caret->col, caret->col}) : QRect();
+    m_view->setCaret(cell);
+    if (caret)
+        emit caretMoved(cell);
 }
 
 namespace {
 
-std::optional<TextTool::Key> TextKeyOf(int key)
+std::optional<TextTool::Key> TextKeyOf(int key, bool ctrl)
 {
+    if (ctrl) {
+        switch (key) {
+        case Qt::Key_Home: return TextTool::Key::First;
+        case Qt::Key_End: return TextTool::Key::Last;
+        case Qt::Key_Left: return TextTool::Key::WordLeft;
+        case Qt::Key_Right: return TextTool::Key::WordRight;
+        default: return std::nullopt;
+        }
+    }
     switch (key) {
+    case Qt::Key_PageUp: return TextTool::Key::PageUp;
+    case Qt::Key_PageDown: return TextTool::Key::PageDown;
     case Qt::Key_Left: return TextTool::Key::Left;
     case Qt::Key_Right: return TextTool::Key::Right;
     case Qt::Key_Up: return TextTool::Key::Up;
@@ -195,9 +212,11 @@ bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
 {
     if (!textMode())
         return false;
-    // Shift and AltGr choose the character; Ctrl, Alt and Meta make a shortcut.
+    // Shift and AltGr choose the character; Ctrl, Alt and Meta make a shortcut,
+    // but for Ctrl with the keys that move the caret far.
     const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    if (modifiers != Qt::NoModifier)
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    if (modifiers != Qt::NoModifier && !(ctrl && TextKeyOf(event.key(), true)))
         return false;
     if (event.key() == Qt::Key_Escape) {
         if (!onlyAsking)
@@ -213,7 +232,7 @@ bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
         }
         return true;
     }
-    const auto key = TextKeyOf(event.key());
+    const auto key = TextKeyOf(event.key(), ctrl);
     const QString typed = event.text();
     if (!key && (typed.isEmpty() || !typed.front().isPrint()))
         return false;

@@ -115,6 +115,8 @@ signals:
     void picked(nfo::Cell cell, std::uint8_t code);
     // Whether there is work that is not in the document yet: a floating block.
     void pendingChanged(bool pending);
+    // The Text tool's caret is on these canvas pixels (unzoomed) now.
+    void caretMoved(const QRect &cell);
 
 private:
     void typeOne(char32_t ch);

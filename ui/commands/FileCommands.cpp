@@ -197,6 +197,7 @@ void FileCommands::newPicture()
     m_stamp.reset();
     m_gridBytes = 0;
     setCurrentFile();
+    emit opened();
 }
 
 bool FileCommands::saveAs()
@@ -275,6 +276,7 @@ bool FileCommands::open(const QString &path, bool asText)
         m_document.openGrid(opened.cells, path, &opened.fileCells);
         m_gridBytes = opened.gridBytes;
         setCurrentFile();
+        emit this->opened();
         if (opened.gridBytes > nfo::GridBytes)
             emit note(Tr("\"%1\" is %2 bytes long; a grid file holds %3, and only those were loaded.")
                           .arg(name)
@@ -285,6 +287,7 @@ bool FileCommands::open(const QString &path, bool asText)
     m_gridBytes = 0;
     m_document.openText(opened.cells, path, *opened.text);
     setCurrentFile();
+    emit this->opened();
     const QString encoding = EncodingName(opened.text->encoding);
     QString said = opened.details.macBinary
                        ? Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")

@@ -64,6 +64,8 @@ signals:
     // What is pending (a stroke, a preview, a floating block) must be laid down now.
     void settleRequested();
     void note(const QString &text);
+    // A picture was opened from a file, or a new one begun.
+    void opened();
 
 private:
     // Lays down what is pending, then asks about unsaved changes.

@@ -100,12 +100,51 @@ TextTool::Outcome TextTool::key(const ToolContext &c, Key key, ToolResult &r)
     case Key::Right: at.col = std::min(at.col + 1, lastCol); break;
     case Key::Up: at.row = std::max(at.row - 1, 0); break;
     case Key::Down: at.row = std::min(at.row + 1, lastRow); break;
-    case Key::Home: at.col = 0; break;
+    case Key::Home: {
+        // The row's text first, then its first column.
+        int first = 0;
+        while (first < lastCol && nfo::IsBlank(row[std::size_t(first)]))
+            ++first;
+        at.col = at.col == first || nfo::IsBlank(row[std::size_t(first)]) ? 0 : first;
+        break;
+    }
     case Key::End: {
+        // Past the row's text first, then its last column.
         int end = lastCol + 1;
         while (end > 0 && nfo::IsBlank(row[std::size_t(end - 1)]))
             --end;
-        at.col = std::min(end, lastCol);
+        at.col = at.col == std::min(end, lastCol) ? lastCol : std::min(end, lastCol);
+        break;
+    }
+    case Key::PageUp: at.row = std::max(at.row - std::max(c.rowsInView, 1), 0); break;
+    case Key::PageDown: at.row = std::min(at.row + std::max(c.rowsInView, 1), lastRow); break;
+    case Key::First: at = {0, 0}; break;
+    case Key::Last: {
+        const nfo::Grid::ConstRow last = c.grid[std::size_t(lastRow)];
+        int end = lastCol + 1;
+        while (end > 0 && nfo::IsBlank(last[std::size_t(end - 1)]))
+            --end;
+        at = {lastRow, std::min(end, lastCol)};
+        break;
+    }
+    case Key::WordRight: {
+        // To the start of the next run of cells that are not blank.
+        int col = at.col;
+        while (col < lastCol && !nfo::IsBlank(row[std::size_t(col)]))
+            ++col;
+        while (col < lastCol && nfo::IsBlank(row[std::size_t(col)]))
+            ++col;
+        at.col = col;
+        break;
+    }
+    case Key::WordLeft: {
+        // To the start of this run, or of the one before.
+        int col = at.col;
+        while (col > 0 && nfo::IsBlank(row[std::size_t(col - 1)]))
+            --col;
+        while (col > 0 && !nfo::IsBlank(row[std::size_t(col - 1)]))
+            --col;
+        at.col = col;
         break;
     }
     case Key::Enter:

@@ -13,7 +13,10 @@ struct TextBlock;
 // middle button blanks, as with the pen.
 class TextTool : public Tool {
 public:
-    enum class Key { Left, Right, Up, Down, Home, End, Enter, Backspace, Delete, Tab, Backtab };
+    enum class Key {
+        Left, Right, Up, Down, Home, End, Enter, Backspace, Delete, Tab, Backtab,
+        PageUp, PageDown, First, Last, WordLeft, WordRight
+    };
     enum class Outcome { Done, NotInCodePage, RowFull, NoCaret, RowEnd, LastRow };
 
     void press(const ToolContext &c, const CellEvent &e, ToolResult &r) override;

@@ -19,6 +19,7 @@ struct ToolContext {
     bool joining = false;
     int overhang = 1;           // how far beyond the grid a drawn glyph still shows
     nfo::StepKind openStep = nfo::StepKind::None;
+    int rowsInView = 1;         // how many rows the view shows: a page
 };
 
 // A mouse event in cells: the button pressed or released, and the buttons

@@ -152,6 +152,23 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         showToolMode();
         m_status->caretAt(m_canvas->textMode() ? m_canvas->text().caret() : std::nullopt);
     });
+    // Ctrl and the wheel zoom about the point under the pointer, which stays under it.
+    connect(Frame11, &TFrame1::zoomRequested, this, [this](int steps, QPoint at) {
+        const int before = Frame11->img->zoom(), after = std::clamp(before + steps, 1, MaxZoom);
+        if (after == before)
+            return;
+        const QPoint shown(Frame11->horizontalScrollBar()->value() + at.x(), Frame11->verticalScrollBar()->value() + at.y());
+        setZoom(after);
+        Frame11->keepUnder(shown * after / before, at);
+    });
+    // The view follows the caret, with two cells to spare around it.
+    connect(m_canvas, &CanvasController::caretMoved, this, [this](const QRect &cell) {
+        const int zoom = Frame11->img->zoom();
+        const QRect shown(cell.topLeft() * zoom, cell.size() * zoom);
+        Frame11->ensureVisible(shown.center().x(), shown.center().y(), shown.width() * 5 / 2, shown.height() * 5 / 2);
+    });
+    // A picture opened or begun is seen from its top-left cell.
+    connect(m_files, &FileCommands::opened, this, [this] { Frame11->keepUnder({0, 0}, {0, 0}); });
     connect(img, &ImageView::pressed, this, &TForm1::Frame11imgMouseDown);
     connect(img, &ImageView::moved, this, &TForm1::Frame11imgMouseMove);
     connect(img, &ImageView::released, this, &TForm1::Frame11imgMouseUp);
@@ -242,6 +259,7 @@ void TForm1::MeasureCell()
     // text height, then the text width, of code 176.
     const auto atlas = nfo::SharedTerminalAtlas(m_fonts->terminalPixels());
     m_renderer->setCellSize({atlas->width(176), atlas->height()});
+    fitFrameSteps();
 }
 
 void TForm1::SizeCanvas()
@@ -395,11 +413,19 @@ void TForm1::setZoom(int factor)
     // A stroke does not go on at another size; a floating block stays afloat.
     m_canvas->endStroke();
     Frame11->img->setZoom(factor);
-    for (QScrollBar *bar : {Frame11->horizontalScrollBar(), Frame11->verticalScrollBar()})
-        bar->setSingleStep(8 * factor);
+    fitFrameSteps();
     ZoomIn1->setEnabled(factor < MaxZoom);
     ZoomOut1->setEnabled(factor > 1);
     m_status->showZoom(factor);
+}
+
+void TForm1::fitFrameSteps()
+{
+    const int factor = Frame11->img->zoom();
+    for (QScrollBar *bar : {Frame11->horizontalScrollBar(), Frame11->verticalScrollBar()})
+        bar->setSingleStep(8 * factor);
+    const nfo::CellSize cell = m_renderer->cellSize();
+    Frame11->setCellPixels(QSize(cell.width, cell.height) * factor);
 }
 
 void TForm1::ZoomIn1Click()

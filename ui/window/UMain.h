@@ -151,6 +151,8 @@ private:
     // After a load or a new size: the canvas takes the picture's size and is drawn anew.
     void pictureReplaced();
     void fitCanvas();
+    // The frame's steps: 8 pixels an arrow click, and a cell's rows for the wheel, at the zoom.
+    void fitFrameSteps();
     void showIcon();
 
     nfo::Document *m_document;
