@@ -951,6 +951,38 @@ def whole_nfos(d, binary, ref, work, editors):
         ed.close()
 
 
+def view_moves(d, binary, ref, work, editors):
+    """A 10,000-line file: a wheel notch scrolls three rows, the view moves
+    while the thumb is dragged, before the button is let go."""
+    path = os.path.join(work, "tall.nfo")
+    with open(path, "wb") as f:
+        for i in range(10000):
+            f.write(f"{i:05d} ".encode() + bytes([176 + i % 3]) * (i % 40) + b"\r\n")
+    ed = Editor(d, binary, ref, args=[path])
+    editors.append(ed)
+    x0, y0 = ed.rule_x0 + 3, ed.rule_y + 4
+
+    def rows(img, first, count):
+        return [bytes(img.crop(x0, y0 + 18 * r, 300, 18).data) for r in range(first, first + count)]
+
+    def settled():
+        # Two shots alike, with the first row's number drawn: the window is painted.
+        a = d.shot()
+        b = d.shot()
+        return rows(a, 0, 13) == rows(b, 0, 13) and any(v < 128 for v in rows(b, 0, 1)[0]) and b
+    before = wait_for(settled, "the tall file drawn")
+    d.xdo("mousemove", x0 + 100, y0 + 100, "click", "5")
+    # Row by row, from the second row in view: the first can differ in its top pixel line.
+    wait_for(lambda: rows(d.shot(), 1, 10) == rows(before, 4, 10), "one wheel notch down: three rows")
+    # The thumb, dragged halfway down and held: the view is there already.
+    vbar_x = ed.rule_x1 - 7
+    top = d.shot()
+    d.xdo("mousemove", vbar_x, y0 + 20, "mousedown", "1", "mousemove", vbar_x, y0 + 120, "mousemove", vbar_x, y0 + 200)
+    wait_for(lambda: rows(d.shot(), 0, 3) != rows(top, 0, 3), "the view moved while the thumb is held")
+    d.xdo("mouseup", "1")
+    ed.close()
+
+
 def lossless_saves(d, binary, ref, work, editors):
     """Real files opened, one cell painted, Ctrl+S: only that line differs; Ctrl+Z
     and Ctrl+S again: the file as it was, byte for byte. A file changed on
@@ -1296,6 +1328,9 @@ def run(binary, glyphref, font, slow_so):
 
         step("whole NFOs")
         whole_nfos(d, binary, ref, work, editors)
+
+        step("the view moves")
+        view_moves(d, binary, ref, work, editors)
 
         step("lossless saves")
         lossless_saves(d, binary, ref, work, editors)
