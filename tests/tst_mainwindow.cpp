@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "PaintSpy.h"
 #include "TestSupport.h"
 
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -87,6 +89,53 @@ private slots:
         QCOMPARE(shown.pixel(29, 53), 0xFF000000u);
         QCOMPARE(shown.pixel(30, 36), 0xFFFFFFFFu);
         QCOMPARE(shown.pixel(19, 36), 0xFFFFFFFFu);
+    }
+
+    // The tools' pictures are drawn in the palette's text colour: on a dark
+    // palette they are light, and they follow a change of palette.
+    void toolPicturesFollowThePalette()
+    {
+        auto form = NewShownForm();
+        auto inkOf = [&](const char *action) {
+            const QImage icon = Part<QAction>(*form, action)->icon().pixmap(QSize(20, 20)).toImage();
+            return icon.pixelColor(4, 14); // inside the pen's lowest dot
+        };
+        QCOMPARE(inkOf("Pen1"), form->palette().color(QPalette::WindowText));
+        QPalette dark = form->palette();
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        dark.setColor(QPalette::Button, QColor(40, 40, 40));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        form->setPalette(dark);
+        QCOMPARE(inkOf("Pen1"), QColor(230, 230, 230));
+        QCOMPARE(Part<QAction>(*form, "Join1")->icon().pixmap(QSize(20, 20)).toImage().pixelColor(10, 5),
+                 QColor(230, 230, 230));
+    }
+
+    // Help > Keyboard shortcuts lists every action that has keys, with them,
+    // as the actions hold them; Help > About names the version and the font.
+    void helpListsTheKeysAndTheCredits()
+    {
+        auto form = NewShownForm();
+        int withKeys = 0;
+        for (QAction *a : form->findChildren<QAction *>())
+            withKeys += !a->shortcuts().isEmpty();
+        QStringList seen;
+        WhenModal([&](QWidget *w) {
+            if (auto *table = w->findChild<QTableWidget *>("Shortcuts"))
+                for (int r = 0; r < table->rowCount(); ++r)
+                    seen << table->item(r, 0)->text() + " = " + table->item(r, 1)->text();
+            w->close();
+        });
+        Part<QAction>(*form, "Shortcuts1")->trigger();
+        QCOMPARE(seen.size(), withKeys);
+        const QString undo = QString("Undo = ") + QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText);
+        QVERIFY(std::any_of(seen.begin(), seen.end(), [&](const QString &row) { return row.startsWith(undo); }));
+        QVERIFY(seen.contains("The character on F1 = F1"));
+        BoxSeen about;
+        AnswerBox(&about);
+        Part<QAction>(*form, "About1")->trigger();
+        QVERIFY(about.text.contains("Terminus Font"));
+        QVERIFY(about.text.startsWith("nfopaint"));
     }
 
     // Each window has a picture, a current character and a history of its own.

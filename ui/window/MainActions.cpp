@@ -188,6 +188,15 @@ const MenuItem PictureItems[] = {
      {CtrlShift(Qt::Key_R), None}, [](WindowCommands &f) { f.Size1Click(); }},
 };
 
+const MenuItem HelpItems[] = {
+    {&WindowParts::Shortcuts1, "Shortcuts1", QT_TRANSLATE_NOOP("TForm1", "&Keyboard shortcuts"),
+     QKeySequence::UnknownKey, {None, None}, [](WindowCommands &f) { f.Shortcuts1Click(); }},
+    {&WindowParts::About1, "About1", QT_TRANSLATE_NOOP("TForm1", "&About nfopaint"), QKeySequence::UnknownKey,
+     {None, None}, [](WindowCommands &f) { f.About1Click(); }},
+};
+// Last on the menu bar, after the Tools menu.
+const Menu HelpMenu{&WindowParts::Help1, "Help1", QT_TRANSLATE_NOOP("TForm1", "&Help"), HelpItems};
+
 const Menu Menus[] = {
     {&WindowParts::File1, "File1", QT_TRANSLATE_NOOP("TForm1", "&File"), FileItems},
     {&WindowParts::Edit1, "Edit1", QT_TRANSLATE_NOOP("TForm1", "&Edit"), EditItems},
@@ -248,18 +257,21 @@ const ToolItem ToolItems[] = {
 constexpr QSize ToolIconSize(20, 20);
 constexpr int ToolButtonWidth = 25;
 
-// A tool action's button on the toolbar at `left`, whose picture is the black rectangles given.
-QToolButton *AddToolButton(QWidget *bar, QAction *action, const char *name, int left,
-                           std::initializer_list<QRect> picture)
+// A tool's picture: its rectangles in the ink given, over the button's own colour.
+QIcon ToolIcon(const std::vector<QRect> &picture, const QColor &ink)
 {
     QPixmap pm(ToolIconSize);
     pm.fill(Qt::transparent);
-    {
-        QPainter p(&pm);
-        for (const QRect &r : picture)
-            p.fillRect(r, Qt::black);
-    }
-    action->setIcon(QIcon(pm));
+    QPainter p(&pm);
+    for (const QRect &r : picture)
+        p.fillRect(r, ink);
+    p.end();
+    return QIcon(pm);
+}
+
+// A tool action's button on the toolbar at `left`; its picture comes later.
+QToolButton *AddToolButton(QWidget *bar, QAction *action, const char *name, int left)
+{
     auto *button = new QToolButton(bar);
     button->setObjectName(name);
     button->setDefaultAction(action);
@@ -303,6 +315,7 @@ MainActions::MainActions(QMainWindow &window, WindowParts &parts, WindowCommands
     createPalettes();
     createMenus();
     createTools();
+    createHelp();
     createSlots();
     giveKeyboardBackAfterMenus();
 }
@@ -374,6 +387,9 @@ void MainActions::createSlots()
         for (int step : {1, 8}) {
             auto *a = new QAction(&m_window);
             a->setObjectName(QStringLiteral("Nudge%1x%2").arg(int(n.key)).arg(step));
+            a->setText(Tr("Move the selection %1 by %2")
+                           .arg(n.cols < 0 ? Tr("left") : n.cols > 0 ? Tr("right") : n.rows < 0 ? Tr("up") : Tr("down"))
+                           .arg(step == 1 ? Tr("a cell") : Tr("8 cells")));
             a->setShortcut(step == 1 ? QKeySequence(n.key) : QKeySequence(Qt::SHIFT | n.key));
             a->setEnabled(false);
             connect(a, &QAction::triggered, this, [this, n, step] { m_commands.nudge(n.rows * step, n.cols * step); });
@@ -389,10 +405,12 @@ void MainActions::createSlots()
         const auto key = Qt::Key(Qt::Key_F1 + slot);
         auto *use = new QAction(&m_window);
         use->setObjectName(QStringLiteral("Slot%1").arg(slot + 1));
+        use->setText(Tr("The character on F%1").arg(slot + 1));
         use->setShortcut(QKeySequence(key));
         connect(use, &QAction::triggered, this, [this, slot] { m_commands.useSlot(slot); });
         auto *store = new QAction(&m_window);
         store->setObjectName(QStringLiteral("StoreSlot%1").arg(slot + 1));
+        store->setText(Tr("Put the current character on F%1").arg(slot + 1));
         store->setShortcut(QKeySequence(Qt::CTRL | key));
         connect(store, &QAction::triggered, this, [this, slot] { m_commands.storeSlot(slot); });
         m_window.addActions({use, store});
@@ -479,25 +497,38 @@ void MainActions::createPalettes()
     f.pm1->actions().front()->setChecked(true);
 }
 
+namespace {
+
+// A menu of the bar and its items, each running its command.
+void AddMenu(QMainWindow &window, WindowParts &parts, WindowCommands &commands, QObject *context, const Menu &m)
+{
+    QMenu *menu = window.menuBar()->addMenu(Tr(m.text));
+    menu->setObjectName(m.name);
+    parts.*m.menu = menu;
+    for (const MenuItem &item : m.items) {
+        if (!item.action) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *a = menu->addAction(Tr(item.text));
+        a->setObjectName(item.name);
+        a->setShortcuts(KeysOf(item));
+        QObject::connect(a, &QAction::triggered, context, [&commands, handler = item.handler] { handler(commands); });
+        parts.*item.action = a;
+    }
+}
+
+} // namespace
+
 void MainActions::createMenus()
 {
-    WindowParts &f = m_parts;
-    for (const Menu &m : Menus) {
-        QMenu *menu = m_window.menuBar()->addMenu(Tr(m.text));
-        menu->setObjectName(m.name);
-        f.*m.menu = menu;
-        for (const MenuItem &item : m.items) {
-            if (!item.action) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction *a = menu->addAction(Tr(item.text));
-            a->setObjectName(item.name);
-            a->setShortcuts(KeysOf(item));
-            connect(a, &QAction::triggered, this, [this, handler = item.handler] { handler(m_commands); });
-            f.*item.action = a;
-        }
-    }
+    for (const Menu &m : Menus)
+        AddMenu(m_window, m_parts, m_commands, this, m);
+}
+
+void MainActions::createHelp()
+{
+    AddMenu(m_window, m_parts, m_commands, this, HelpMenu);
 }
 
 void MainActions::createTools()
@@ -517,7 +548,8 @@ void MainActions::createTools()
         a->setToolTip(Tr(item.tip));
         a->setData(int(item.tool));
         f.ToolGroup->addAction(a);
-        AddToolButton(f.ToolBar1, a, item.button, left, item.picture);
+        AddToolButton(f.ToolBar1, a, item.button, left);
+        m_toolPictures.push_back({a, std::vector<QRect>(item.picture)});
         left += ToolButtonWidth;
     }
     f.Pen1 = m_window.findChild<QAction *>("Pen1");
@@ -532,18 +564,27 @@ void MainActions::createTools()
     f.Join1->setShortcut(QKeySequence(Qt::Key_J));
     f.Join1->setToolTip(Tr("Join lines (J): box lines join the lines they meet"));
     // A junction of a single and a double line.
-    f.JoinButton = AddToolButton(f.ToolBar1, f.Join1, "JoinButton", left + 2,
-                                 {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}});
+    f.JoinButton = AddToolButton(f.ToolBar1, f.Join1, "JoinButton", left + 2);
+    m_toolPictures.push_back({f.Join1, {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}}});
+    showToolPictures();
     connect(f.Join1, &QAction::toggled, this, [this](bool on) { m_commands.Join1Click(on); });
 
     // Escape and Enter for the drags and the floating block; the Text tool takes them first.
-    auto *cancel = new QAction(&m_window);
+    auto *cancel = new QAction(Tr("Cancel a drag, a floating block or the selection"), &m_window);
     cancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAction::triggered, this, [this] { m_commands.EscapeClick(); });
-    auto *drop = new QAction(&m_window);
+    auto *drop = new QAction(Tr("Lay a floating block down"), &m_window);
     drop->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     connect(drop, &QAction::triggered, this, [this] { m_commands.EnterClick(); });
     m_window.addActions({cancel, drop});
+}
+
+void MainActions::showToolPictures()
+{
+    // In the palette's text colour, so that they read on a dark palette as on a light one.
+    const QColor ink = m_window.palette().color(QPalette::WindowText);
+    for (const auto &[action, picture] : m_toolPictures)
+        action->setIcon(ToolIcon(picture, ink));
 }
 
 void MainActions::showTool(ToolKind tool)

@@ -4,14 +4,17 @@
 #include "Tool.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <tuple>
 
+class QAction;
 class QMainWindow;
 class WindowCommands;
 struct WindowParts;
@@ -32,6 +35,8 @@ public:
     void showHistory(const nfo::Document &document);
     // Checks the tool's action.
     void showTool(ToolKind tool);
+    // Draws the tools' pictures anew, in the window's palette.
+    void showToolPictures();
     // The current character in the palettes: its item checked, and each
     // palette's toolbar picture its checked glyph, or its own picture when
     // none of it is checked.
@@ -47,6 +52,8 @@ private:
     void createToolBar();
     void createPalettes();
     void createMenus();
+    // Help last, after the Tools menu.
+    void createHelp();
     void createTools();
     // View > Characters, and the F-key slots.
     void createSlots();
@@ -55,6 +62,8 @@ private:
     void giveKeyboardBackAfterMenus();
 
     QMainWindow &m_window;
+    // Each tool's action and the rectangles of its picture.
+    std::vector<std::pair<QAction *, std::vector<QRect>>> m_toolPictures;
     WindowParts &m_parts;
     WindowCommands &m_commands;
     // What each palette's picture shows: the glyph's atlas and code, or none for its own picture.

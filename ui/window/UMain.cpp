@@ -9,6 +9,7 @@
 #include "Document.h"
 #include "FileCommands.h"
 #include "FontCommands.h"
+#include "Help.h"
 #include "ImageView.h"
 #include "MainActions.h"
 #include "PaletteMenu.h"
@@ -637,6 +638,13 @@ void TForm1::closeEvent(QCloseEvent *event)
     m_files->close(event);
 }
 
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_actions)
+        m_actions->showToolPictures();
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
 {
     m_files->dragMove(event);
@@ -674,6 +682,16 @@ QFontDialog *TForm1::fd1()
 void TForm1::setCanvasFont(const QFont &font)
 {
     m_fonts->setCanvasFont(font);
+}
+
+void TForm1::Shortcuts1Click()
+{
+    ShowShortcuts(this);
+}
+
+void TForm1::About1Click()
+{
+    ShowAbout(this);
 }
 
 void TForm1::ToolButton3Click()

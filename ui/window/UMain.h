@@ -76,6 +76,8 @@ public:
     void EnterClick() override;
     void Button2Click() override;
     void ToolButton3Click() override;
+    void Shortcuts1Click() override;
+    void About1Click() override;
     void Exit1Click() override;
 
     // Opens a file named on the command line or dropped, as Load does: a
@@ -135,6 +137,7 @@ protected:
     virtual void PrimeFontDialog();
 
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -158,7 +161,7 @@ private:
     nfo::Document *m_document;
     nfo::CanvasRenderer *m_renderer;
     CanvasController *m_canvas;
-    MainActions *m_actions;
+    MainActions *m_actions = nullptr;
     StatusPanel *m_status;
     FileCommands *m_files;
     ClipboardCommands *m_clipboard;

@@ -39,6 +39,8 @@ public:
     virtual void EnterClick() = 0;
     virtual void Button2Click() = 0;
     virtual void ToolButton3Click() = 0;
+    virtual void Shortcuts1Click() = 0;
+    virtual void About1Click() = 0;
     virtual void nudge(int rows, int cols) = 0;
     virtual void useTool(ToolKind tool) = 0;
     virtual void useSlot(int slot) = 0;

@@ -79,4 +79,7 @@ struct WindowParts {
     QMenu *Picture1 = nullptr;
     QAction *Size1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    QMenu *Help1 = nullptr;
+    QAction *Shortcuts1 = nullptr;
+    QAction *About1 = nullptr;
 };

@@ -1,0 +1,69 @@
+#include "Help.h"
+
+#include "Application.h"
+#include "WindowText.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+void ShowShortcuts(QWidget *window)
+{
+    struct Row {
+        QString command, keys;
+    };
+    std::vector<Row> rows;
+    for (QAction *a : window->findChildren<QAction *>()) {
+        if (a->shortcuts().isEmpty())
+            continue;
+        // The menus' texts; the keys with no menu item are named by what they do.
+        QString command = QString(a->text()).remove(QLatin1Char('&'));
+        if (command.isEmpty())
+            command = a->objectName();
+        QStringList keys;
+        for (const QKeySequence &k : a->shortcuts())
+            keys << k.toString(QKeySequence::NativeText);
+        rows.push_back({command, keys.join(Tr(", "))});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.command < b.command; });
+    QDialog dialog(window);
+    dialog.setObjectName("ShortcutsDialog");
+    dialog.setWindowTitle(Tr("Keyboard shortcuts"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *table = new QTableWidget(int(rows.size()), 2);
+    table->setObjectName("Shortcuts");
+    table->setHorizontalHeaderLabels({Tr("Command"), Tr("Keys")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        table->setItem(i, 0, new QTableWidgetItem(rows[std::size_t(i)].command));
+        table->setItem(i, 1, new QTableWidgetItem(rows[std::size_t(i)].keys));
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(460, 520);
+    dialog.exec();
+}
+
+void ShowAbout(QWidget *window)
+{
+    const QString version = QCoreApplication::applicationVersion();
+    Application::PlainBox(QMessageBox::Information,
+                          Tr("nfopaint %1\nAn editor for text-mode character art in code page 437 glyphs.\n\n"
+                             "The glyphs come from the Terminus Font, Copyright (c) 2010-2014 Dimitar Toshkov "
+                             "Zhekov, under the SIL Open Font License, Version 1.1.")
+                              .arg(version),
+                          QMessageBox::Ok, window)
+        ->exec();
+}
