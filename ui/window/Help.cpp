@@ -52,7 +52,7 @@ void ShowShortcuts(QWidget *window)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(460, 520);
+    dialog.resize(620, 520);
     dialog.exec();
 }
 
