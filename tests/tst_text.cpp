@@ -151,8 +151,10 @@ private slots:
         QVERIFY(CellShows(img->picture(), caretRow, caretCol, Cells()[caretRow][caretCol], *form->canvasAtlas()));
     }
 
-    // Alt+C centres the caret's row across the picture, or each row of a
-    // selection within it: the odd blank goes to the right. One step.
+    // Alt+C centres the caret's run of text between the nearest borders
+    // (box lines, blocks, shades) left and right of it, else across the
+    // picture, or each row of a selection within it: the odd blank goes to
+    // the right. One step.
     void centreLine_data()
     {
         QTest::addColumn<bool>("selection");
@@ -161,6 +163,10 @@ private slots:
         QTest::newRow("the caret's row") << false << QStringList{"  abc", "x"}
                                          << QStringList{QString(38, ' ') + "abc", "x"};
         QTest::newRow("an even row") << false << QStringList{"abcd", ""} << QStringList{QString(38, ' ') + "abcd", ""};
+        QTest::newRow("inside a frame's borders") << false << QStringList{"║ RELEASE NOTES      ║", "x"}
+                                                  << QStringList{"║   RELEASE NOTES    ║", "x"};
+        QTest::newRow("between blocks, a border right of the caret only")
+            << false << QStringList{" hi      █ rest", ""} << QStringList{"   hi    █ rest", ""};
         QTest::newRow("a selection's rows, within it")
             << true << QStringList{"ab        Z", "abc       Z"} << QStringList{"    ab    Z", "   abc    Z"};
     }

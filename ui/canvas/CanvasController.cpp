@@ -324,12 +324,44 @@ void CanvasController::stepThroughHistory(bool back)
     apply();
 }
 
+namespace {
+
+// The glyphs that make a frame's borders: the shades, blocks and box lines of the palettes.
+bool IsBorder(std::uint8_t code)
+{
+    return code >= 176 && code <= 223;
+}
+
+// The caret's run of text between the nearest borders left and right of it,
+// or the picture's edges where there are none; the whole row when the caret
+// stands on a border.
+nfo::CellBounds BetweenBorders(const nfo::Grid &grid, nfo::Cell caret)
+{
+    const nfo::Grid::ConstRow row = grid[std::size_t(caret.row)];
+    nfo::CellBounds block{caret.row, caret.row, 0, grid.width() - 1};
+    if (IsBorder(row[std::size_t(caret.col)]))
+        return block;
+    for (int c = caret.col - 1; c >= 0; --c)
+        if (IsBorder(row[std::size_t(c)])) {
+            block.firstCol = c + 1;
+            break;
+        }
+    for (int c = caret.col + 1; c < grid.width(); ++c)
+        if (IsBorder(row[std::size_t(c)])) {
+            block.lastCol = c - 1;
+            break;
+        }
+    return block;
+}
+
+} // namespace
+
 bool CanvasController::centreLine()
 {
     const nfo::Grid &grid = m_document.Cells();
     std::optional<nfo::CellBounds> block;
     if (textMode() && m_text.caret())
-        block = nfo::CellBounds{m_text.caret()->row, m_text.caret()->row, 0, grid.width() - 1};
+        block = BetweenBorders(grid, *m_text.caret());
     else if (m_tool == ToolKind::Select && !m_select.hasFloating() && m_select.selection())
         block = m_select.selection();
     if (!block)
