@@ -138,6 +138,35 @@ private slots:
         QVERIFY(about.text.startsWith("nfopaint"));
     }
 
+    // View > the guides: a dotted line on the last pixels of column 80 and the
+    // FILE_ID.DIZ box's edges, drawn over the canvas, never into its bitmap.
+    void guidesShowOverTheCanvasOnly()
+    {
+        auto form = NewShownForm();
+        ShowWholeCanvas(*form);
+        ImageView *img = form->frame()->img;
+        const QColor guide(0, 120, 255);
+        auto shown = [&] { return img->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        auto guideAlong = [&](const QImage &image, QLine line) {
+            int found = 0;
+            for (int i = 0; i <= std::max(line.dx(), line.dy()); ++i)
+                found += image.pixelColor(line.x1() + (line.dx() ? i : 0), line.y1() + (line.dy() ? i : 0)) == guide;
+            return found;
+        };
+        const QLine column80(799, 0, 799, 899), dizRight(449, 0, 449, 179), dizBottom(0, 179, 449, 179);
+        QCOMPARE(guideAlong(shown(), column80), 0);
+        Part<QAction>(*form, "Guide801")->trigger();
+        QVERIFY(guideAlong(shown(), column80) > 100);
+        QCOMPARE(guideAlong(shown(), dizRight), 0);
+        Part<QAction>(*form, "GuideDiz1")->trigger();
+        QVERIFY(guideAlong(shown(), dizRight) > 20 && guideAlong(shown(), dizBottom) > 50);
+        // The bitmap that the exports come from holds no guide.
+        QCOMPARE(guideAlong(img->picture(), column80), 0);
+        QCOMPARE(guideAlong(img->picture(), dizBottom), 0);
+        Part<QAction>(*form, "Guide801")->trigger();
+        QCOMPARE(guideAlong(shown(), column80), 0);
+    }
+
     // Each window has a picture, a current character and a history of its own.
     void twoWindowsKeepTheirOwnPictures()
     {

@@ -145,6 +145,12 @@ void ImageView::paintEvent(QPaintEvent *event)
     painter.scale(z, z);
     if (m_overlay)
         m_overlay->paint(painter);
+    if (!m_guides.empty()) {
+        // A colour no glyph has, in dots, so that a guide is never taken for ink.
+        painter.setPen(QPen(QColor(0, 120, 255), 0, Qt::DotLine));
+        for (const QLine &line : m_guides)
+            painter.drawLine(line);
+    }
     if (!m_caret.isEmpty() && event->region().intersects(QRect(m_caret.topLeft() * z, m_caret.size() * z))) {
         // Inverted, so that it shows on any glyph.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -153,6 +159,12 @@ void ImageView::paintEvent(QPaintEvent *event)
         painter.drawRect(m_caret.adjusted(0, 0, -1, -1));
         painter.fillRect(m_caret.left() + 1, m_caret.bottom() - 2, m_caret.width() - 2, 2, Qt::white);
     }
+}
+
+void ImageView::setGuides(std::vector<QLine> lines)
+{
+    m_guides = std::move(lines);
+    update();
 }
 
 void ImageView::setCaret(const QRect &cell)

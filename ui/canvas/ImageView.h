@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRegion>
+#include <QLine>
 #include <QWidget>
+
+#include <vector>
 
 
 // What lies over the canvas's bitmap, never in it: cells such as a tool's
@@ -54,6 +57,9 @@ public:
     void setCanvasSize(QSize natural);
 
     void setOverlay(const CanvasOverlay *overlay) { m_overlay = overlay; }
+    // Thin guide lines over the canvas, in canvas pixels: never in the bitmap, so never in an export.
+    void setGuides(std::vector<QLine> lines);
+    const std::vector<QLine> &guides() const { return m_guides; }
 
     // The caret's cell in control pixels, drawn over the bitmap and never into it; empty for none.
     void setCaret(const QRect &cell);
@@ -117,6 +123,7 @@ private:
     QSize m_natural;
     QPoint m_origin;
     const CanvasOverlay *m_overlay = nullptr;
+    std::vector<QLine> m_guides;
     int m_zoom = 1;
     QRect m_caret;
     bool m_leftCaptured = false;

@@ -181,6 +181,11 @@ const MenuItem ViewItems[] = {
      {Ctrl(Qt::Key_Minus), None}, [](WindowCommands &f) { f.ZoomOut1Click(); }},
     {&WindowParts::ActualSize1, "ActualSize1", QT_TRANSLATE_NOOP("TForm1", "&Actual size"), QKeySequence::UnknownKey,
      {Ctrl(Qt::Key_0), None}, [](WindowCommands &f) { f.ActualSize1Click(); }},
+    Separator,
+    {&WindowParts::Guide801, "Guide801", QT_TRANSLATE_NOOP("TForm1", "Guide after column &80"), QKeySequence::UnknownKey,
+     {None, None}, [](WindowCommands &f) { f.GuidesClick(); }},
+    {&WindowParts::GuideDiz1, "GuideDiz1", QT_TRANSLATE_NOOP("TForm1", "FILE_ID.&DIZ box, 45 x 10"),
+     QKeySequence::UnknownKey, {None, None}, [](WindowCommands &f) { f.GuidesClick(); }},
 };
 
 const MenuItem PictureItems[] = {
@@ -377,6 +382,8 @@ void MainActions::createSlots()
 {
     WindowParts &f = m_parts;
     f.Over1->setCheckable(true);
+    f.Guide801->setCheckable(true);
+    f.GuideDiz1->setCheckable(true);
     // The arrow keys nudge what the Select tool holds; only it takes them.
     struct Nudge {
         Qt::Key key;

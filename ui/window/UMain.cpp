@@ -283,6 +283,7 @@ void TForm1::pictureReplaced()
     m_renderer->redrawAll();
     m_canvas->fitToPicture();
     m_status->showSize();
+    GuidesClick();
 }
 
 void TForm1::SetCanvasFont()
@@ -442,6 +443,22 @@ void TForm1::ZoomOut1Click()
 void TForm1::ActualSize1Click()
 {
     setZoom(1);
+}
+
+void TForm1::GuidesClick()
+{
+    const nfo::CellSize cell = m_renderer->cellSize();
+    const int height = Frame11->img->height() / std::max(1, Frame11->img->zoom());
+    std::vector<QLine> lines;
+    // On the last pixels of column 80 and of the box, so that they show on a picture of just that size.
+    if (Guide801->isChecked())
+        lines.emplace_back(80 * cell.width - 1, 0, 80 * cell.width - 1, height - 1);
+    if (GuideDiz1->isChecked()) {
+        const int right = 45 * cell.width - 1, bottom = 10 * cell.height - 1;
+        lines.emplace_back(right, 0, right, bottom);
+        lines.emplace_back(0, bottom, right, bottom);
+    }
+    Frame11->img->setGuides(std::move(lines));
 }
 
 // ---- The palettes ----------------------------------------------------------

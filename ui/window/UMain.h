@@ -71,6 +71,8 @@ public:
     void ZoomIn1Click() override;
     void ZoomOut1Click() override;
     void ActualSize1Click() override;
+    // View > the guides: a line after column 80 and the FILE_ID.DIZ box, over the canvas only.
+    void GuidesClick() override;
     void Join1Click(bool on) override;
     void EscapeClick() override;
     void EnterClick() override;

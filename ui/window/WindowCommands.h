@@ -33,6 +33,7 @@ public:
     virtual void ZoomIn1Click() = 0;
     virtual void ZoomOut1Click() = 0;
     virtual void ActualSize1Click() = 0;
+    virtual void GuidesClick() = 0;
     virtual void Size1Click() = 0;
     virtual void Join1Click(bool on) = 0;
     virtual void EscapeClick() = 0;

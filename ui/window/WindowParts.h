@@ -63,6 +63,8 @@ struct WindowParts {
     QAction *ZoomIn1 = nullptr;
     QAction *ZoomOut1 = nullptr;
     QAction *ActualSize1 = nullptr;
+    QAction *Guide801 = nullptr;
+    QAction *GuideDiz1 = nullptr;
     QMenu *Edit1 = nullptr;
     QAction *Undo1 = nullptr;
     QAction *Redo1 = nullptr;
