@@ -143,6 +143,10 @@ private slots:
             QVERIFY(CellShows(img->picture(), r, c, Cells()[r][c], *form->canvasAtlas()));
         }
         QVERIFY(!form->isWindowModified());
+        // The import dialog offers the text files only.
+        AnswerFileDialog(QString(), &filters);
+        Part<QAction>(*form, "Import1")->trigger();
+        QCOMPARE(filters, (QStringList{"Text files (*.nfo *.asc *.diz *.txt)", "Any file (*.*)"}));
     }
 
     void loadAddsTheExtensionOnlyWhenNeeded_data()

@@ -18,10 +18,16 @@ CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer 
 
 ToolContext CanvasController::context() const
 {
-    // A page is the rows the frame shows of the canvas.
+    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep()};
+}
+
+ToolContext CanvasController::keyContext() const
+{
+    // A page is the rows the frame shows of the canvas; only the keys need it.
+    ToolContext c = context();
     const int rowHeight = std::max(1, m_renderer.cellSize().height * m_view->zoom());
-    const int rows = std::max(1, m_view->visibleRegion().boundingRect().height() / rowHeight);
-    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep(), rows};
+    c.rowsInView = std::max(1, m_view->visibleRegion().boundingRect().height() / rowHeight);
+    return c;
 }
 
 void CanvasController::apply()
@@ -239,7 +245,7 @@ bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
     if (onlyAsking)
         return true;
     if (key) {
-        if (m_text.key(context(), *key, m_result) == TextTool::Outcome::LastRow)
+        if (m_text.key(keyContext(), *key, m_result) == TextTool::Outcome::LastRow)
             emit note(tr("The last row: Enter has nowhere to go."));
         apply();
     } else {

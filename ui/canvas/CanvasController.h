@@ -132,6 +132,7 @@ private:
     Tool &active() { return ActiveOf(*this); }
     const Tool &active() const { return ActiveOf(*this); }
     ToolContext context() const;
+    ToolContext keyContext() const;
     // Writes a tool's answer through the document and shows what changed over the canvas.
     void apply();
     void showCaret();

@@ -26,6 +26,9 @@ struct FileDialogs::Kind {
     std::span<const nfo::FileFormat> formats;
     // After them, a filter that lets every name through, as the first format.
     bool anyFile;
+    // An open dialog's filters, where %1 is the grid file's patterns and %2
+    // the text files'; a save dialog's come from its formats.
+    const char *openFilters = nullptr;
 };
 
 namespace {
@@ -136,18 +139,20 @@ constexpr FileFormat TextFormats[] = {FileFormat::Cp437Text, FileFormat::Utf8Tex
 constexpr FileDialogs::Kind Sd1{"sd1", QFileDialog::AcceptSave, Sd1Formats, true};
 // The open dialogs accept a name that does not exist, which the load then
 // reports; the extension is added there, only when the name as typed does not exist.
-constexpr FileDialogs::Kind Od1{"od1", QFileDialog::AcceptOpen, {}, true};
+constexpr FileDialogs::Kind Od1{"od1", QFileDialog::AcceptOpen, {}, true,
+                                QT_TRANSLATE_NOOP("TForm1", "NFO-file(%1);;Text art (%2);;Any file (*.*)")};
 constexpr FileDialogs::Kind Spd1{"spd1", QFileDialog::AcceptSave, Spd1Formats, false};
-constexpr FileDialogs::Kind Tid1{"tid1", QFileDialog::AcceptOpen, {}, true};
+constexpr FileDialogs::Kind Tid1{"tid1", QFileDialog::AcceptOpen, {}, true,
+                                 QT_TRANSLATE_NOOP("TForm1", "Text files (%2);;Any file (*.*)")};
 constexpr FileDialogs::Kind Ted1{"ted1", QFileDialog::AcceptSave, Ted1Formats, false};
 
 QString FilterOf(const FileDialogs::Kind &kind)
 {
-    const QString text = nfo::NamePatterns(TextFormats);
-    if (&kind == &Od1)
-        return Tr("NFO-file(%1);;Text art (%2);;Any file (*.*)").arg(nfo::NamePatterns(GridFormat), text);
-    if (&kind == &Tid1)
-        return Tr("Text files (%1);;Any file (*.*)").arg(text);
+    if (kind.openFilters)
+        // Either marker may be missing, which arg() would not allow for.
+        return Tr(kind.openFilters)
+            .replace(QLatin1String("%1"), nfo::NamePatterns(GridFormat))
+            .replace(QLatin1String("%2"), nfo::NamePatterns(TextFormats));
     return nfo::Filters(kind.formats) + (kind.anyFile ? Tr(";;Any files (*.*)") : QString());
 }
 

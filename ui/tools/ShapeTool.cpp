@@ -7,7 +7,7 @@ void ShapeTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
     const Cell at = c.grid.clamp(e.cell);
     m_drag = Drag{at, at, e.button == MouseButton::mbLeft ? c.current : nfo::BlankChar,
                   (e.shift.value & ShiftState::ssShift) != 0, c.joining};
-    setPreview(c.grid, cells(c.grid), r);
+    showShape(c.grid, r);
 }
 
 void ShapeTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
@@ -16,7 +16,7 @@ void ShapeTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
         return;
     m_drag->to = c.grid.clamp(e.cell);
     m_drag->filled = (e.shift.value & ShiftState::ssShift) != 0;
-    setPreview(c.grid, cells(c.grid), r);
+    showShape(c.grid, r);
 }
 
 void ShapeTool::cancel(const ToolContext &c, ToolResult &r)
@@ -24,7 +24,7 @@ void ShapeTool::cancel(const ToolContext &c, ToolResult &r)
     if (!m_drag)
         return;
     m_drag.reset();
-    setPreview(c.grid, cells(c.grid), r);
+    showShape(c.grid, r);
 }
 
 void ShapeTool::finish(const ToolContext &c, ToolResult &r)
@@ -93,8 +93,9 @@ std::optional<std::uint8_t> ShapeTool::overlayAt(Cell cell) const
 }
 
 // Only the cells whose preview changed are repainted: moving a drag back leaves no trace.
-void ShapeTool::setPreview(const nfo::Grid &grid, const shapes::CellCodes &next, ToolResult &r)
+void ShapeTool::showShape(const nfo::Grid &grid, ToolResult &r)
 {
+    const shapes::CellCodes &next = cells(grid);
     if (m_previewAt.size() != grid.size() || m_width != grid.width()) {
         m_previewAt.assign(grid.size(), 0);
         m_width = grid.width();

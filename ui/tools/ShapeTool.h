@@ -31,8 +31,8 @@ private:
     };
     // The shape's cells, worked out into m_next.
     const shapes::CellCodes &cells(const nfo::Grid &grid);
-    // Takes m_next, as `cells` left it, as the preview.
-    void setPreview(const nfo::Grid &grid, const shapes::CellCodes &next, ToolResult &r);
+    // Shows the shape's cells, as `cells` works them out, as the preview.
+    void showShape(const nfo::Grid &grid, ToolResult &r);
 
     ToolKind m_kind;
     std::optional<Drag> m_drag;

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CanvasController.h"
 #include "CanvasRenderer.h"
+#include "CanvasView.h"
 #include "CharacterChoice.h"
 #include "ClipboardCommands.h"
 #include "Cp437.h"
@@ -22,31 +23,19 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
 
 constexpr int ClientWidth = 692;
 constexpr int ClientHeight = 529;
-constexpr int MaxZoom = 4;
-
-// The panels sit edge to edge, as designed.
-template<typename Layout>
-Layout *Flush(Layout *layout)
-{
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
 
 } // namespace
 
@@ -56,39 +45,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setAcceptDrops(true);
     setWindowTitle(tr("Untitled[*]"));
 
-    auto *client = new QWidget;
-    auto *clientLayout = Flush(new QVBoxLayout(client));
-    Panel2 = new QWidget;
-    Panel2->setObjectName("Panel2");
-    Panel2->setFixedHeight(40);
-    auto *panel2Layout = Flush(new QVBoxLayout(Panel2));
-    ToolBar1 = new QWidget;
-    ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setFixedHeight(36);
-    Image1 = new ImageView;
-    Image1->setObjectName("Image1");
-    panel2Layout->addWidget(ToolBar1);
-    panel2Layout->addWidget(Image1);
-    auto *lower = Flush(new QHBoxLayout);
-    Panel3 = new QWidget;
-    Panel3->setObjectName("Panel3");
-    Panel3->setFixedWidth(3);
-    auto *panel3Layout = Flush(new QVBoxLayout(Panel3));
-    Image2 = new ImageView;
-    Image2->setObjectName("Image2");
-    panel3Layout->addWidget(Image2);
-    Panel1 = new QFrame;
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
-    auto *panel1Layout = Flush(new QVBoxLayout(Panel1));
-    Frame11 = new TFrame1;
-    panel1Layout->addWidget(Frame11);
-    lower->addWidget(Panel3);
-    lower->addWidget(Panel1);
-    clientLayout->addWidget(Panel2);
-    clientLayout->addLayout(lower);
-    setCentralWidget(client);
+    buildPanels(*this);
 
     // The flow: the document writes the cells, the renderer draws what it
     // wrote, the view repaints what the renderer drew.
@@ -100,6 +57,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(m_renderer, &nfo::CanvasRenderer::damaged, img, qOverload<const QRect &>(&ImageView::showPart));
     connect(img, &ImageView::uncovered, m_renderer, &nfo::CanvasRenderer::cover, Qt::DirectConnection);
     m_canvas = new CanvasController(*m_document, *m_renderer, img, this);
+    m_view = new CanvasView(*Frame11, *m_renderer, *m_canvas, this);
     m_files = new FileCommands(this, *m_document, *m_renderer, img);
     m_clipboard = new ClipboardCommands(*m_document, *m_canvas, this);
     m_fonts = new FontCommands(this, *m_renderer);
@@ -153,23 +111,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         showToolMode();
         m_status->caretAt(m_canvas->textMode() ? m_canvas->text().caret() : std::nullopt);
     });
-    // Ctrl and the wheel zoom about the point under the pointer, which stays under it.
-    connect(Frame11, &TFrame1::zoomRequested, this, [this](int steps, QPoint at) {
-        const int before = Frame11->img->zoom(), after = std::clamp(before + steps, 1, MaxZoom);
-        if (after == before)
-            return;
-        const QPoint shown(Frame11->horizontalScrollBar()->value() + at.x(), Frame11->verticalScrollBar()->value() + at.y());
-        setZoom(after);
-        Frame11->keepUnder(shown * after / before, at);
+    connect(Frame11, &TFrame1::zoomRequested, m_view, &CanvasView::zoomAbout);
+    connect(m_view, &CanvasView::zoomChanged, this, [this](int factor) {
+        ZoomIn1->setEnabled(factor < CanvasView::MaxZoom);
+        ZoomOut1->setEnabled(factor > 1);
+        m_status->showZoom(factor);
     });
-    // The view follows the caret, with two cells to spare around it.
-    connect(m_canvas, &CanvasController::caretMoved, this, [this](const QRect &cell) {
-        const int zoom = Frame11->img->zoom();
-        const QRect shown(cell.topLeft() * zoom, cell.size() * zoom);
-        Frame11->ensureVisible(shown.center().x(), shown.center().y(), shown.width() * 5 / 2, shown.height() * 5 / 2);
-    });
+    connect(m_canvas, &CanvasController::caretMoved, m_view, &CanvasView::follow);
     // A picture opened or begun is seen from its top-left cell.
-    connect(m_files, &FileCommands::opened, this, [this] { Frame11->keepUnder({0, 0}, {0, 0}); });
+    connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     connect(img, &ImageView::pressed, this, &TForm1::Frame11imgMouseDown);
     connect(img, &ImageView::moved, this, &TForm1::Frame11imgMouseMove);
     connect(img, &ImageView::released, this, &TForm1::Frame11imgMouseUp);
@@ -190,9 +140,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
            ClientHeight + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
     // Lay the controls out now, so that FormCreate sees their designed sizes.
     layout()->activate();
-    clientLayout->activate();
-    panel2Layout->activate();
-    panel3Layout->activate();
+    for (QWidget *panel : {centralWidget(), Panel2, Panel3})
+        panel->layout()->activate();
 }
 
 // The icon's six pictures are decoded once the window's first frame is out,
@@ -260,26 +209,19 @@ void TForm1::MeasureCell()
     // text height, then the text width, of code 176.
     const auto atlas = nfo::SharedTerminalAtlas(m_fonts->terminalPixels());
     m_renderer->setCellSize({atlas->width(176), atlas->height()});
-    fitFrameSteps();
+    m_view->fitSteps();
 }
 
 void TForm1::SizeCanvas()
 {
-    fitCanvas();
-}
-
-void TForm1::fitCanvas()
-{
-    const nfo::Grid &Cells = m_document->Cells();
-    const nfo::PixelPoint size = nfo::CanvasSize(m_renderer->cellSize(), Cells.width(), Cells.height());
-    Frame11->img->setCanvasSize(QSize(size.x, size.y));
+    m_view->fitCanvas(m_document->Cells());
 }
 
 void TForm1::pictureReplaced()
 {
     // Once the canvas has its size; before that, the start-up sizes it.
     if (m_sized)
-        fitCanvas();
+        m_view->fitCanvas(m_document->Cells());
     m_renderer->redrawAll();
     m_canvas->fitToPicture();
     m_status->showSize();
@@ -411,33 +353,17 @@ void TForm1::EnterClick()
 
 void TForm1::setZoom(int factor)
 {
-    factor = std::clamp(factor, 1, MaxZoom);
-    // A stroke does not go on at another size; a floating block stays afloat.
-    m_canvas->endStroke();
-    Frame11->img->setZoom(factor);
-    fitFrameSteps();
-    ZoomIn1->setEnabled(factor < MaxZoom);
-    ZoomOut1->setEnabled(factor > 1);
-    m_status->showZoom(factor);
-}
-
-void TForm1::fitFrameSteps()
-{
-    const int factor = Frame11->img->zoom();
-    for (QScrollBar *bar : {Frame11->horizontalScrollBar(), Frame11->verticalScrollBar()})
-        bar->setSingleStep(8 * factor);
-    const nfo::CellSize cell = m_renderer->cellSize();
-    Frame11->setCellPixels(QSize(cell.width, cell.height) * factor);
+    m_view->setZoom(factor);
 }
 
 void TForm1::ZoomIn1Click()
 {
-    setZoom(Frame11->img->zoom() + 1);
+    setZoom(m_view->zoom() + 1);
 }
 
 void TForm1::ZoomOut1Click()
 {
-    setZoom(Frame11->img->zoom() - 1);
+    setZoom(m_view->zoom() - 1);
 }
 
 void TForm1::ActualSize1Click()
@@ -447,18 +373,7 @@ void TForm1::ActualSize1Click()
 
 void TForm1::GuidesClick()
 {
-    const nfo::CellSize cell = m_renderer->cellSize();
-    const int height = Frame11->img->height() / std::max(1, Frame11->img->zoom());
-    std::vector<QLine> lines;
-    // On the last pixels of column 80 and of the box, so that they show on a picture of just that size.
-    if (Guide801->isChecked())
-        lines.emplace_back(80 * cell.width - 1, 0, 80 * cell.width - 1, height - 1);
-    if (GuideDiz1->isChecked()) {
-        const int right = 45 * cell.width - 1, bottom = 10 * cell.height - 1;
-        lines.emplace_back(right, 0, right, bottom);
-        lines.emplace_back(0, bottom, right, bottom);
-    }
-    Frame11->img->setGuides(std::move(lines));
+    m_view->showGuides(Guide801->isChecked(), GuideDiz1->isChecked());
 }
 
 // ---- The palettes ----------------------------------------------------------

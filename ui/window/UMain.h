@@ -13,6 +13,7 @@
 #include <optional>
 
 class CanvasController;
+class CanvasView;
 class CharacterChoice;
 class ClipboardCommands;
 class FileCommands;
@@ -155,14 +156,12 @@ private:
     void showToolMode();
     // After a load or a new size: the canvas takes the picture's size and is drawn anew.
     void pictureReplaced();
-    void fitCanvas();
-    // The frame's steps: 8 pixels an arrow click, and a cell's rows for the wheel, at the zoom.
-    void fitFrameSteps();
     void showIcon();
 
     nfo::Document *m_document;
     nfo::CanvasRenderer *m_renderer;
     CanvasController *m_canvas;
+    CanvasView *m_view;
     MainActions *m_actions = nullptr;
     StatusPanel *m_status;
     FileCommands *m_files;

@@ -10,6 +10,7 @@ class QActionGroup;
 class QDockWidget;
 class QFrame;
 class QLabel;
+class QMainWindow;
 class QMenu;
 class QPushButton;
 class QStatusBar;
@@ -22,6 +23,9 @@ class TRyMenu;
 // and for what builds them (MainActions). Every one is also a named child of
 // the window, which is how the tests find them.
 struct WindowParts {
+    // The window's panels, the frame inside them, and the window's central widget.
+    void buildPanels(QMainWindow &window);
+
     QWidget *Panel2 = nullptr;
     QWidget *ToolBar1 = nullptr;
     ImageView *Image1 = nullptr;

@@ -1,17 +1,54 @@
 #include "TextCodec.h"
 
 #include "Cp437.h"
+#include "TextFileParts.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace nfo {
 
+namespace detail {
+
+std::size_t Utf8Length(std::span<const std::uint8_t> s, std::size_t at, char32_t &cp)
+{
+    const std::uint8_t b = s[at];
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    std::size_t n;
+    char32_t min;
+    if ((b & 0xE0) == 0xC0) {
+        n = 2, min = 0x80, cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3, min = 0x800, cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4, min = 0x10000, cp = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + n > s.size())
+        return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((s[at + i] & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (s[at + i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace detail
+
 namespace {
 
-constexpr std::size_t SauceSize = 128;
+using detail::EndOfText;
+using detail::SauceSize;
+using detail::Utf8Length;
+
 constexpr std::size_t CommentLine = 64;
-constexpr char32_t EndOfText = 0x1A;
 constexpr char32_t NoChar = char32_t(-1);
 constexpr char32_t BadChar = char32_t(-2);
 
@@ -76,38 +113,6 @@ std::span<const std::uint8_t> WithoutMacBinary(std::span<const std::uint8_t> byt
                                | std::size_t(bytes[85]) << 8 | bytes[86];
     found = true;
     return bytes.subspan(Header, std::min(length, bytes.size() - Header));
-}
-
-// The length of a valid UTF-8 sequence at `at`, or 0: no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-std::size_t Utf8Length(std::span<const std::uint8_t> s, std::size_t at, char32_t &cp)
-{
-    const std::uint8_t b = s[at];
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    std::size_t n;
-    char32_t min;
-    if ((b & 0xE0) == 0xC0) {
-        n = 2, min = 0x80, cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3, min = 0x800, cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 4, min = 0x10000, cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + n > s.size())
-        return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((s[at + i] & 0xC0) != 0x80)
-            return 0;
-        cp = cp << 6 | (s[at + i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
 }
 
 // Hands out the text's characters one by one: code page 437 bytes are codes
@@ -473,337 +478,6 @@ TextBlock DecodeTextFile(std::string bytes)
     source->cells = out.cells;
     out.format.source = std::move(source);
     return out;
-}
-
-UnsafeCells FindUnsafeCells(const Grid &grid)
-{
-    UnsafeCells found;
-    const std::uint8_t *cells = grid.data();
-    for (std::size_t i = 0; i < grid.size(); ++i)
-        if (UnsafeInText(cells[i]) && found.count++ == 0)
-            found.first = grid.cellOf(int(i));
-    return found;
-}
-
-namespace {
-
-// Each code's graphic in UTF-8; 0 is a space.
-const std::array<std::string, 256> &Utf8Graphics()
-{
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (int code = 0; code < 256; ++code) {
-            const char32_t u = code == 0 ? U' ' : Cp437ToUnicode(std::uint8_t(code));
-            std::string &s = t[std::size_t(code)];
-            if (u < 0x80) {
-                s += char(u);
-            } else if (u < 0x800) {
-                s += char(0xC0 | u >> 6);
-                s += char(0x80 | (u & 0x3F));
-            } else {
-                s += char(0xE0 | u >> 12);
-                s += char(0x80 | (u >> 6 & 0x3F));
-                s += char(0x80 | (u & 0x3F));
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
-} // namespace
-
-std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding, std::string_view lineEnd)
-{
-    const bool unicode = encoding != TextEncoding::Cp437;
-    auto writtenAsSpace = [unicode](std::uint8_t code) {
-        return code == BlankChar || (unicode ? code == 0 : UnsafeInText(code));
-    };
-    // UTF-16 is written as UTF-8 first, then each character widened.
-    const bool wide = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
-    block = grid.clip(block);
-    std::string out;
-    // Room for every cell at its longest (three bytes in UTF-8) and every line end.
-    if (!block.empty())
-        out.reserve(std::size_t(block.lastRow - block.firstRow + 1)
-                    * (std::size_t(block.lastCol - block.firstCol + 1) * (unicode ? 3 : 1) + lineEnd.size()));
-    std::size_t kept = 0; // the length up to the last row with text
-    const auto &graphics = Utf8Graphics();
-    for (int r = block.firstRow; r <= block.lastRow; ++r) {
-        const Grid::ConstRow row = grid[std::size_t(r)];
-        int end = block.lastCol + 1;
-        while (end > block.firstCol && writtenAsSpace(row[std::size_t(end - 1)]))
-            --end;
-        if (unicode) {
-            for (int c = block.firstCol; c < end; ++c)
-                out += graphics[row[std::size_t(c)]];
-        } else if (end > block.firstCol) {
-            // A byte a cell: the row goes in at once.
-            const std::size_t at = out.size();
-            out.resize(at + std::size_t(end - block.firstCol));
-            char *to = out.data() + at;
-            for (int c = block.firstCol; c < end; ++c) {
-                const std::uint8_t code = row[std::size_t(c)];
-                *to++ = writtenAsSpace(code) ? ' ' : char(code);
-            }
-        }
-        if (end > block.firstCol)
-            kept = out.size() + lineEnd.size();
-        out += lineEnd;
-    }
-    out.resize(kept);
-    if (!wide)
-        return out;
-    std::string units;
-    units.reserve(out.size() * 2);
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(out.data()), out.size());
-    for (std::size_t at = 0; at < bytes.size();) {
-        char32_t cp;
-        at += std::max<std::size_t>(1, Utf8Length(bytes, at, cp));
-        const char hi = char(cp >> 8), lo = char(cp & 0xFF);
-        units += encoding == TextEncoding::Utf16LE ? lo : hi;
-        units += encoding == TextEncoding::Utf16LE ? hi : lo;
-    }
-    return units;
-}
-
-namespace {
-
-bool AllBlank(Grid::ConstRow cells)
-{
-    return std::all_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c == BlankChar; });
-}
-
-// Whether a row still holds what its line gave when the file was opened;
-// cells past either picture's width count as blanks.
-bool RowAsOpened(const Grid &grid, const Grid &opened, int row)
-{
-    if (row >= opened.height())
-        return false;
-    const Grid::ConstRow now = grid[std::size_t(row)], then = opened[std::size_t(row)];
-    const std::size_t common = std::min(now.size(), then.size());
-    return std::equal(now.begin(), now.begin() + std::ptrdiff_t(common), then.begin())
-           && AllBlank(now.subspan(common)) && AllBlank(then.subspan(common));
-}
-
-// ASCII, such as a line end, in the encoding.
-std::string InEncoding(std::string_view ascii, TextEncoding encoding)
-{
-    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE)
-        return std::string(ascii);
-    std::string out;
-    for (char c : ascii)
-        encoding == TextEncoding::Utf16LE ? (out += c, out += '\0') : (out += '\0', out += c);
-    return out;
-}
-
-void PutFileSize(std::string &out, std::size_t record, std::size_t size)
-{
-    constexpr std::size_t FileSizeAt = 90;
-    for (int i = 0; i < 4; ++i)
-        out[record + FileSizeAt + std::size_t(i)] = char(std::uint32_t(size) >> (8 * i) & 0xFF);
-}
-
-// The rows a save writes: the file's lines that the picture still has, and
-// down to its last row with text.
-int RowsToWrite(const Grid &grid, const TextFormat &format, const TextSource &source)
-{
-    int last = grid.height() - 1;
-    const bool unicode = format.encoding != TextEncoding::Cp437;
-    while (last >= 0) {
-        const Grid::ConstRow row = grid[std::size_t(last)];
-        if (std::any_of(row.begin(), row.end(), [unicode](std::uint8_t c) {
-                return c != BlankChar && (unicode ? c != 0 : !UnsafeInText(c));
-            }))
-            break;
-        --last;
-    }
-    return std::max(last + 1, std::min(grid.height(), int(source.lines.size())));
-}
-
-// The text file again, its untouched lines and everything around the text as
-// they were.
-std::string EncodeFromSource(const Grid &grid, const TextFormat &format)
-{
-    const TextSource &source = *format.source;
-    const std::string &in = source.bytes;
-    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
-    const int rows = RowsToWrite(grid, format, source);
-    const auto &lines = source.lines;
-    if (rows == int(lines.size()) && std::none_of(anew.begin(), anew.begin() + rows, [](bool b) { return b; }))
-        return in;
-    const std::string lineEnd = InEncoding(format.lineEnd, format.encoding);
-    // The file's last line, when nothing follows it, ends as the last line written ends.
-    const bool endsOpen = !lines.empty() && lines.back().next == lines.back().end && source.below == source.textEnd;
-    std::string data = in.substr(source.dataStart, source.textStart - source.dataStart);
-    data.reserve(source.dataEnd - source.dataStart + std::size_t(rows) * 8);
-    bool pendingEnd = false;
-    for (int r = 0; r < rows; ++r) {
-        if (pendingEnd)
-            data += lineEnd;
-        pendingEnd = false;
-        if (!anew[std::size_t(r)]) {
-            const TextSource::Line &line = lines[std::size_t(r)];
-            data.append(in, line.start, line.next - line.start);
-            pendingEnd = line.next == line.end;
-            continue;
-        }
-        data += EncodeText(grid, {r, r, 0, grid.width() - 1}, format.encoding, "");
-        if (r + 1 < rows || !endsOpen || source.below < source.textEnd)
-            data += lineEnd;
-    }
-    if (source.below < source.textEnd) {
-        if (pendingEnd)
-            data += lineEnd;
-        data.append(in, source.below, source.textEnd - source.below);
-    }
-    const std::size_t textSize = data.size();
-    data.append(in, source.textEnd, source.dataEnd - source.textEnd);
-    if (source.sauceRecord)
-        PutFileSize(data, data.size() - (source.dataEnd - *source.sauceRecord), textSize);
-    if (!source.macBinary)
-        return data;
-    // Inside its MacBinary wrapper: the header with the data fork's new
-    // length and checksum, the fork padded to 128 bytes, the resource fork as it was.
-    constexpr std::size_t Header = 128;
-    std::string out = in.substr(0, Header);
-    for (int i = 0; i < 4; ++i)
-        out[83 + std::size_t(i)] = char(std::uint32_t(data.size()) >> (8 * (3 - i)) & 0xFF);
-    std::uint16_t crc = 0;
-    for (std::size_t i = 0; i < 124; ++i) {
-        crc ^= std::uint16_t(std::uint8_t(out[i]) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = std::uint16_t(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    out[124] = char(crc >> 8);
-    out[125] = char(crc & 0xFF);
-    out += data;
-    out.append((Header - data.size() % Header) % Header, '\0');
-    const std::size_t oldData = source.dataEnd - source.dataStart;
-    const std::size_t resources = Header + (oldData + Header - 1) / Header * Header;
-    if (resources < in.size())
-        out.append(in, resources, std::string::npos);
-    return out;
-}
-
-} // namespace
-
-std::vector<bool> RowsWrittenAnew(const Grid &grid, const TextFormat &format)
-{
-    std::vector<bool> anew(std::size_t(grid.height()), true);
-    if (!format.source)
-        return anew;
-    const TextSource &source = *format.source;
-    const int lines = std::min(grid.height(), int(source.lines.size()));
-    for (int r = 0; r < lines; ++r)
-        anew[std::size_t(r)] = !RowAsOpened(grid, source.cells, r);
-    return anew;
-}
-
-LineLossAt FirstLineLoss(const Grid &grid, const TextFormat &format)
-{
-    if (!format.source)
-        return {};
-    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
-    const auto &lines = format.source->lines;
-    for (std::size_t r = 0; r < lines.size() && r < anew.size(); ++r)
-        if (anew[r] && lines[r].lost)
-            return {int(r), lines[r].lost};
-    return {};
-}
-
-namespace {
-
-template<typename Each>
-void ForEachUnsafeCell(const Grid &grid, const TextFormat &format, Each each)
-{
-    if (format.encoding != TextEncoding::Cp437)
-        return;
-    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
-    for (int r = 0; r < grid.height(); ++r) {
-        if (!anew[std::size_t(r)])
-            continue;
-        const Grid::ConstRow row = grid[std::size_t(r)];
-        for (int c = 0; c < grid.width(); ++c)
-            if (UnsafeInText(row[std::size_t(c)]))
-                each(Cell{r, c});
-    }
-}
-
-} // namespace
-
-UnsafeCells FindUnsafeCells(const Grid &grid, const TextFormat &format)
-{
-    UnsafeCells found;
-    ForEachUnsafeCell(grid, format, [&found](Cell c) {
-        if (found.count++ == 0)
-            found.first = c;
-    });
-    return found;
-}
-
-std::vector<Cell> CellsWrittenAsSpaces(const Grid &grid, const TextFormat &format)
-{
-    std::vector<Cell> cells;
-    ForEachUnsafeCell(grid, format, [&cells](Cell c) { cells.push_back(c); });
-    return cells;
-}
-
-std::string EncodeTextFile(const Grid &grid, const TextFormat &format)
-{
-    if (format.source)
-        return EncodeFromSource(grid, format);
-    std::string out;
-    if (format.byteOrderMark || format.encoding == TextEncoding::Utf16LE || format.encoding == TextEncoding::Utf16BE)
-        switch (format.encoding) {
-        case TextEncoding::Utf8: out = "\xEF\xBB\xBF"; break;
-        case TextEncoding::Utf16LE: out = "\xFF\xFE"; break;
-        case TextEncoding::Utf16BE: out = "\xFE\xFF"; break;
-        case TextEncoding::Cp437: break;
-        }
-    out += EncodeText(grid, format.encoding, format.lineEnd);
-    if (format.sauce.size() < SauceSize)
-        return out;
-    const auto size = std::uint32_t(out.size());
-    out += char(EndOfText);
-    const std::size_t record = out.size() + format.sauce.size() - SauceSize;
-    out += format.sauce;
-    PutFileSize(out, record, size);
-    return out;
-}
-
-std::string EncodeCellBlock(const Grid &grid, CellBounds block)
-{
-    block = grid.clip(block);
-    const int cols = block.lastCol - block.firstCol + 1, rows = block.lastRow - block.firstRow + 1;
-    if (cols <= 0 || rows <= 0)
-        return {};
-    std::string out;
-    out.reserve(4 + std::size_t(cols) * std::size_t(rows));
-    for (int n : {cols, rows})
-        out += char(n & 0xFF), out += char(n >> 8);
-    for (int r = block.firstRow; r <= block.lastRow; ++r)
-        out.append(reinterpret_cast<const char *>(grid[std::size_t(r)].data()) + block.firstCol, std::size_t(cols));
-    return out;
-}
-
-bool DecodeCellBlock(std::span<const std::uint8_t> bytes, TextBlock &block)
-{
-    if (bytes.size() < 4)
-        return false;
-    const int cols = bytes[0] | bytes[1] << 8, rows = bytes[2] | bytes[3] << 8;
-    if (cols < 1 || cols > MaxCols || rows < 1 || rows > MaxRows
-        || bytes.size() != 4 + std::size_t(cols) * std::size_t(rows))
-        return false;
-    TextBlock decoded;
-    decoded.cells = Grid(std::max(cols, GridCols), std::max(rows, GridRows));
-    decoded.rows = decoded.lines = rows;
-    decoded.widths.assign(std::size_t(rows), cols);
-    for (int r = 0; r < rows; ++r)
-        std::memcpy(decoded.cells[std::size_t(r)].data(), bytes.data() + 4 + std::size_t(r) * std::size_t(cols),
-                    std::size_t(cols));
-    block = std::move(decoded);
-    return true;
 }
 
 } // namespace nfo
