@@ -4,6 +4,7 @@
 #include "Document.h"
 #include "UMain.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,11 @@
 // A picture as Unicode text, for tables of expected cells.
 
 // A row, trailing blanks left out.
+inline QSize GridSize(const nfo::Grid &cells)
+{
+    return {cells.width(), cells.height()};
+}
+
 inline QString RowText(const nfo::Grid &cells, int row)
 {
     QString line;

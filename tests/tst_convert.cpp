@@ -337,6 +337,28 @@ private slots:
         QVERIFY(!QFile::exists(path("backlash.vkl")));
     }
 
+    // A FILE_ID.DIZ of 7 lines is a picture of 7 rows: its PNG is as tall as
+    // them, and as a grid file it is padded with blanks to 80 x 50.
+    void aShortTextIsAsTallAsItsLines()
+    {
+        QByteArray diz;
+        for (int i = 1; i <= 7; ++i)
+            diz += "\xDB line " + QByteArray::number(i) + "\r\n";
+        QVERIFY(WriteAll(path("FILE_ID.DIZ"), diz));
+        place("grid.vkl");
+        QCOMPARE(Run({"--convert-to", "png", "FILE_ID.DIZ", "grid.vkl"}, dir->path()).code, 0);
+        const QImage short7 = Pixels(path("FILE_ID.png")), full = Pixels(path("grid.png"));
+        QCOMPARE(short7.width(), full.width());
+        QCOMPARE(short7.height() * 50, full.height() * 7);
+        QCOMPARE(Run({"--convert-to", "vkl", "FILE_ID.DIZ"}, dir->path()).code, 0);
+        QByteArray cells(4000, ' ');
+        for (int i = 0; i < 7; ++i) {
+            const QByteArray line = "\xDB line " + QByteArray::number(i + 1);
+            cells.replace(i * 80, line.size(), line);
+        }
+        QCOMPARE(ReadAll(path("FILE_ID.vkl")), cells);
+    }
+
     // On a terminal, a count of the files done, overwritten in place; into a pipe, none.
     void progressOnlyOnATerminal()
     {

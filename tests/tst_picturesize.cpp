@@ -2,6 +2,7 @@
 // a canvas larger than memory would hold, and its exports.
 #include "DialogAnswers.h"
 #include "FileHelpers.h"
+#include "GridText.h"
 #include "TestSupport.h"
 #include "UFrame1.h"
 
@@ -39,11 +40,6 @@ void AnswerSizeDialog(QSize size)
         rows->setValue(size.height());
         buttons->button(QDialogButtonBox::Ok)->click();
     });
-}
-
-QSize GridSize(const nfo::Grid &cells)
-{
-    return {cells.width(), cells.height()};
 }
 
 // A text file of `rows` lines, each holding its own number and a mark at its end.
@@ -283,7 +279,7 @@ private slots:
         QFETCH(QByteArray, written);
         QVERIFY(WriteAll(path("wide.nfo"), "\xC9" + QByteArray(92, '\xCD') + "\n"));
         QVERIFY(form->openFile(path("wide.nfo")));
-        QCOMPARE(GridSize(Cells()), QSize(93, 50));
+        QCOMPARE(GridSize(Cells()), QSize(93, 1));
         BoxSeen seen;
         AnswerFileDialog(path(name));
         AnswerBox(&seen);
@@ -291,7 +287,7 @@ private slots:
         DropPendingAnswers();
         QCOMPARE(ReadAll(path(name)), written);
         if (written.isEmpty()) {
-            QVERIFY2(seen.text.contains("Grid files hold 80 x 50 cells; this picture is 93 x 50"),
+            QVERIFY2(seen.text.contains("Grid files hold 80 x 50 cells; this picture is 93 x 1"),
                      qPrintable(seen.text));
             QVERIFY(!QFile::exists(path(name)));
             QCOMPARE(form->currentFile(), path("wide.nfo"));

@@ -206,6 +206,7 @@ private slots:
         QVERIFY(!Load(doc, path));
         QCOMPARE(doc.textFormat()->source->lines.size(), std::size_t(3));
         doc.set({1, 0}, 't', StepKind::Paint);
+        QVERIFY(doc.resize(80, 5));
         doc.set({4, 1}, 'f', StepKind::Paint);
         doc.endStep();
         QVERIFY(!Save(doc, path));

@@ -281,6 +281,60 @@ private slots:
         QVERIFY2(Part<QLabel>(*form, "NoteStatus")->text().contains("last row"), qPrintable(Part<QLabel>(*form, "NoteStatus")->text()));
     }
 
+    // A text document takes a new row for Enter on its last, in the step of
+    // the typing it ends: one undo takes back both.
+    void enterOnATextDocumentsLastRowAddsOne()
+    {
+        QVERIFY(WriteAll(path("short.nfo"), "one\r\ntwo\r\nthree\r\n"));
+        QVERIFY(form->openFile(path("short.nfo")));
+        typeAt({2, 5});
+        Press(img, {"!", "<Enter>", "b"});
+        QCOMPARE(GridSize(Cells()), QSize(80, 4));
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"one", "two", "three!", "     b"}));
+        QCOMPARE(img->caret().topLeft(), QPoint(6 * CellWidth, 3 * CellHeight));
+        QVERIFY(form->isWindowModified());
+        form->Undo1Click();
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"one", "two", "three!", ""}));
+        form->Undo1Click();
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"one", "two", "three"}));
+        QVERIFY(!form->isWindowModified());
+        form->Redo1Click();
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"one", "two", "three!", ""}));
+    }
+
+    // The Edit menu's line and column commands at the caret, by their keys;
+    // without a caret or a selection, the status bar says what they need, and
+    // a grid file's picture says why its last row cannot go.
+    void linesAndColumnsAtTheCaret()
+    {
+        QVERIFY(WriteAll(path("four.nfo"), "a1\r\nb2\r\nc3\r\nd4\r\n"));
+        QVERIFY(form->openFile(path("four.nfo")));
+        QTest::keyClick(img, Qt::Key_Up, Qt::AltModifier);
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains("Insert line needs the Text tool's caret"));
+        typeAt({1, 1});
+        QTest::keyClick(img, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"a1", "", "b2", "c3", "d4"}));
+        QTest::keyClick(img, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"a 1", "", "b 2", "c 3", "d 4"}));
+        QTest::keyClick(img, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(img, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"a1", "b2", "c3", "d4"}));
+        QCOMPARE(Part<QAction>(*form, "Undo1")->text(), QString("&Undo delete line"));
+        form->Undo1Click();
+        form->Undo1Click();
+        form->Undo1Click();
+        form->Undo1Click();
+        QCOMPARE(Rows(Cells(), 0, Cells().height()), (QStringList{"a1", "b2", "c3", "d4"}));
+        QVERIFY(!form->isWindowModified());
+        // 80 x 50 with ink on its last row: nothing moves.
+        form->New1Click();
+        startFrom([](nfo::Grid &grid) { SetRow(grid, 49, "end"); });
+        typeAt({3, 0});
+        QTest::keyClick(img, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(RowText(Cells(), 49), QString("end"));
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->text().contains("its last row is not blank"));
+    }
+
     void insertModeIsShown()
     {
         typeAt({0, 0});
@@ -346,7 +400,7 @@ private slots:
         QVERIFY(form->importText(path("release.nfo")));
         QCOMPARE(RowText(Cells(), 0), QString("┌─┐"));
         QCOMPARE(RowText(Cells(), 1), QString("│A│"));
-        QCOMPARE(RowText(Cells(), 40), QString()); // cells no line reaches are blank
+        QCOMPARE(GridSize(Cells()), QSize(80, 2)); // the file's own lines, and nothing of the old art
         QVERIFY(CanvasShowsGrid(*form));
         QCOMPARE(form->windowTitle(), QString("release.nfo[*]"));
         QVERIFY(!form->isWindowModified());

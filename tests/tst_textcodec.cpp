@@ -165,7 +165,9 @@ private slots:
         const std::string text = EncodeText(g, e);
         const TextBlock back = DecodeText({reinterpret_cast<const std::uint8_t *>(text.data()), text.size()});
         QCOMPARE(int(back.format.encoding), encoding);
-        QVERIFY(back.cells == expected);
+        // Blank rows at the end are not written, so the text is as tall as its last one with ink.
+        QVERIFY(back.cells.height() <= expected.height());
+        QVERIFY(back.cells.resized(expected.width(), expected.height()) == expected);
         if (e == TextEncoding::Utf8)
             QVERIFY(!Of(text).startsWith("\xEF\xBB\xBF"));
     }
@@ -183,7 +185,7 @@ private slots:
                 const std::string nfo = EncodeText(g, TextEncoding::Cp437);
                 const TextBlock back = DecodeText({reinterpret_cast<const std::uint8_t *>(nfo.data()), nfo.size()});
                 // FF FE and FE FF at the start are UTF-16's marks, and read as them.
-                if (back.cells == g || (a + b == 0xFF + 0xFE && a >= 0xFE))
+                if (back.cells.resized(g.width(), g.height()) == g || (a + b == 0xFF + 0xFE && a >= 0xFE))
                     continue;
                 const char32_t u = char32_t((a & 0x1F) << 6 | (b & 0x3F));
                 QVERIFY2(int(back.format.encoding) == int(TextEncoding::Utf8)
@@ -271,16 +273,19 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QList<int>>("counts"); // rows taken, lines, long lines, characters cut, below
-        QTest::newRow("small: a new picture's size") << QByteArray("a\n") << QSize(80, 50) << QList<int>{1, 1, 0, 0, 0};
-        QTest::newRow("93 columns") << QByteArray(93, 'x') << QSize(93, 50) << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("small: a new picture's width, its own lines") << QByteArray("a\n") << QSize(80, 1) << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("93 columns") << QByteArray(93, 'x') << QSize(93, 1) << QList<int>{1, 1, 0, 0, 0};
         QTest::newRow("trailing blanks do not widen") << QByteArray(10, 'x') + QByteArray(200, ' ') + "\t\t"
-                                                      << QSize(80, 50) << QList<int>{1, 1, 0, 0, 0};
-        QTest::newRow("tabs do") << QByteArray(11, '\t') + "x" << QSize(89, 50) << QList<int>{1, 1, 0, 0, 0};
+                                                      << QSize(80, 1) << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("tabs do") << QByteArray(11, '\t') + "x" << QSize(89, 1) << QList<int>{1, 1, 0, 0, 0};
         QTest::newRow("144 lines") << QByteArray("l\n").repeated(144) << QSize(80, 144) << QList<int>{144, 144, 0, 0, 0};
-        QTest::newRow("1,200 columns") << QByteArray(1200, 'x') << QSize(1000, 50) << QList<int>{1, 1, 1, 200, 0};
+        QTest::newRow("1,200 columns") << QByteArray(1200, 'x') << QSize(1000, 1) << QList<int>{1, 1, 1, 200, 0};
         QTest::newRow("blanks past the last column are not counted")
-            << QByteArray(1000, 'x') + QByteArray(50, ' ') + "y" + QByteArray(9, ' ') << QSize(1000, 50)
+            << QByteArray(1000, 'x') + QByteArray(50, ' ') + "y" + QByteArray(9, ' ') << QSize(1000, 1)
             << QList<int>{1, 1, 1, 1, 0};
+        QTest::newRow("blank lines at the end are lines") << QByteArray("a\r\n\r\n  \r\n") << QSize(80, 3)
+                                                          << QList<int>{3, 3, 0, 0, 0};
+        QTest::newRow("no text: one row") << QByteArray() << QSize(80, 1) << QList<int>{0, 0, 0, 0, 0};
         QTest::newRow("10,005 lines") << QByteArray("z\n").repeated(10000) + QByteArray("z\n \n\nz\nz\nz")
                                       << QSize(80, 10000) << QList<int>{10000, 10006, 0, 0, 4};
     }
@@ -295,7 +300,8 @@ private slots:
         QCOMPARE(int(b.widths.size()), b.rows);
     }
 
-    // Real files: what each shows opens whole, at the right size, with its line end.
+    // Real files: what each shows opens whole, at its own size (its lines, and
+    // at least 80 columns), with its line end.
     void realNfos_data()
     {
         QTest::addColumn<QString>("file");
@@ -305,8 +311,8 @@ private slots:
         QTest::addColumn<bool>("macBinary");
         QTest::newRow("144 lines, LF") << "backlash.nfo" << QSize(80, 144) << 144 << "\n" << false;
         QTest::newRow("MacBinary") << "pns-wb2k.nfo" << QSize(80, 70) << 70 << "\r\n" << true;
-        QTest::newRow("93 columns") << "sggg-full-rpk.nfo" << QSize(93, 50) << 17 << "\r\n" << false;
-        QTest::newRow("CR CR CR LF") << "hlg-ddk2.nfo" << QSize(80, 50) << 49 << "\r\n" << false;
+        QTest::newRow("93 columns") << "sggg-full-rpk.nfo" << QSize(93, 17) << 17 << "\r\n" << false;
+        QTest::newRow("CR CR CR LF") << "hlg-ddk2.nfo" << QSize(80, 49) << 49 << "\r\n" << false;
     }
     void realNfos()
     {

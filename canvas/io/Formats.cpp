@@ -117,8 +117,9 @@ std::optional<TextFormat> TextFormatFor(FileFormat format, const std::optional<T
 
 std::optional<QString> WriteRefusal(FileFormat format, const Grid &grid)
 {
-    // A grid file has no size of its own: it is always a new picture's.
-    if (format == FileFormat::Grid && !grid.sameSize(NewGrid()))
+    // A grid file has no size of its own: it is always a new picture's, and
+    // a smaller picture is padded with blanks to fill it.
+    if (format == FileFormat::Grid && (grid.width() > GridCols || grid.height() > GridRows))
         return Tr("Grid files hold %1 x %2 cells; this picture is %3 x %4")
             .arg(GridCols)
             .arg(GridRows)

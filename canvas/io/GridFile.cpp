@@ -10,9 +10,11 @@ namespace nfo {
 
 std::optional<FileError> SaveGrid(const QString &path, const Grid &grid)
 {
-    // The row-major cells are the file image.
-    return WriteFileAtomically(path, QByteArrayView(reinterpret_cast<const char *>(grid.data()),
-                                                    qsizetype(std::min<std::size_t>(grid.size(), GridBytes))));
+    // The row-major cells are the file image; a smaller picture, such as a
+    // short text file's, is padded with blanks.
+    const Grid full = grid.sameSize(NewGrid()) ? Grid(0, 0) : grid.resized(GridCols, GridRows);
+    const Grid &image = full.size() ? full : grid;
+    return WriteFileAtomically(path, QByteArrayView(reinterpret_cast<const char *>(image.data()), qsizetype(GridBytes)));
 }
 
 std::optional<FileError> ReadGrid(QIODevice &device, Grid &grid)

@@ -18,8 +18,8 @@ namespace nfo {
 inline constexpr std::int64_t MaxTextFile = std::int64_t(32) << 20;
 
 // Text laid out in cells from the top-left corner, in a picture as wide as
-// its widest line and as tall as its lines (at least a new picture's size,
-// at most `cols` x `rows`), with what did not fit counted.
+// its widest line and as tall as its lines (at least a new picture's width
+// and one row, at most `cols` x `rows`), with what did not fit counted.
 struct TextBlock {
     Grid cells;                  // blank where no character lands
     std::vector<int> widths;     // for each row taken: the cells up to its last character

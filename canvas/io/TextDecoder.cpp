@@ -428,7 +428,7 @@ TextBlock Decode(std::span<const std::uint8_t> bytes, int cols, int rows, TextSo
         case TextEncoding::Utf16BE: Layout<TextEncoding::Utf16BE>(body, cols, rows, out, laid, nullptr, lines); break;
         }
     out.cells = Grid(std::min(std::max(GridCols, laid.widest), std::max(cols, 1)),
-                     std::min(std::max(GridRows, out.rows), std::max(rows, 1)));
+                     std::min(std::max(1, out.rows), std::max(rows, 1)));
     for (int r = 0; r < out.rows; ++r) {
         const std::size_t from = laid.starts[std::size_t(r)], to = laid.starts[std::size_t(r) + 1];
         const std::size_t n = std::min(to - from, std::size_t(out.cells.width()));

@@ -2,35 +2,17 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace nfo {
 
 namespace {
 
-// A resize step's first two entries hold the sizes before and after.
-CellChange SizeEntry(int width, int height)
-{
-    return {width | height << 10, 0, 0};
-}
-static_assert(MaxCols < (1 << 10) && MaxRows < (1 << 21));
+static_assert(MaxCols < (1 << 10) && MaxRows < (1 << 14), "a shape change holds a column and a row");
 
-std::pair<int, int> SizeOf(CellChange c)
+ShapeChange Size(ShapeOp op, const Grid &grid)
 {
-    return {c.index() & 1023, c.index() >> 10};
-}
-
-// Every cell of the runs with the code it had before them (back) or gets from
-// them; back, in the reverse of their recorded order.
-template<typename Put>
-void EachCell(std::span<const CellChange> runs, bool back, Put put)
-{
-    if (back)
-        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-            for (int k = it->count(); k-- > 0;)
-                put(it->index() + k, it->before());
-    else
-        for (const CellChange &c : runs)
-            for (int k = 0; k < c.count(); ++k)
-                put(c.index() + k, c.after());
+    return {op, grid.width(), grid.height()};
 }
 
 } // namespace
@@ -83,16 +65,11 @@ void Document::countDiffering()
         m_differing += cells[i] != saved[i];
 }
 
-void Document::setSize(int width, int height)
-{
-    m_grid = m_grid.resized(width, height);
-    sizeChanged();
-    countDiffering();
-}
-
 void Document::sizeChanged()
 {
-    m_openSlot.assign(m_grid.size(), 0);
+    // Every slot is zero but those of the open step's cells, which a new
+    // size at the bottom leaves in their places.
+    m_openSlot.resize(m_grid.size(), 0);
 }
 
 void Document::fitBudget()
@@ -136,21 +113,189 @@ bool Document::resize(int width, int height)
         return false;
     endStep();
     const bool was = isModified();
-    std::vector<CellChange> changes{SizeEntry(m_grid.width(), m_grid.height()), SizeEntry(width, height)};
+    // The cells it removes, blanked in the old size; then the sizes.
     for (int r = 0; r < m_grid.height(); ++r) {
         const Grid::ConstRow row = m_grid[std::size_t(r)];
         for (int c = r < height ? width : 0; c < m_grid.width(); ++c)
             if (row[std::size_t(c)] != BlankChar)
-                changes.emplace_back(m_grid.index({r, c}), row[std::size_t(c)], BlankChar);
+                m_shaping.emplace_back(m_grid.index({r, c}), row[std::size_t(c)], BlankChar);
     }
-    setSize(width, height);
+    addShape(Size(ShapeOp::SizeFrom, m_grid));
+    addShape({ShapeOp::SizeTo, width, height});
+    commitShaped(StepKind::Resize, was);
+    return true;
+}
+
+void Document::reshape(ShapeChange s, bool back)
+{
+    using enum ShapeOp;
+    ShapeOp op = s.op;
+    if (back) {
+        constexpr ShapeOp opposite[] = {SizeFrom, SizeTo, SizeFrom, DeleteRow, InsertRow, DeleteColumn, InsertColumn, ShiftLeft, ShiftRight};
+        op = opposite[int(op)];
+        // Back over a new size, the size before it is the one to take.
+        if (s.op == SizeTo)
+            return;
+    } else if (op == SizeFrom) {
+        return;
+    }
+    switch (op) {
+    case SizeFrom:
+    case SizeTo: m_grid = m_grid.resized(s.col, s.row); break;
+    case InsertRow: m_grid.insertRow(s.row); break;
+    case DeleteRow: m_grid.eraseRow(s.row); break;
+    case InsertColumn: m_grid.insertColumn(s.col); break;
+    case DeleteColumn: m_grid.eraseColumn(s.col); break;
+    case ShiftRight: m_grid.shiftRight(s.col, s.row, s.lastRow); break;
+    case ShiftLeft: m_grid.shiftLeft(s.col, s.row, s.lastRow); break;
+    }
+}
+
+void Document::blankForShape(CellBounds cells)
+{
+    const CellBounds b = m_grid.clip(cells);
+    for (int r = b.firstRow; r <= b.lastRow; ++r)
+        for (int c = b.firstCol; c <= b.lastCol; ++c)
+            if (const std::uint8_t code = m_grid.at({r, c}); code != BlankChar) {
+                const int index = m_grid.index({r, c});
+                m_shaping.emplace_back(index, code, BlankChar);
+                m_grid.data()[index] = BlankChar;
+            }
+}
+
+void Document::addShape(ShapeChange change)
+{
+    m_shaping.push_back(CellChange::shape(change));
+    reshape(change, false);
+}
+
+void Document::commitShaped(StepKind kind, bool wasModified)
+{
     if (m_recording)
-        m_history.push(changes, StepKind::Resize);
+        m_history.push(m_shaping, kind, true);
+    m_shaping.clear();
+    m_shaping.shrink_to_fit();
+    sizeChanged();
+    countDiffering();
+    fitBudget();
+    emit replaced();
+    if (wasModified != isModified())
+        emit modifiedChanged(!wasModified);
+    emit historyChanged();
+}
+
+bool Document::rowBlank(int row) const
+{
+    const Grid::ConstRow cells = m_grid[std::size_t(row)];
+    return std::all_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c == BlankChar; });
+}
+
+bool Document::columnBlank(int col, int first, int last) const
+{
+    for (int r = first; r <= last; ++r)
+        if (m_grid.at({r, col}) != BlankChar)
+            return false;
+    return true;
+}
+
+LineEdit Document::insertLine(int row)
+{
+    endStep();
+    const int last = m_grid.height() - 1;
+    const bool grows = m_textFormat && m_grid.height() < MaxRows;
+    if (!grows && !rowBlank(last))
+        return LineEdit::LastRowNotBlank;
+    const bool was = isModified();
+    addShape({ShapeOp::InsertRow, 0, std::clamp(row, 0, last)});
+    if (!grows)
+        addShape({ShapeOp::DeleteRow, 0, last + 1});
+    commitShaped(StepKind::InsertLine, was);
+    return LineEdit::Done;
+}
+
+LineEdit Document::deleteLine(int row)
+{
+    endStep();
+    const int last = m_grid.height() - 1;
+    row = std::clamp(row, 0, last);
+    const bool was = isModified();
+    blankForShape({row, row, 0, m_grid.width() - 1});
+    if (last > 0) {
+        addShape({ShapeOp::DeleteRow, 0, row});
+        if (!m_textFormat)
+            addShape({ShapeOp::InsertRow, 0, last});
+    }
+    commitShaped(StepKind::DeleteLine, was);
+    return LineEdit::Done;
+}
+
+LineEdit Document::insertColumn(int col, int first, int last)
+{
+    endStep();
+    const int lastCol = m_grid.width() - 1;
+    col = std::clamp(col, 0, lastCol);
+    first = std::clamp(first, 0, m_grid.height() - 1);
+    last = std::clamp(last, first, m_grid.height() - 1);
+    const bool whole = first == 0 && last == m_grid.height() - 1;
+    const bool grows = m_textFormat && m_grid.width() < MaxCols;
+    const bool fits = columnBlank(lastCol, first, last);
+    if (!grows && !fits)
+        return LineEdit::LastColumnNotBlank;
+    const bool was = isModified();
+    if (grows && whole) {
+        addShape({ShapeOp::InsertColumn, col});
+    } else {
+        // Only these rows move: a text document grows by a blank last column
+        // when their last cells would be lost.
+        if (!fits)
+            addShape({ShapeOp::InsertColumn, lastCol + 1});
+        addShape({ShapeOp::ShiftRight, col, first, last});
+    }
+    commitShaped(StepKind::InsertColumn, was);
+    return LineEdit::Done;
+}
+
+LineEdit Document::deleteColumn(int col, int first, int last)
+{
+    endStep();
+    col = std::clamp(col, 0, m_grid.width() - 1);
+    first = std::clamp(first, 0, m_grid.height() - 1);
+    last = std::clamp(last, first, m_grid.height() - 1);
+    const bool whole = first == 0 && last == m_grid.height() - 1;
+    const bool was = isModified();
+    blankForShape({first, last, col, col});
+    if (m_textFormat && whole && m_grid.width() > 1)
+        addShape({ShapeOp::DeleteColumn, col});
+    else
+        addShape({ShapeOp::ShiftLeft, col, first, last});
+    commitShaped(StepKind::DeleteColumn, was);
+    return LineEdit::Done;
+}
+
+bool Document::addRow(StepKind kind)
+{
+    if (m_grid.height() >= MaxRows)
+        return false;
+    const bool was = isModified();
+    const bool opens = m_stepKind == StepKind::None;
+    if (opens)
+        m_stepKind = kind;
+    // A row at the bottom leaves every cell's index as it was, so the open
+    // step's cells stay where they are.
+    if (m_recording) {
+        m_openShaped = true;
+        m_open.push_back(CellChange::shape(Size(ShapeOp::SizeFrom, m_grid)));
+        m_open.push_back(CellChange::shape({ShapeOp::SizeTo, m_grid.width(), m_grid.height() + 1}));
+    }
+    m_grid.insertRow(m_grid.height());
+    sizeChanged();
+    countDiffering();
     fitBudget();
     emit replaced();
     if (was != isModified())
         emit modifiedChanged(!was);
-    emit historyChanged();
+    if (opens)
+        emit historyChanged();
     return true;
 }
 
@@ -232,9 +377,11 @@ void Document::endStep()
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_open.size(); ++i) {
         const CellChange c = m_open[i];
-        m_openSlot[std::size_t(c.index())] = 0;
-        if (c.before() == c.after())
-            continue;
+        if (!c.isShape()) {
+            m_openSlot[std::size_t(c.index())] = 0;
+            if (c.before() == c.after())
+                continue;
+        }
         if (kept != i)
             m_open[kept] = c;
         ++kept;
@@ -243,7 +390,8 @@ void Document::endStep()
     const StepKind kind = m_stepKind;
     m_stepKind = StepKind::None;
     if (!m_open.empty())
-        m_history.push(m_open, kind);
+        m_history.push(m_open, kind, m_openShaped);
+    m_openShaped = false;
     m_open.clear();
     emit historyChanged();
 }
@@ -253,27 +401,35 @@ void Document::walk(std::span<const CellChange> step, bool back)
     if (step.empty())
         return;
     const bool was = isModified();
-    if (step.front().kind() == StepKind::Resize) {
-        // The removed cells are numbered as in the size before the step.
-        const auto [oldWidth, oldHeight] = SizeOf(step[0]);
-        const auto [newWidth, newHeight] = SizeOf(step[1]);
-        const std::span<const CellChange> removed = step.subspan(2);
-        if (back)
-            setSize(oldWidth, oldHeight);
-        const bool counting = !resized();
-        EachCell(removed, back, [&](int index, std::uint8_t code) { write(index, code, counting); });
-        if (!back)
-            setSize(newWidth, newHeight);
+    // Cells are written with the count of differing cells kept, until the
+    // shape changes: then it is counted anew at the end.
+    bool shaped = false;
+    m_changed.clear();
+    auto run = [&](const CellChange &c) {
+        if (c.isShape()) {
+            reshape(c.shapeChange(), back);
+            shaped = true;
+            return;
+        }
+        const bool counting = !shaped && !resized();
+        const std::uint8_t code = back ? c.before() : c.after();
+        for (int k = 0; k < c.count(); ++k) {
+            const int index = c.index() + (back ? c.count() - 1 - k : k);
+            write(index, code, counting);
+            if (!shaped)
+                m_changed.push_back(index);
+        }
+    };
+    if (back)
+        std::for_each(step.rbegin(), step.rend(), run);
+    else
+        std::for_each(step.begin(), step.end(), run);
+    if (shaped) {
+        sizeChanged();
+        countDiffering();
         fitBudget();
         emit replaced();
     } else {
-        m_changed.clear();
-        const bool counting = !resized();
-        auto put = [this, counting](int index, std::uint8_t code) {
-            write(index, code, counting);
-            m_changed.push_back(index);
-        };
-        EachCell(step, back, put);
         emit cellsChanged(m_changed);
     }
     if (was != isModified())

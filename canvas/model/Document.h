@@ -13,6 +13,9 @@
 
 namespace nfo {
 
+// What inserting or deleting a line or column did, or why it could not.
+enum class LineEdit { Done, LastRowNotBlank, LastColumnNotBlank };
+
 // The picture being edited: the one writer of its grid. It keeps the grid as
 // last saved or loaded, the file path, and the history of steps, and tells
 // its listeners about every change with the cells it changed, so that only
@@ -78,6 +81,19 @@ public:
     // The cells other than blanks that a new size would remove.
     int cellsLostTo(int width, int height) const;
 
+    // Lines and columns inserted and deleted, each as one step. A text
+    // document grows and shrinks with them, within the limits; a picture of
+    // fixed size (or one at the limit) keeps its size, so an insert takes
+    // away its last row or column, which must be blank, and a delete adds a
+    // blank one. Columns move within rows `first` to `last`.
+    LineEdit insertLine(int row);
+    LineEdit deleteLine(int row);
+    LineEdit insertColumn(int col, int first, int last);
+    LineEdit deleteColumn(int col, int first, int last);
+    // A blank row below the last, as part of the open step, or of a new one
+    // of `kind`. False at the limit.
+    bool addRow(StepKind kind);
+
     // Without recording, steps change the grid and leave no history.
     void setRecording(bool on) { m_recording = on; }
 
@@ -95,7 +111,6 @@ private:
     void record(int index, std::uint8_t before, std::uint8_t after);
     void markSaved();
     void replaceContent(const Grid &grid);
-    void setSize(int width, int height);
     void sizeChanged();
     // The history's budget for the picture's size.
     void fitBudget();
@@ -104,6 +119,15 @@ private:
     bool resized() const { return !m_grid.sameSize(m_saved); }
     // Takes a step of the history back or forward.
     void walk(std::span<const CellChange> step, bool back);
+    // A shape change made, or undone.
+    void reshape(ShapeChange change, bool back);
+    // A step that changes the shape, built in m_shaping: its cells blanked,
+    // then its shape changes, each made as it is added.
+    void blankForShape(CellBounds cells);
+    void addShape(ShapeChange change);
+    void commitShaped(StepKind kind, bool wasModified);
+    bool rowBlank(int row) const;
+    bool columnBlank(int col, int first, int last) const;
 
     Grid m_grid;
     Grid m_saved;
@@ -118,9 +142,11 @@ private:
     bool m_budgetSet = false;
     StepKind m_stepKind = StepKind::None;
     std::vector<CellChange> m_open;
+    bool m_openShaped = false; // the open step holds a shape change
     // Where each cell stands in m_open, plus one; zero when not yet in it.
     std::vector<std::uint32_t> m_openSlot;
     std::vector<int> m_changed;
+    std::vector<CellChange> m_shaping;
 };
 
 } // namespace nfo

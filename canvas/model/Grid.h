@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -170,6 +171,65 @@ public:
         return out;
     }
     bool sameSize(const Grid &o) const { return m_width == o.m_width && m_height == o.m_height; }
+
+    // A blank row at `row`, the rows from there on moved down; and back,
+    // taking the row away.
+    void insertRow(int row)
+    {
+        m_cells.insert(m_cells.begin() + std::ptrdiff_t(row) * m_width, std::size_t(m_width), BlankChar);
+        ++m_height;
+    }
+    void eraseRow(int row)
+    {
+        const auto first = m_cells.begin() + std::ptrdiff_t(row) * m_width;
+        m_cells.erase(first, first + m_width);
+        --m_height;
+    }
+    // A blank column at `col` in every row, and back. Each row moves once,
+    // from the far end for a wider grid and from the near end for a narrower.
+    void insertColumn(int col)
+    {
+        const std::size_t w = std::size_t(m_width), c = std::size_t(col);
+        m_cells.resize((w + 1) * std::size_t(m_height));
+        std::uint8_t *cells = m_cells.data();
+        for (std::size_t r = std::size_t(m_height); r-- > 0;) {
+            std::uint8_t *from = cells + r * w, *to = cells + r * (w + 1);
+            std::memmove(to + c + 1, from + c, w - c);
+            std::memmove(to, from, c);
+            to[c] = BlankChar;
+        }
+        ++m_width;
+    }
+    void eraseColumn(int col)
+    {
+        const std::size_t w = std::size_t(m_width), c = std::size_t(col);
+        std::uint8_t *cells = m_cells.data();
+        for (std::size_t r = 0; r < std::size_t(m_height); ++r) {
+            std::uint8_t *from = cells + r * w, *to = cells + r * (w - 1);
+            std::memmove(to, from, c);
+            std::memmove(to + c, from + c + 1, w - c - 1);
+        }
+        m_cells.resize((w - 1) * std::size_t(m_height));
+        --m_width;
+    }
+    // In rows `first` to `last`, the cells from `col` on one to the right,
+    // the last one's code lost and `col` blank; and back, the last blank.
+    void shiftRight(int col, int first, int last)
+    {
+        for (int r = first; r <= last; ++r) {
+            std::uint8_t *row = (*this)[std::size_t(r)].data();
+            std::memmove(row + col + 1, row + col, std::size_t(m_width - col - 1));
+            row[col] = BlankChar;
+        }
+    }
+    void shiftLeft(int col, int first, int last)
+    {
+        for (int r = first; r <= last; ++r) {
+            std::uint8_t *row = (*this)[std::size_t(r)].data();
+            std::memmove(row + col, row + col + 1, std::size_t(m_width - col - 1));
+            row[m_width - 1] = BlankChar;
+        }
+    }
 
     friend bool operator==(const Grid &, const Grid &) = default;
 

@@ -43,39 +43,60 @@ void ChangeLog::release()
     m_size = m_capacity = 0;
 }
 
-void History::push(std::span<const CellChange> changes, StepKind kind)
+namespace {
+
+// Copies single cells to `runs`, joining those that follow on from the one
+// before with the same codes; returns how many runs they made. `runs` may
+// be `cells` itself or lie before it.
+std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
+{
+    // Without branches: whether a cell joins the run is as good as random
+    // for a picture's cells, and a wrong guess costs more than the store.
+    // The state carried from cell to cell is one compare and select deep.
+    std::uint64_t start = std::bit_cast<std::uint64_t>(cells[0]);
+    std::uint64_t next = start + 1; // the cell after the run, with its codes
+    std::uint64_t count = 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        const std::uint64_t c = std::bit_cast<std::uint64_t>(cells[i]);
+        const bool joins = c == next && count < CellChange::MaxRun;
+        runs[kept] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
+        kept += !joins;
+        start = joins ? start : c;
+        next = (joins ? next : c) + 1;
+        count = joins ? count + 1 : 1;
+    }
+    runs[kept++] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
+    return kept;
+}
+
+} // namespace
+
+void History::push(std::span<const CellChange> changes, StepKind kind, bool shaped)
 {
     if (changes.empty() || kind == StepKind::None)
         return;
     m_log.resize(m_applied);
     m_lastStart = m_log.size();
-    // Room for every cell, which join into runs as they are copied. A new
-    // size's first two entries hold the sizes, not cells.
+    // Room for every cell, which join into runs as they are copied.
     m_log.resize(m_lastStart + changes.size());
-    const std::size_t sizes = kind == StepKind::Resize ? std::min<std::size_t>(2, changes.size()) : 0;
-    std::copy_n(changes.begin(), sizes, m_log.data() + m_lastStart);
-    CellChange *const runs = m_log.data() + m_lastStart + sizes;
-    const std::span<const CellChange> cells = changes.subspan(sizes);
-    if (!cells.empty()) {
-        // Without branches: whether a cell joins the run is as good as random
-        // for a picture's cells, and a wrong guess costs more than the store.
-        // The state carried from cell to cell is one compare and select deep.
-        std::uint64_t start = std::bit_cast<std::uint64_t>(cells[0]);
-        std::uint64_t next = start + 1; // the cell after the run, with its codes
-        std::uint64_t count = 1;
-        std::size_t kept = 0;
-        for (std::size_t i = 1; i < cells.size(); ++i) {
-            const std::uint64_t c = std::bit_cast<std::uint64_t>(cells[i]);
-            const bool joins = c == next && count < CellChange::MaxRun;
-            runs[kept] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
-            kept += !joins;
-            start = joins ? start : c;
-            next = (joins ? next : c) + 1;
-            count = joins ? count + 1 : 1;
+    std::size_t out = m_lastStart;
+    if (!shaped) {
+        out += JoinRuns(changes, m_log.data() + out);
+    } else {
+        for (std::size_t i = 0; i < changes.size();) {
+            if (changes[i].isShape()) {
+                m_log[out++] = changes[i++];
+                continue;
+            }
+            std::size_t end = i;
+            while (end < changes.size() && !changes[end].isShape())
+                ++end;
+            out += JoinRuns(changes.subspan(i, end - i), m_log.data() + out);
+            i = end;
         }
-        runs[kept++] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
-        m_log.resize(m_lastStart + sizes + kept);
     }
+    m_log.resize(out);
     m_log[m_lastStart] = m_log[m_lastStart].startingStep(kind);
     m_applied = m_log.size();
     dropOldest();

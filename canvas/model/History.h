@@ -12,11 +12,29 @@ namespace nfo {
 // What a step did, for the menu texts. Zero is kept for "not the first cell of a step".
 enum class StepKind : std::uint8_t {
     None = 0, Paint, Blank, Typing, Delete, Import, Paste, Line, Rectangle, Frame, Fill, Cut, Move, Duplicate, Flip,
-    // A new size: two entries that hold the sizes, then the cells it removed.
+    // A new size: the cells it removed, then the two sizes.
     Resize,
     Centre,
     // Control codes made spaces, as a text file was written.
-    Spaces
+    Spaces,
+    InsertLine, DeleteLine, InsertColumn, DeleteColumn
+};
+
+// A change of the picture's shape within a step, among its runs of cells:
+// the runs before it are numbered as in the shape before, those after as in
+// the one after. Each has an opposite that undoes it; those that take cells
+// away take only blank ones, so a step blanks them first.
+enum class ShapeOp : std::uint8_t {
+    SizeFrom = 1, SizeTo, // a new size: the width and height before, then after
+    InsertRow, DeleteRow, // a blank row at `row`, and the rows from there on moved
+    InsertColumn, DeleteColumn,
+    // Within the rows `row` to `lastRow`, the cells from `col` on move one
+    // right (the last is blank first, and `col` blank after) or back.
+    ShiftRight, ShiftLeft
+};
+struct ShapeChange {
+    ShapeOp op;
+    int col = 0, row = 0, lastRow = 0;
 };
 
 // One recorded run of cells: consecutive row-major indices that all held one
@@ -37,6 +55,20 @@ public:
     constexpr std::uint8_t before() const { return m_before; }
     constexpr std::uint8_t after() const { return m_after; }
     constexpr StepKind kind() const { return m_kind; }
+    // A shape change in a run's place: its index has the top bit, which no
+    // cell's has, and holds the op with the column and row; its codes hold
+    // the last row.
+    static constexpr CellChange shape(ShapeChange s)
+    {
+        return CellChange(int(ShapeBit | std::uint32_t(s.op) << 24 | std::uint32_t(s.col) << 14 | std::uint32_t(s.row)),
+                          std::uint8_t(s.lastRow), std::uint8_t(s.lastRow >> 8));
+    }
+    constexpr bool isShape() const { return m_index & ShapeBit; }
+    constexpr ShapeChange shapeChange() const
+    {
+        return {ShapeOp((m_index >> 24) & 0x7F), int((m_index >> 14) & 0x3FF), int(m_index & 0x3FFF),
+                m_before | m_after << 8};
+    }
     constexpr CellChange startingStep(StepKind kind) const
     {
         CellChange c = *this;
@@ -45,6 +77,7 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t ShapeBit = 1u << 31;
     std::uint32_t m_index;
     std::uint8_t m_before;
     std::uint8_t m_after;
@@ -108,8 +141,9 @@ public:
     // Records a step after the current one; the steps that could be redone are gone.
     // The changes are single cells with no kind (StepKind::None); the step's
     // first takes `kind`. Cells that follow on from the one before, with the
-    // same codes, join its run.
-    void push(std::span<const CellChange> changes, StepKind kind);
+    // same codes, join its run. With `shaped`, shape changes may be among
+    // them, and stay as they are.
+    void push(std::span<const CellChange> changes, StepKind kind, bool shaped = false);
     void clear();
 
     bool canUndo() const { return m_applied > m_head; }

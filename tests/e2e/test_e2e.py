@@ -591,7 +591,9 @@ def text_round_trip(d, ed, work):
     picture exported as code page 437 text."""
     save_through_dialog(ed, "ctrl+s", os.path.join(work, "text-probe.vkl"), "save")
     nfo = os.path.join(work, "release.nfo")
-    body = "".join(line + "\r\n" for line in NFO_LINES).encode("cp437")
+    # Three blank lines at the end: they are lines of the picture, which is
+    # as tall as the file.
+    body = "".join(line + "\r\n" for line in NFO_LINES + ["", "", ""]).encode("cp437")
     sauce = b"SAUCE00" + b"nfopaint release".ljust(35) + b" " * 40 + b"20261221" + (999999).to_bytes(4, "little")
     sauce += bytes([1, 0]) + bytes(8) + bytes([0, 0]) + bytes(22)
     with open(nfo, "wb") as f:
@@ -599,7 +601,7 @@ def text_round_trip(d, ed, work):
     n = open_by_shortcut(ed, "ctrl+i", "import dialog")
     type_path(d, nfo)
     wait_for(lambda: windows(d) <= n, "import dialog closed")
-    grid = [bytearray(b" " * 80) for _ in range(50)]
+    grid = [bytearray(b" " * 80) for _ in range(len(NFO_LINES) + 3)]
     for r, line in enumerate(NFO_LINES):
         grid[r][:len(line)] = line.encode("cp437")
 
@@ -1075,7 +1077,7 @@ def desktop_program(d, binary, ref, work, editors):
     painted: the screen shows each glyph at twice its size, the file is as at 1x."""
     nfo = os.path.join(work, "start here.nfo")
     with open(nfo, "wb") as f:
-        f.write("╔══╗ ▓▒░█\r\n╚══╝\r\n".encode("cp437"))
+        f.write("╔══╗ ▓▒░█\r\n╚══╝\r\n".encode("cp437") + b"\r\n" * 6)  # 8 lines: the picture's rows
     ed = Editor(d, binary, ref, args=[nfo])
     editors.append(ed)
     d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const TextBlock block = DecodeText({data, size});
     const Grid &cells = block.cells;
     if (block.rows > cells.height() || block.lines < block.rows || block.longLines > block.rows
-        || cells.width() < GridCols || cells.width() > MaxCols || cells.height() < GridRows
+        || cells.width() < GridCols || cells.width() > MaxCols || cells.height() < 1
         || cells.height() > MaxRows || block.widths.size() != std::size_t(block.rows))
         std::abort();
     for (int width : block.widths)

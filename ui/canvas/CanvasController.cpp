@@ -18,7 +18,8 @@ CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer 
 
 ToolContext CanvasController::context() const
 {
-    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep()};
+    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep(), 1,
+            m_document.textFormat().has_value()};
 }
 
 ToolContext CanvasController::keyContext() const
@@ -39,12 +40,18 @@ void CanvasController::apply()
         m_document.apply(r.edit, r.kind);
     for (const auto &[cell, code] : r.beyond)
         m_renderer.drawBeyond(cell, code);
-    if (r.endsStepAfter)
-        m_document.endStep();
     for (const nfo::CellBounds &b : r.overlay)
         m_view->showPart(m_renderer.cellRect(b));
     const auto dropped = r.droppedBeyond;
+    const bool addsRow = r.addsRow, endsAfter = r.endsStepAfter;
+    const nfo::StepKind kind = r.kind;
     r.clear();
+    // A new size lays the canvas out again, which hands the tools' results
+    // back here: this one is done with first.
+    if (addsRow)
+        m_document.addRow(kind);
+    if (endsAfter)
+        m_document.endStep();
     if (m_pending != m_select.hasFloating()) {
         m_pending = !m_pending;
         emit pendingChanged(m_pending);
@@ -378,6 +385,32 @@ bool CanvasController::centreLine()
     m_result.wholeStep(nfo::StepKind::Centre);
     apply();
     return true;
+}
+
+std::optional<nfo::LineEdit> CanvasController::editLines(LinesOp op)
+{
+    const nfo::Grid &grid = m_document.Cells();
+    // Where the line or column goes, and the rows a column spans.
+    nfo::Cell at;
+    int first = 0, last = grid.height() - 1;
+    if (textMode() && m_text.caret()) {
+        at = *m_text.caret();
+    } else if (m_tool == ToolKind::Select && !m_select.hasFloating() && m_select.selection()) {
+        const nfo::CellBounds s = *m_select.selection();
+        at = {s.firstRow, s.firstCol};
+        first = s.firstRow;
+        last = s.lastRow;
+    } else {
+        return std::nullopt;
+    }
+    endStroke();
+    switch (op) {
+    case LinesOp::InsertLine: return m_document.insertLine(at.row);
+    case LinesOp::DeleteLine: return m_document.deleteLine(at.row);
+    case LinesOp::InsertColumn: return m_document.insertColumn(at.col, first, last);
+    case LinesOp::DeleteColumn: return m_document.deleteColumn(at.col, first, last);
+    }
+    return std::nullopt;
 }
 
 void CanvasController::selectAll()

@@ -18,6 +18,7 @@ class QKeyEvent;
 namespace nfo {
 class CanvasRenderer;
 class Document;
+enum class LineEdit;
 struct TextBlock;
 } // namespace nfo
 
@@ -85,6 +86,10 @@ public:
     // Centres the caret's row across the picture, or each row of the
     // selection within it, as one step; false when there is neither.
     bool centreLine();
+    enum class LinesOp { InsertLine, DeleteLine, InsertColumn, DeleteColumn };
+    // At the Text tool's caret, over the whole height, or at the selection's
+    // top-left corner, within its rows; nothing when there is neither.
+    std::optional<nfo::LineEdit> editLines(LinesOp op);
     // Selects the whole picture; the Select tool must be active.
     void selectAll();
     bool hasFloating() const { return m_select.hasFloating(); }

@@ -147,11 +147,22 @@ TextTool::Outcome TextTool::key(const ToolContext &c, Key key, ToolResult &r)
         at.col = col;
         break;
     }
-    case Key::Enter:
-        if (at.row == lastRow)
+    case Key::Enter: {
+        if (at.row < lastRow) {
+            at = {at.row + 1, m_returnCol};
+            break;
+        }
+        if (!c.growsDown || lastRow + 1 >= nfo::MaxRows)
             return Outcome::LastRow;
-        at = {at.row + 1, m_returnCol};
-        break;
+        // A text document takes a new row, in the step of the typing this ends.
+        continueRun(c, m_run == StepKind::None ? StepKind::Typing : m_run, r);
+        const bool newStep = r.endsStepBefore;
+        r.addsRow = true;
+        r.endsStepAfter = true;
+        moveCaret({at.row + 1, m_returnCol}, r);
+        r.endsStepBefore = newStep;
+        return Outcome::Done;
+    }
     case Key::Tab: at.col = std::min((at.col / 8 + 1) * 8, lastCol); break;
     case Key::Backtab: at.col = std::max((at.col - 1) / 8 * 8, 0); break;
     case Key::Backspace:

@@ -20,6 +20,7 @@ struct ToolContext {
     int overhang = 1;           // how far beyond the grid a drawn glyph still shows
     nfo::StepKind openStep = nfo::StepKind::None;
     int rowsInView = 1;         // how many rows the view shows: a page
+    bool growsDown = false;     // the picture is a text document's, which takes new rows
 };
 
 // A mouse event in cells: the button pressed or released, and the buttons
@@ -43,6 +44,8 @@ struct ToolResult {
     std::vector<nfo::CellBounds> overlay;
     // A floating block laid down, and how many of its cells lay beyond the grid.
     std::optional<int> droppedBeyond;
+    // A blank row is added below the last, after the edit and in its step.
+    bool addsRow = false;
 
     void clear()
     {
@@ -52,6 +55,7 @@ struct ToolResult {
         beyond.clear();
         overlay.clear();
         droppedBeyond.reset();
+        addsRow = false;
     }
     // The edit is one whole step of `k`.
     void wholeStep(nfo::StepKind k)

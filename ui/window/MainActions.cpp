@@ -166,6 +166,14 @@ const MenuItem EditItems[] = {
      {QKeyCombination(Qt::Key_O), None}, [](WindowCommands &f) { f.Over1Click(); }},
     {&WindowParts::CentreLine1, "CentreLine1", QT_TRANSLATE_NOOP("TForm1", "Centre &line"), QKeySequence::UnknownKey,
      {Qt::ALT | Qt::Key_C, None}, [](WindowCommands &f) { f.CentreLine1Click(); }},
+    {&WindowParts::InsertLine1, "InsertLine1", QT_TRANSLATE_NOOP("TForm1", "&Insert line"), QKeySequence::UnknownKey,
+     {Qt::ALT | Qt::Key_Up, None}, [](WindowCommands &f) { f.InsertLine1Click(); }},
+    {&WindowParts::DeleteLine1, "DeleteLine1", QT_TRANSLATE_NOOP("TForm1", "D&elete line"), QKeySequence::UnknownKey,
+     {Qt::ALT | Qt::Key_Down, None}, [](WindowCommands &f) { f.DeleteLine1Click(); }},
+    {&WindowParts::InsertColumn1, "InsertColumn1", QT_TRANSLATE_NOOP("TForm1", "Insert colu&mn"),
+     QKeySequence::UnknownKey, {Qt::ALT | Qt::Key_Right, None}, [](WindowCommands &f) { f.InsertColumn1Click(); }},
+    {&WindowParts::DeleteColumn1, "DeleteColumn1", QT_TRANSLATE_NOOP("TForm1", "Delete colum&n"),
+     QKeySequence::UnknownKey, {Qt::ALT | Qt::Key_Left, None}, [](WindowCommands &f) { f.DeleteColumn1Click(); }},
     Separator,
     {&WindowParts::FlipH1, "FlipH1", QT_TRANSLATE_NOOP("TForm1", "Flip &horizontally"), QKeySequence::UnknownKey,
      {QKeyCombination(Qt::Key_X), None}, [](WindowCommands &f) { f.FlipH1Click(); }},
@@ -306,6 +314,10 @@ QString StepName(nfo::StepKind kind)
     case nfo::StepKind::Resize: return Tr("new size");
     case nfo::StepKind::Centre: return Tr("centre line");
     case nfo::StepKind::Spaces: return Tr("control codes as spaces");
+    case nfo::StepKind::InsertLine: return Tr("insert line");
+    case nfo::StepKind::DeleteLine: return Tr("delete line");
+    case nfo::StepKind::InsertColumn: return Tr("insert column");
+    case nfo::StepKind::DeleteColumn: return Tr("delete column");
     case nfo::StepKind::None: break;
     }
     return {};

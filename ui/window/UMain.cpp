@@ -439,6 +439,38 @@ void TForm1::CentreLine1Click()
         m_status->showNote(tr("Centre line needs the Text tool's caret or a selection."));
 }
 
+void TForm1::showLineEdit(std::optional<nfo::LineEdit> done, const QString &command)
+{
+    using Result = nfo::LineEdit;
+    if (!done)
+        m_status->showNote(tr("%1 needs the Text tool's caret or a selection.").arg(command));
+    else if (*done == Result::LastRowNotBlank)
+        m_status->showNote(tr("Cannot insert a line: the picture keeps its size, and its last row is not blank."));
+    else if (*done == Result::LastColumnNotBlank)
+        m_status->showNote(
+            tr("Cannot insert a column: the picture keeps its size, and its last column is not blank in these rows."));
+}
+
+void TForm1::InsertLine1Click()
+{
+    showLineEdit(m_canvas->editLines(CanvasController::LinesOp::InsertLine), tr("Insert line"));
+}
+
+void TForm1::DeleteLine1Click()
+{
+    showLineEdit(m_canvas->editLines(CanvasController::LinesOp::DeleteLine), tr("Delete line"));
+}
+
+void TForm1::InsertColumn1Click()
+{
+    showLineEdit(m_canvas->editLines(CanvasController::LinesOp::InsertColumn), tr("Insert column"));
+}
+
+void TForm1::DeleteColumn1Click()
+{
+    showLineEdit(m_canvas->editLines(CanvasController::LinesOp::DeleteColumn), tr("Delete column"));
+}
+
 void TForm1::nudge(int rows, int cols)
 {
     m_canvas->nudge(rows, cols);

@@ -25,6 +25,7 @@ class StatusPanel;
 namespace nfo {
 class CanvasRenderer;
 class Document;
+enum class LineEdit;
 class GlyphAtlas;
 enum class FileFormat : std::uint8_t;
 } // namespace nfo
@@ -57,6 +58,12 @@ public:
     void SelectAll1Click() override;
     void Over1Click() override;
     void CentreLine1Click() override;
+    void InsertLine1Click() override;
+    void DeleteLine1Click() override;
+    void InsertColumn1Click() override;
+    void DeleteColumn1Click() override;
+    // Says why a line or column could not be inserted or deleted.
+    void showLineEdit(std::optional<nfo::LineEdit> done, const QString &command);
     // Moves the floating block or the selection by whole cells.
     void nudge(int rows, int cols) override;
     void N1Click() override;

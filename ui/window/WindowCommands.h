@@ -28,6 +28,10 @@ public:
     virtual void SelectAll1Click() = 0;
     virtual void Over1Click() = 0;
     virtual void CentreLine1Click() = 0;
+    virtual void InsertLine1Click() = 0;
+    virtual void DeleteLine1Click() = 0;
+    virtual void InsertColumn1Click() = 0;
+    virtual void DeleteColumn1Click() = 0;
     virtual void FlipH1Click() = 0;
     virtual void FlipV1Click() = 0;
     virtual void ZoomIn1Click() = 0;

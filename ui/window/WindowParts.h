@@ -79,6 +79,10 @@ struct WindowParts {
     QAction *SelectAll1 = nullptr;
     QAction *Over1 = nullptr;
     QAction *CentreLine1 = nullptr;
+    QAction *InsertLine1 = nullptr;
+    QAction *DeleteLine1 = nullptr;
+    QAction *InsertColumn1 = nullptr;
+    QAction *DeleteColumn1 = nullptr;
     QList<QAction *> NudgeActions;
     QAction *FlipH1 = nullptr;
     QAction *FlipV1 = nullptr;
