@@ -1014,6 +1014,35 @@ void BM_DeflateTallRows(benchmark::State &state)
 }
 BENCHMARK(BM_DeflateTallRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A line inserted at the top of a text document of 1,000 x 9,999 cells,
+// making it 10,000 rows, and deleted again (0); a column the same on 999 x
+// 10,000 (1). Each moves all the cells twice, as its floor does.
+void BM_LinesTall(benchmark::State &state)
+{
+    const bool columns = state.range(0) == 1;
+    Grid start(columns ? MaxCols - 1 : MaxCols, columns ? MaxRows : MaxRows - 1);
+    for (std::size_t i = 0; i < start.size(); ++i)
+        start.data()[i] = std::uint8_t(33 + i % 91);
+    Document doc;
+    doc.openText(start, "tall.nfo", TextFormat{});
+    Grid a = start, b = start;
+    InTurn(state,
+           [&] {
+               std::memmove(b.data() + MaxCols, a.data(), a.size() - MaxCols);
+               std::memmove(a.data(), b.data() + MaxCols, a.size() - MaxCols);
+           },
+           [&] {
+               if (columns) {
+                   doc.insertColumn(0, 0, MaxRows - 1);
+                   doc.deleteColumn(0, 0, MaxRows - 1);
+               } else {
+                   doc.insertLine(0);
+                   doc.deleteLine(0);
+               }
+           });
+}
+BENCHMARK(BM_LinesTall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace nfo {
 
@@ -60,9 +62,23 @@ void Document::countDiffering()
     m_differing = 0;
     if (resized())
         return;
+    // Eight cells a word: each byte that differs leaves its low bit set.
     const std::uint8_t *cells = m_grid.data(), *saved = m_saved.data();
-    for (std::size_t i = 0; i < m_grid.size(); ++i)
-        m_differing += cells[i] != saved[i];
+    const std::size_t n = m_grid.size(), words = n / 8;
+    std::size_t differing = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t a, b;
+        std::memcpy(&a, cells + w * 8, 8);
+        std::memcpy(&b, saved + w * 8, 8);
+        std::uint64_t x = a ^ b;
+        x |= x >> 4;
+        x |= x >> 2;
+        x |= x >> 1;
+        differing += std::size_t((x & 0x0101010101010101u) * 0x0101010101010101u >> 56);
+    }
+    for (std::size_t i = words * 8; i < n; ++i)
+        differing += cells[i] != saved[i];
+    m_differing = int(differing);
 }
 
 void Document::sizeChanged()
