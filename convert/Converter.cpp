@@ -77,8 +77,9 @@ Outcome Convert(const QString &input, const QString &output, const ConvertOption
     if (opened.details.macBinary)
         outcome.warnings << Tr("it began with a MacBinary header; that was skipped, and only the text was read.");
     outcome.warnings << TextOpenChanges(opened.details, false);
-    if (const QString end = TextEndNote(opened.details, false); !end.isEmpty())
-        outcome.warnings << end;
+    for (const QString &more : {TextEndNote(opened.details, false), TextAnsiNote(opened.details, false)})
+        if (!more.isEmpty())
+            outcome.warnings << more;
     const Grid &grid = opened.cells;
     const FileFormat format = FormatOf(options.type);
     std::optional<FileError> error;

@@ -215,6 +215,48 @@ private slots:
         QCOMPARE(ReadAll(path), want);
     }
 
+    // Lines inserted or deleted move the others, which are still the file's
+    // own: only the new line is written, and a deleted one is gone, the rest
+    // byte for byte with their tabs, trailing blanks and own line ends.
+    void linesInsertedAndDeletedKeepTheRest_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("inserted at the top") << true << 0 << QByteArray("\r\ntop\r\n\tTAB\r\n  trail  \n mid\r\r\nlast");
+        QTest::newRow("inserted in the middle") << true << 2 << QByteArray("top\r\n\tTAB\r\n\r\n  trail  \n mid\r\r\nlast");
+        QTest::newRow("inserted before the last") << true << 4 << QByteArray("top\r\n\tTAB\r\n  trail  \n mid\r\r\n\r\nlast");
+        QTest::newRow("the first deleted") << false << 0 << QByteArray("\tTAB\r\n  trail  \n mid\r\r\nlast");
+        QTest::newRow("one in the middle deleted") << false << 2 << QByteArray("top\r\n\tTAB\r\n mid\r\r\nlast");
+        QTest::newRow("the last deleted") << false << 4 << QByteArray("top\r\n\tTAB\r\n  trail  \n mid\r\r\n");
+    }
+    void linesInsertedAndDeletedKeepTheRest()
+    {
+        QFETCH(bool, insert);
+        QFETCH(int, row);
+        QFETCH(QByteArray, saved);
+        const QString path = write("moved.nfo", "top\r\n\tTAB\r\n  trail  \n mid\r\r\nlast");
+        Document doc;
+        QVERIFY(!Load(doc, path));
+        QCOMPARE(int(insert ? doc.insertLine(row) : doc.deleteLine(row)), int(LineEdit::Done));
+        QVERIFY(!LineLossText(doc.Cells(), doc.textFormat()));
+        QVERIFY(!Save(doc, path));
+        QCOMPARE(ReadAll(path), saved);
+    }
+
+    // A line with ANSI codes keeps them while it is untouched.
+    void ansiLinesKeptUnlessChanged()
+    {
+        const QString path = write("ansi.nfo", "a\x1B[5Cb\x1B[0m\r\nplain\r\n");
+        Document doc;
+        QVERIFY(!Load(doc, path));
+        QCOMPARE(int(doc.Cells().at({0, 6})), int('b'));
+        doc.set({1, 4}, 'N', StepKind::Paint);
+        doc.endStep();
+        QVERIFY(!Save(doc, path));
+        QCOMPARE(ReadAll(path), QByteArray("a\x1B[5Cb\x1B[0m\r\nplaiN\r\n"));
+    }
+
     // What a changed line would lose is named; an untouched line loses nothing.
     void lossesOfChangedLines_data()
     {
@@ -223,8 +265,10 @@ private slots:
         QTest::newRow("wide") << QByteArray(1001, 'w') + "\nx\n" << "Line 1 is longer than 1000 columns";
         QTest::newRow("unmapped") << QStringLiteral("mi\u0142y \u2500\nx\n").toUtf8()
                                   << "Line 1 has characters that code page 437 lacks";
-        QTest::newRow("controls in UTF-8") << QByteArray("\xE2\x94\x80\x1B[0m\nx\n") << "Line 1 has control characters";
-        QTest::newRow("code page 437 bytes are themselves") << QByteArray("\xCD\x1B[0m\nx\n") << QString();
+        QTest::newRow("controls in UTF-8") << QByteArray("\xE2\x94\x80\x07\x1B\nx\n") << "Line 1 has control characters";
+        QTest::newRow("code page 437 bytes are themselves") << QByteArray("\xCD\x07\x1B\nx\n") << QString();
+        QTest::newRow("ANSI codes") << QByteArray("\xCD\x1B[1;33m\xCD\x1B[0m\nx\n")
+                                    << "Line 1 held ANSI escape codes (colours, cursor moves)";
     }
     void lossesOfChangedLines()
     {

@@ -241,18 +241,22 @@ private slots:
     void openingSaysTheEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("encoding");
-        QTest::newRow("code page 437") << QByteArray("\xC9\xCD\xBB\r\n") << "code page 437";
-        QTest::newRow("UTF-8") << QByteArray("\xE2\x95\x94\xE2\x95\x90\r\n") << "UTF-8";
-        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8) << "UTF-16 LE";
+        QTest::addColumn<QString>("said");
+        QTest::newRow("code page 437") << QByteArray("\xC9\xCD\xBB\r\n") << "as code page 437 text.";
+        QTest::newRow("UTF-8") << QByteArray("\xE2\x95\x94\xE2\x95\x90\r\n") << "as UTF-8 text.";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8) << "as UTF-16 LE text.";
+        QTest::newRow("ANSI codes") << QByteArray("\x1B[1;33m\xC9\x1B[10C\xBB\x1B[0m\r\n")
+                                    << "as code page 437 text. It held 3 ANSI escape codes: its cursor moves were laid "
+                                       "out, and 2 (colours, modes, moves up) were dropped; a save keeps them unless "
+                                       "their line is changed.";
     }
     void openingSaysTheEncoding()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, encoding);
+        QFETCH(QString, said);
         QVERIFY(WriteAll(path("art.nfo"), bytes));
         QVERIFY(form->openFiles({path("art.nfo")}));
-        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip(), QString("Opened \"art.nfo\" as %1 text.").arg(encoding));
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip(), "Opened \"art.nfo\" " + said);
     }
 
     // A menu opened with the mouse and closed with Escape gives the keyboard back to the caret.

@@ -300,6 +300,83 @@ private slots:
         QCOMPARE(int(b.widths.size()), b.rows);
     }
 
+    // ANSI escape codes: cursor moves laid out, everything else dropped and
+    // counted; an ESC that begins no sequence is code 27, as ever.
+    void ansiCodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("forward: blanks") << QByteArray("a\x1B[32Cb") << QStringList{"a" + QString(32, ' ') + "b"} << 1 << 0;
+        QTest::newRow("forward by one, no number") << QByteArray("a\x1B[Cb") << QStringList{"a b"} << 1 << 0;
+        QTest::newRow("colours dropped") << QByteArray("ab\x1B[1;33mcd\x1B[0m") << QStringList{"abcd"} << 2 << 2;
+        QTest::newRow("back, and written over") << QByteArray("abcdef\x1B[3Dxy") << QStringList{"abcxyf"} << 1 << 0;
+        QTest::newRow("back past the start") << QByteArray("ab\x1B[9Dz") << QStringList{"zb"} << 1 << 0;
+        QTest::newRow("saved and restored") << QByteArray("a\x1B[sbbbb\x1B[uX") << QStringList{"aXbbb"} << 2 << 0;
+        QTest::newRow("restored on another line: dropped") << QByteArray("a\x1B[s\nbc\x1B[uX") << QStringList{"a", "bcX"} << 2 << 1;
+        QTest::newRow("down, in the same column") << QByteArray("ab\x1B[2Bc\r\nd") << QStringList{"ab", "", "  c", "d"} << 1 << 0;
+        QTest::newRow("modes, clear and up: dropped") << QByteArray("\x1B[?7h\x1B[2J\x1B[Atext") << QStringList{"text"} << 3 << 3;
+        QTest::newRow("tab after a move") << QByteArray("\x1B[3C\tx") << QStringList{"        x"} << 1 << 0;
+        QTest::newRow("no sequence: the glyph") << QByteArray("\x1B[\xB0 \x1Bq") << QStringList{"\u2190[\u2591 \u2190q"}
+                                                << 0 << 0;
+    }
+    void ansiCodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        QFETCH(int, codes);
+        QFETCH(int, dropped);
+        const TextBlock b = DecodeText(Bytes(bytes));
+        QStringList shown;
+        for (const Grid::ConstRow row : b.cells) {
+            QString text;
+            for (std::uint8_t code : row)
+                text += QChar(Cp437ToUnicode(code));
+            while (text.endsWith(' '))
+                text.chop(1);
+            shown << text;
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(b.ansiCodes, codes);
+        QCOMPARE(b.ansiDropped, dropped);
+    }
+
+    // A real NFO with its runs of blanks packed as ESC[nC, and colour codes
+    // between its lines, shows as the NFO itself.
+    void packedBlanksOfARealNfo()
+    {
+        QFile f(QStringLiteral(NFOPAINT_NFO_DIR "/backlash.nfo"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray original = f.readAll();
+        QByteArray packed;
+        int runs = 0;
+        for (const QByteArray &line : original.split('\n')) {
+            QByteArray out;
+            for (qsizetype i = 0; i < line.size();) {
+                qsizetype j = i;
+                while (j < line.size() && line[j] == ' ')
+                    ++j;
+                if (j - i >= 4 && j < line.size()) {
+                    out += "\x1B[" + QByteArray::number(j - i) + "C";
+                    ++runs;
+                } else {
+                    out += line.mid(i, j - i);
+                }
+                if (j < line.size())
+                    out += line[j];
+                i = j + 1;
+            }
+            packed += out + "\x1B[0m\n";
+        }
+        packed.chop(QByteArray("\x1B[0m\n").size());
+        QVERIFY(runs > 100);
+        const TextBlock want = DecodeText(Bytes(original)), got = DecodeText(Bytes(packed));
+        QVERIFY(got.cells == want.cells);
+        QCOMPARE(got.ansiCodes - got.ansiDropped, runs);
+        QCOMPARE(got.ansiDropped, int(original.count('\n')));
+    }
+
     // Real files: what each shows opens whole, at its own size (its lines, and
     // at least 80 columns), with its line end.
     void realNfos_data()

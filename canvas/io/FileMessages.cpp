@@ -105,6 +105,21 @@ QStringList TextOpenChanges(const nfo::TextBlock &block, bool kept)
     return said;
 }
 
+QString TextAnsiNote(const nfo::TextBlock &block, bool kept)
+{
+    if (block.ansiCodes == 0)
+        return {};
+    const QString codes = block.ansiCodes == 1 ? Tr("1 ANSI escape code") : Tr("%1 ANSI escape codes").arg(block.ansiCodes);
+    const QString dropped = block.ansiDropped == 0 ? Tr("none was dropped")
+                            : block.ansiDropped == 1
+                                ? Tr("1 (a colour, a mode or a move up) was dropped")
+                                : Tr("%1 (colours, modes, moves up) were dropped").arg(block.ansiDropped);
+    return (kept ? Tr("It held %1: its cursor moves were laid out, and %2; a save keeps them unless their line is "
+                      "changed.")
+                 : Tr("it held %1: its cursor moves were laid out, and %2."))
+        .arg(codes, dropped);
+}
+
 QString TextEndNote(const nfo::TextBlock &block, bool kept)
 {
     if (block.bytesAfterEnd == 0)

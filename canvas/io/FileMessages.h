@@ -25,3 +25,5 @@ QString InvalidNameReason();
 QStringList TextOpenChanges(const nfo::TextBlock &block, bool kept);
 // That the text ended at a 0x1A with bytes after it, or nothing.
 QString TextEndNote(const nfo::TextBlock &block, bool kept);
+// What became of the text's ANSI escape codes; empty when it had none.
+QString TextAnsiNote(const nfo::TextBlock &block, bool kept);

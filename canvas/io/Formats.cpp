@@ -147,6 +147,10 @@ std::optional<QString> LineLossText(const Grid &grid, const std::optional<TextFo
             .arg(MaxCols);
     if (loss.lost & LostCharacters)
         return Tr("Line %1 has characters that code page 437 lacks, and they would be written as \"?\".").arg(line);
+    if (loss.lost & LostAnsi)
+        return Tr("Line %1 held ANSI escape codes (colours, cursor moves), and the line would be written as the plain "
+                  "text it shows.")
+            .arg(line);
     return Tr("Line %1 has control characters, and they would be written as the glyphs they show.").arg(line);
 }
 

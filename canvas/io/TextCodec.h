@@ -29,6 +29,8 @@ struct TextBlock {
     int charsCut = 0;            // their characters past it, blanks not counted
     int charsBelow = 0;          // characters of the lines below the last row, blanks not counted
     int unmapped = 0;            // characters code page 437 lacks, laid out as '?'
+    int ansiCodes = 0;           // ANSI escape sequences: cursor moves laid out, the rest dropped
+    int ansiDropped = 0;         // those dropped: colours, modes, moves up and the like
     bool macBinary = false;      // a MacBinary header was skipped, and only the data read
     // Where a 0x1A ended the text with bytes after it that are not a SAUCE
     // block: the line it is on, and how many bytes follow it; -1 when none.
@@ -43,6 +45,7 @@ enum LineLoss : std::uint8_t {
     LostColumns = 1,    // characters past the last column
     LostCharacters = 2, // characters code page 437 lacks, shown as '?'
     LostControls = 4,   // control characters of UTF-8 or UTF-16 text, shown as their glyphs
+    LostAnsi = 8,       // ANSI escape sequences, laid out or dropped
 };
 
 // A text file as it was opened: its bytes, where each of its lines lies in
@@ -113,9 +116,16 @@ inline std::string EncodeText(const Grid &grid, TextEncoding encoding, std::stri
 // record's file size updated.
 std::string EncodeTextFile(const Grid &grid, const TextFormat &format);
 
-// The rows that a save in `format` writes anew: every row, or with a source
-// those whose cells are not what their line gave, and the rows it did not have.
-std::vector<bool> RowsWrittenAnew(const Grid &grid, const TextFormat &format);
+// Which of the file's lines each row is, for a save in `format`: a row that
+// holds what a line gave when the file was opened is that line, found again
+// in order after lines were inserted or deleted above it, and is written as
+// its own bytes; any other row is written anew from its cells, and `line`
+// says which line it took the place of (-1 for a row that is new).
+struct RowLines {
+    std::vector<int> line;
+    std::vector<bool> anew;
+};
+RowLines MatchRows(const Grid &grid, const TextFormat &format);
 // The first row written anew whose line held what its cells do not show, and what.
 struct LineLossAt {
     int row = -1;

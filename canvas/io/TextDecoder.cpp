@@ -273,6 +273,45 @@ struct LineSink {
     std::size_t below = 0, stop = 0;
 };
 
+// An ANSI control sequence, after its ESC: "[", parameters, and a final
+// byte. Only the first parameter is kept; -1 when it was left out.
+struct ControlSequence {
+    char32_t final = 0;
+    int first = -1;
+    bool privateMode = false; // "?" and the like: a terminal's modes
+};
+
+template<TextEncoding E>
+bool ReadControlSequence(Reader<E> &reader, ControlSequence &seq)
+{
+    Reader<E> look = reader;
+    if (look.next() != '[')
+        return false;
+    int value = -1, params = 0;
+    // A sequence is short; a long run of digits is text, not a code.
+    for (int i = 0; i < 32; ++i) {
+        const char32_t c = look.next();
+        if (c >= '0' && c <= '9') {
+            value = std::min(std::max(value, 0) * 10 + int(c - '0'), 1 << 20);
+        } else if (c == ';' || c == ':') {
+            if (params++ == 0)
+                seq.first = value;
+            value = -1;
+        } else if (c >= 0x3C && c <= 0x3F) {
+            seq.privateMode = true;
+        } else if (c >= 0x40 && c <= 0x7E) {
+            if (params == 0)
+                seq.first = value;
+            seq.final = c;
+            reader = look;
+            return true;
+        } else if (c < 0x20 || c > 0x2F) {
+            return false;
+        }
+    }
+    return false;
+}
+
 template<TextEncoding E, bool Trying = false>
 bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &out, Rows &laid,
             bool *multiByte = nullptr, LineSink *sink = nullptr)
@@ -287,12 +326,16 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
     int crLines = 0, lfLines = 0;
     if (sink)
         sink->below = sink->stop = sink->base + body.size();
+    // Where ESC[s saved the cursor.
+    Cell saved{-1, 0};
+    // The codes laid in this row so far; a cursor moved back writes over them.
+    auto laidInRow = [&laid] { return int(laid.codes.size() - laid.starts.back()); };
     auto endLine = [&](std::size_t contentEnd, std::size_t next) {
         ++out.lines;
         if (row < rows) {
             out.rows = row + 1;
             out.longLines += cutThisLine;
-            out.widths.push_back(col);
+            out.widths.push_back(std::max(col, laidInRow()));
             laid.widest = std::max(laid.widest, inked);
             laid.starts.push_back(laid.codes.size());
             if (sink)
@@ -333,15 +376,42 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
                     endLine(i == 0 ? before : lineStart, before + std::size_t(i + 1) * unit);
             continue;
         }
+        ControlSequence seq;
+        if (c == 0x1B && ReadControlSequence(reader, seq)) {
+            // Cursor moves are laid out; colours, modes and the rest are dropped.
+            lineHasText = true;
+            ++out.ansiCodes;
+            if (row < rows)
+                lost |= LostAnsi;
+            const int n = std::clamp(seq.first, 1, 1 << 20);
+            if (seq.privateMode) {
+                ++out.ansiDropped;
+            } else if (seq.final == 'C') {
+                col = std::min(col + n, 1 << 20);
+            } else if (seq.final == 'D') {
+                col = std::max(col - n, 0);
+            } else if (seq.final == 's') {
+                saved = {row, col};
+            } else if (seq.final == 'u' && saved.row == row) {
+                col = saved.col;
+            } else if (seq.final == 'B') {
+                // Down, in the same column: the rows between are blank lines.
+                const int keep = col;
+                for (int i = 0; i < std::min(n, MaxRows + 1); ++i) {
+                    endLine(i == 0 ? before : reader.pos(), reader.pos());
+                    lineHasText = true;
+                }
+                col = keep;
+            } else {
+                ++out.ansiDropped;
+            }
+            continue;
+        }
         if (unicode && c != '\t' && (c < 0x20 || c == 0x7F) && row < rows)
             lost |= LostControls;
         lineHasText = true;
         if (c == '\t') {
-            const int to = (col / 8 + 1) * 8;
-            if (row < rows)
-                for (; col < std::min(to, cols); ++col)
-                    laid.codes.push_back(BlankChar);
-            col = std::max(col, to);
+            col = (col / 8 + 1) * 8;
             continue;
         }
         std::uint8_t code;
@@ -367,10 +437,19 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
             ++col;
             continue;
         }
-        laid.codes.push_back(code);
+        // The blanks a tab or a cursor move passed over go in first.
+        const int laidHere = laidInRow();
+        if (col == laidHere) {
+            laid.codes.push_back(code);
+        } else if (col < laidHere) {
+            laid.codes[laid.starts.back() + std::size_t(col)] = code;
+        } else {
+            laid.codes.resize(laid.starts.back() + std::size_t(col), BlankChar);
+            laid.codes.push_back(code);
+        }
         ++col;
         if (!blank)
-            inked = col;
+            inked = std::max(inked, col);
     }
     if (lineHasText)
         endLine(reader.pos(), reader.pos());

@@ -4,6 +4,8 @@
 #include "TextFileParts.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace nfo {
 
@@ -11,21 +13,14 @@ using detail::PutFileSize;
 
 namespace {
 
-bool AllBlank(Grid::ConstRow cells)
+// A row's cells up to its last one that is not a blank: cells past either
+// picture's width count as blanks.
+std::string_view Inked(Grid::ConstRow row)
 {
-    return std::all_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c == BlankChar; });
-}
-
-// Whether a row still holds what its line gave when the file was opened;
-// cells past either picture's width count as blanks.
-bool RowAsOpened(const Grid &grid, const Grid &opened, int row)
-{
-    if (row >= opened.height())
-        return false;
-    const Grid::ConstRow now = grid[std::size_t(row)], then = opened[std::size_t(row)];
-    const std::size_t common = std::min(now.size(), then.size());
-    return std::equal(now.begin(), now.begin() + std::ptrdiff_t(common), then.begin())
-           && AllBlank(now.subspan(common)) && AllBlank(then.subspan(common));
+    std::size_t n = row.size();
+    while (n > 0 && row[n - 1] == BlankChar)
+        --n;
+    return {reinterpret_cast<const char *>(row.data()), n};
 }
 
 // ASCII, such as a line end, in the encoding.
@@ -39,13 +34,13 @@ std::string InEncoding(std::string_view ascii, TextEncoding encoding)
     return out;
 }
 
-// The rows a save writes: the file's lines that the picture still has, and
-// down to its last row with text.
-int RowsToWrite(const Grid &grid, const TextFormat &format, const TextSource &source)
+// The rows a save writes: down to the last that was one of the file's lines
+// or has text.
+int RowsToWrite(const Grid &grid, const TextFormat &format, const RowLines &match)
 {
     int last = grid.height() - 1;
     const bool unicode = format.encoding != TextEncoding::Cp437;
-    while (last >= 0) {
+    while (last >= 0 && match.line[std::size_t(last)] < 0) {
         const Grid::ConstRow row = grid[std::size_t(last)];
         if (std::any_of(row.begin(), row.end(), [unicode](std::uint8_t c) {
                 return c != BlankChar && (unicode ? c != 0 : !UnsafeInText(c));
@@ -53,7 +48,7 @@ int RowsToWrite(const Grid &grid, const TextFormat &format, const TextSource &so
             break;
         --last;
     }
-    return std::max(last + 1, std::min(grid.height(), int(source.lines.size())));
+    return last + 1;
 }
 
 } // namespace
@@ -64,10 +59,10 @@ std::string detail::EncodeFromSource(const Grid &grid, const TextFormat &format)
 {
     const TextSource &source = *format.source;
     const std::string &in = source.bytes;
-    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
-    const int rows = RowsToWrite(grid, format, source);
+    const RowLines match = MatchRows(grid, format);
+    const int rows = RowsToWrite(grid, format, match);
     const auto &lines = source.lines;
-    if (rows == int(lines.size()) && std::none_of(anew.begin(), anew.begin() + rows, [](bool b) { return b; }))
+    if (rows == int(lines.size()) && std::none_of(match.anew.begin(), match.anew.begin() + rows, [](bool b) { return b; }))
         return in;
     const std::string lineEnd = InEncoding(format.lineEnd, format.encoding);
     // The file's last line, when nothing follows it, ends as the last line written ends.
@@ -79,8 +74,8 @@ std::string detail::EncodeFromSource(const Grid &grid, const TextFormat &format)
         if (pendingEnd)
             data += lineEnd;
         pendingEnd = false;
-        if (!anew[std::size_t(r)]) {
-            const TextSource::Line &line = lines[std::size_t(r)];
+        if (!match.anew[std::size_t(r)]) {
+            const TextSource::Line &line = lines[std::size_t(match.line[std::size_t(r)])];
             data.append(in, line.start, line.next - line.start);
             pendingEnd = line.next == line.end;
             continue;
@@ -123,27 +118,65 @@ std::string detail::EncodeFromSource(const Grid &grid, const TextFormat &format)
     return out;
 }
 
-std::vector<bool> RowsWrittenAnew(const Grid &grid, const TextFormat &format)
+RowLines MatchRows(const Grid &grid, const TextFormat &format)
 {
-    std::vector<bool> anew(std::size_t(grid.height()), true);
+    const int rows = grid.height();
+    RowLines match{std::vector<int>(std::size_t(rows), -1), std::vector<bool>(std::size_t(rows), true)};
     if (!format.source)
-        return anew;
+        return match;
     const TextSource &source = *format.source;
-    const int lines = std::min(grid.height(), int(source.lines.size()));
-    for (int r = 0; r < lines; ++r)
-        anew[std::size_t(r)] = !RowAsOpened(grid, source.cells, r);
-    return anew;
+    const int lines = std::min(source.cells.height(), int(source.lines.size()));
+    std::vector<std::string_view> now(static_cast<std::size_t>(rows)), then(static_cast<std::size_t>(lines));
+    std::vector<std::size_t> nowHash(now.size()), thenHash(then.size());
+    const std::hash<std::string_view> hash;
+    for (int r = 0; r < rows; ++r)
+        nowHash[std::size_t(r)] = hash(now[std::size_t(r)] = Inked(grid[std::size_t(r)]));
+    for (int l = 0; l < lines; ++l)
+        thenHash[std::size_t(l)] = hash(then[std::size_t(l)] = Inked(source.cells[std::size_t(l)]));
+    auto same = [&](int r, int l) {
+        return r < rows && l < lines && nowHash[std::size_t(r)] == thenHash[std::size_t(l)]
+               && now[std::size_t(r)] == then[std::size_t(l)];
+    };
+    // Rows that hold text find their line again after lines inserted or
+    // deleted, this far away; blank rows are too alike to tell.
+    constexpr int Reach = 1024;
+    int r = 0, l = 0;
+    while (r < rows) {
+        if (same(r, l)) {
+            match.line[std::size_t(r)] = l++;
+            match.anew[std::size_t(r)] = false;
+            ++r;
+            continue;
+        }
+        // A row changed in place, when the rows after it are still in step.
+        bool moved = false;
+        if (l < lines && !same(r + 1, l + 1))
+            for (int k = 1; k <= Reach && !moved; ++k) {
+                if (!now[std::size_t(r)].empty() && same(r, l + k)) {
+                    l += k; // lines deleted
+                    moved = true;
+                } else if (r + k < rows && !then[std::size_t(l)].empty() && same(r + k, l)) {
+                    r += k; // rows inserted, written anew
+                    moved = true;
+                }
+            }
+        if (moved)
+            continue;
+        match.line[std::size_t(r)] = l < lines ? l++ : -1;
+        ++r;
+    }
+    return match;
 }
 
 LineLossAt FirstLineLoss(const Grid &grid, const TextFormat &format)
 {
     if (!format.source)
         return {};
-    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
+    const RowLines match = MatchRows(grid, format);
     const auto &lines = format.source->lines;
-    for (std::size_t r = 0; r < lines.size() && r < anew.size(); ++r)
-        if (anew[r] && lines[r].lost)
-            return {int(r), lines[r].lost};
+    for (std::size_t r = 0; r < match.line.size(); ++r)
+        if (const int line = match.line[r]; match.anew[r] && line >= 0 && lines[std::size_t(line)].lost)
+            return {int(r), lines[std::size_t(line)].lost};
     return {};
 }
 
@@ -154,7 +187,7 @@ void ForEachUnsafeCell(const Grid &grid, const TextFormat &format, Each each)
 {
     if (format.encoding != TextEncoding::Cp437)
         return;
-    const std::vector<bool> anew = RowsWrittenAnew(grid, format);
+    const std::vector<bool> anew = MatchRows(grid, format).anew;
     for (int r = 0; r < grid.height(); ++r) {
         if (!anew[std::size_t(r)])
             continue;

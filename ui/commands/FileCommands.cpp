@@ -293,8 +293,9 @@ bool FileCommands::open(const QString &path, bool asText)
                        ? Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")
                              .arg(name, encoding)
                        : Tr("Opened \"%1\" as %2 text.").arg(name, encoding);
-    if (const QString end = TextEndNote(opened.details, true); !end.isEmpty())
-        said += QLatin1Char(' ') + end;
+    for (const QString &more : {TextEndNote(opened.details, true), TextAnsiNote(opened.details, true)})
+        if (!more.isEmpty())
+            said += QLatin1Char(' ') + more;
     emit note(said);
     if (const QStringList changes = TextOpenChanges(opened.details, true); !changes.isEmpty())
         Application::PlainBox(QMessageBox::Information,
