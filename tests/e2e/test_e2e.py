@@ -188,6 +188,34 @@ class Editor:
                     return False
         return True
 
+    def locate_by_corner(self, code, col=0):
+        """The canvas origin, from the glyph a file put in the top row's cell `col`."""
+        w, h, _ = self.ref[code]
+        near_x, near_y = self.rule_x0 + 3 + col * w, self.rule_y + 4
+
+        def find():
+            img = self.d.shot()
+            for oy in range(h):
+                for ox in range(w):
+                    if self._matches(img, near_x + ox, near_y + oy, code):
+                        return near_x + ox - col * w, near_y + oy
+            return None
+        self.origin = wait_for(find, f"glyph {code} in the top row's cell {col}")
+
+    def row_at(self, img, text, col=0):
+        """The screen y where the cells from column `col` on show `text`, or None."""
+        codes = text.encode("cp437")
+        for y in range(self.rule_y + 2, self.rule_y + 520):
+            if all(self.shows_at(img, self.origin[0] + (col + i) * 10, y, c) for i, c in enumerate(codes)):
+                return y
+        return None
+
+    def shows_at(self, img, x0, y0, code, zoom=1):
+        """The glyph drawn with its top-left pixel at x0, y0, each pixel zoom x zoom."""
+        w, h, bits = self.ref[code]
+        return all(img.pixel(x0 + x, y0 + y) == (BLACK if bits[(y // zoom) * w + x // zoom] == "1" else WHITE)
+                   for y in range(h * zoom) for x in range(w * zoom))
+
     def cell_shows(self, img, col, row, code, margin=0):
         """The glyph in the cell; with a margin, inside an outline drawn on the cell's edge."""
         return self._matches(img, self.origin[0] + col * 10, self.origin[1] + row * 18, code, margin)
@@ -982,6 +1010,84 @@ def view_moves(d, binary, ref, work, editors):
     d.xdo("mousemove", vbar_x, y0 + 20, "mousedown", "1", "mousemove", vbar_x, y0 + 120, "mousemove", vbar_x, y0 + 200)
     wait_for(lambda: rows(d.shot(), 0, 3) != rows(top, 0, 3), "the view moved while the thumb is held")
     d.xdo("mouseup", "1")
+    # The Text tool's keys: Ctrl+Home shows the first row at the top, Ctrl+End brings the last into view.
+    ed.key("t")
+    d.xdo("mousemove", x0 + 100, y0 + 100, "click", "1")
+    ed.key("ctrl+Home", focus=False)
+    ed.locate_by_corner(ord("0"), col=1)  # the caret stands on the first
+    wait_for(lambda: ed.row_at(d.shot(), "0000", col=1) == ed.origin[1], "Ctrl+Home: row 0 at the top")
+    ed.key("ctrl+End", focus=False)
+    wait_for(lambda: ed.row_at(d.shot(), "09999") is not None, "Ctrl+End: the last row in view")
+    # Another file opened starts at its top-left, not where the last one was.
+    other = os.path.join(work, "other.nfo")
+    with open(other, "wb") as f:
+        f.write(b"".join(f"X{i:04d}\r\n".encode() for i in range(3000)))
+    before = open_by_shortcut(ed, "ctrl+o", "load of another tall file")
+    type_path(d, other)
+    wait_for(lambda: mapped_ids(d) <= before, "the load dialog to close")
+    wait_for(lambda: ed.row_at(d.shot(), "0000", col=1) == ed.origin[1], "the opened file shown from its first row")
+    # Ctrl+wheel over the picture's top-left pixel zooms about it: row 0 at twice its size, where it was.
+    d.xdo("mousemove", *ed.origin, "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+    wait_for(lambda: ed.shows_at(d.shot(), ed.origin[0] + 20, ed.origin[1], ord("0"), 2), "Ctrl+wheel: zoomed to 2x")
+    ed.close()
+
+
+def working_through_an_nfo(d, binary, ref, work, editors):
+    """A real NFO: Alt+Up at a row in its middle moves every row below it down
+    by one, and Ctrl+Z puts them back. A word centred inside its frame by
+    Alt+C; the FILE_ID.DIZ guide over the canvas, never in the export."""
+    path = os.path.join(work, "lines.nfo")
+    shutil.copy(os.path.join(FIXTURES, "backlash.nfo"), path)
+    ed = Editor(d, binary, ref, args=[path])
+    editors.append(ed)
+    x0, y0 = ed.rule_x0 + 3, ed.rule_y + 4
+
+    def rows(img, first, count):
+        return [bytes(img.crop(x0, y0 + 18 * r, 640, 18).data) for r in range(first, first + count)]
+
+    def settled():
+        a, b = d.shot(), d.shot()
+        return rows(a, 0, 24) == rows(b, 0, 24) and b
+    ed.key("t")
+    d.xdo("mousemove", x0 + 5 * 10 + 5, y0 + 10 * 18 + 9, "click", "1")
+    before = wait_for(settled, "the NFO drawn, the caret at row 10")
+    check(len(set(rows(before, 10, 12))) > 6, "rows 10 to 21 of the NFO differ from each other")
+    ed.key("alt+Up", focus=False)
+    # Row 10 holds the caret, which stays on the new blank row, and its outline
+    # reaches into the row below: the rows after those two are compared.
+    wait_for(lambda: rows(d.shot(), 13, 10) == rows(before, 12, 10), "Alt+Up: every row below moved down by one")
+    ed.key("ctrl+z", focus=False)
+    wait_for(lambda: rows(d.shot(), 0, 24) == rows(before, 0, 24), "Ctrl+Z: the rows back where they were")
+    ed.close()
+
+    inner = 20
+    framed = os.path.join(work, "framed.nfo")
+    lines = ["╔" + "═" * inner + "╗", "║ WORD" + " " * (inner - 5) + "║", "╚" + "═" * inner + "╝"]
+    with open(framed, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("cp437"))
+    ed = Editor(d, binary, ref, args=[framed])
+    editors.append(ed)
+    ed.locate_by_corner(0xC9)
+    ed.key("t")
+    d.xdo("mousemove", *ed.at(3 * 10 + 5, 18 + 9), "click", "1")
+    ed.key("alt+c", focus=False)
+    centred = ("║" + " " * 8 + "WORD" + " " * 8 + "║").encode("cp437")
+    wait_for(lambda: all(ed.cell_shows(img, c, 1, code) for img in [d.shot()] for c, code in enumerate(centred)
+                         if c != 3), "Alt+C: the word centred inside the frame")
+    ed.key("Escape", focus=False)
+    # The FILE_ID.DIZ box: its right edge after column 45, over the blank cells there.
+    ed.key("alt+v")
+    ed.key("d", focus=False)
+    edge = ed.origin[0] + 45 * 10
+
+    def guide_shown(img):
+        return any(img.pixel(x, y) != WHITE for x in (edge - 1, edge) for y in range(ed.origin[1], ed.origin[1] + 54))
+    wait_for(lambda: guide_shown(d.shot()), "the FILE_ID.DIZ guide over the canvas")
+    png = save_through_dialog(ed, "ctrl+e", os.path.join(work, "framed.png"), "export with the guides on")
+    width, height, pixels = read_png(png)
+    check((width, height) == (800, 3 * 18), f"the PNG of the 3-line NFO: {width} x {height}")
+    check(all(pixels[y][x] == WHITE for y in range(height) for x in range(440, 460)),
+          "no guide in the exported picture")
     ed.close()
 
 
@@ -1334,6 +1440,8 @@ def run(binary, glyphref, font, slow_so):
         step("the view moves")
         view_moves(d, binary, ref, work, editors)
 
+        step("working through an NFO")
+        working_through_an_nfo(d, binary, ref, work, editors)
         step("lossless saves")
         lossless_saves(d, binary, ref, work, editors)
 
