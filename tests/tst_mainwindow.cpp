@@ -2,6 +2,7 @@
 #include "PaintSpy.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,6 +110,11 @@ private slots:
         QCOMPARE(inkOf("Pen1"), QColor(230, 230, 230));
         QCOMPARE(Part<QAction>(*form, "Join1")->icon().pixmap(QSize(20, 20)).toImage().pixelColor(10, 5),
                  QColor(230, 230, 230));
+        // The README's picture of it, when asked for.
+        if (const QString shots = qEnvironmentVariable("NFOPAINT_SCREENSHOTS"); !shots.isEmpty()) {
+            QVERIFY(form->openFile(QStringLiteral(NFOPAINT_NFO_DIR "/backlash.nfo")));
+            QVERIFY(form->grab().save(QDir(shots).filePath("dark-palette.png")));
+        }
     }
 
     // Help > Keyboard shortcuts lists every action that has keys, with them,
