@@ -187,7 +187,8 @@ void Document::addShape(ShapeChange change)
 
 void Document::commitShaped(StepKind kind, bool wasModified)
 {
-    if (m_recording)
+    const bool recorded = m_recording && !m_shaping.empty();
+    if (recorded)
         m_history.push(m_shaping, kind, true);
     m_shaping.clear();
     m_shaping.shrink_to_fit();
@@ -198,6 +199,8 @@ void Document::commitShaped(StepKind kind, bool wasModified)
     if (wasModified != isModified())
         emit modifiedChanged(!wasModified);
     emit historyChanged();
+    if (recorded)
+        emit stepRecorded();
 }
 
 bool Document::rowBlank(int row) const
@@ -405,11 +408,14 @@ void Document::endStep()
     m_open.erase(m_open.begin() + std::ptrdiff_t(kept), m_open.end());
     const StepKind kind = m_stepKind;
     m_stepKind = StepKind::None;
-    if (!m_open.empty())
+    const bool recorded = !m_open.empty();
+    if (recorded)
         m_history.push(m_open, kind, m_openShaped);
     m_openShaped = false;
     m_open.clear();
     emit historyChanged();
+    if (recorded)
+        emit stepRecorded();
 }
 
 void Document::walk(std::span<const CellChange> step, bool back)
@@ -456,13 +462,87 @@ void Document::walk(std::span<const CellChange> step, bool back)
 void Document::undo()
 {
     endStep();
-    walk(m_history.undo(), true);
+    const auto step = m_history.undo();
+    walk(step, true);
+    if (!step.empty())
+        emit walked(true);
 }
 
 void Document::redo()
 {
     endStep();
-    walk(m_history.redo(), false);
+    const auto step = m_history.redo();
+    walk(step, false);
+    if (!step.empty())
+        emit walked(false);
+}
+
+namespace {
+
+// Whether a step's runs and shape changes all lie within the picture, as
+// it is before each of them.
+bool Fits(std::span<const CellChange> step, int width, int height)
+{
+    for (const CellChange &c : step) {
+        if (!c.isShape()) {
+            if (std::size_t(c.index()) + std::size_t(c.count()) > std::size_t(width) * std::size_t(height))
+                return false;
+            continue;
+        }
+        const ShapeChange s = c.shapeChange();
+        const bool inRows = s.row >= 0 && s.lastRow >= s.row && s.lastRow < height;
+        switch (s.op) {
+        case ShapeOp::SizeFrom:
+            if (s.col != width || s.row != height)
+                return false;
+            break;
+        case ShapeOp::SizeTo:
+            if (s.col < 1 || s.col > MaxCols || s.row < 1 || s.row > MaxRows)
+                return false;
+            width = s.col, height = s.row;
+            break;
+        case ShapeOp::InsertRow:
+            if (s.row > height || height >= MaxRows)
+                return false;
+            ++height;
+            break;
+        case ShapeOp::DeleteRow:
+            if (s.row >= height || height <= 1)
+                return false;
+            --height;
+            break;
+        case ShapeOp::InsertColumn:
+            if (s.col > width || width >= MaxCols)
+                return false;
+            ++width;
+            break;
+        case ShapeOp::DeleteColumn:
+            if (s.col >= width || width <= 1)
+                return false;
+            --width;
+            break;
+        case ShapeOp::ShiftRight:
+        case ShapeOp::ShiftLeft:
+            if (s.col >= width || !inRows)
+                return false;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool Document::replay(std::span<const CellChange> step)
+{
+    endStep();
+    if (step.empty() || step.front().kind() == StepKind::None || !Fits(step, m_grid.width(), m_grid.height()))
+        return false;
+    m_history.pushRecorded(step);
+    walk(m_history.lastApplied(), false);
+    emit stepRecorded();
+    return true;
 }
 
 void Document::openGrid(const Grid &grid, const QString &path, const Grid *saved)

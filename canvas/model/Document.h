@@ -94,6 +94,20 @@ public:
     // of `kind`. False at the limit.
     bool addRow(StepKind kind);
 
+    // A step as the history recorded it, made again after the steps before
+    // it: written, and recorded, as a redo would. False, and nothing done,
+    // when it does not fit the picture (a damaged journal's).
+    bool replay(std::span<const CellChange> step);
+
+    // The picture is in no file: it counts as unsaved until it is saved.
+    void markUnsaved()
+    {
+        const bool was = isModified();
+        m_fromElsewhere = true;
+        if (!was)
+            emit modifiedChanged(true);
+    }
+
     // Without recording, steps change the grid and leave no history.
     void setRecording(bool on) { m_recording = on; }
 
@@ -105,6 +119,9 @@ signals:
     void replaced();
     void modifiedChanged(bool modified);
     void historyChanged();
+    // A step went into the history (history().lastApplied()), or one was undone or redone.
+    void stepRecorded();
+    void walked(bool back);
 
 private:
     void write(int index, std::uint8_t code, bool counting);

@@ -102,6 +102,18 @@ void History::push(std::span<const CellChange> changes, StepKind kind, bool shap
     dropOldest();
 }
 
+void History::pushRecorded(std::span<const CellChange> step)
+{
+    if (step.empty() || step.front().kind() == StepKind::None)
+        return;
+    m_log.resize(m_applied);
+    m_lastStart = m_log.size();
+    m_log.resize(m_lastStart + step.size());
+    std::copy(step.begin(), step.end(), m_log.data() + m_lastStart);
+    m_applied = m_log.size();
+    dropOldest();
+}
+
 // Whole steps leave, so that no step is ever half undoable: first those
 // waiting to be redone, from the newest, then the oldest. The step that
 // would be undone next stays, even alone and over the budget.

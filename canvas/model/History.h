@@ -174,6 +174,15 @@ public:
         return std::span<const CellChange>(m_log).subspan(start, m_applied - start);
     }
 
+    // The step that would be undone next, as recorded; empty when none.
+    std::span<const CellChange> lastApplied() const
+    {
+        return canUndo() ? std::span<const CellChange>(m_log).subspan(m_lastStart, m_applied - m_lastStart)
+                         : std::span<const CellChange>();
+    }
+    // Records a step as lastApplied() gave it, its runs and kind as they are.
+    void pushRecorded(std::span<const CellChange> step);
+
     // What the steps hold, and what the history has taken from the heap for them.
     std::size_t bytes() const { return (m_log.size() - m_head) * sizeof(CellChange); }
     std::size_t capacityBytes() const { return m_log.capacity() * sizeof(CellChange); }

@@ -4,14 +4,73 @@
 #include "CommandLineOptions.h"
 #include "FileMessages.h"
 #include "Formats.h"
+#include "Journal.h"
 #include "UMain.h"
 #include "WindowText.h"
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <memory>
+
+namespace {
+
+QString RecoveryQuestion(const nfo::JournalContents &journal)
+{
+    const QString name = journal.start->path.isEmpty() ? Tr("Untitled") : QFileInfo(journal.start->path).fileName();
+    QString question = Tr("nfopaint closed while \"%1\" had unsaved changes (%2 steps, last at %3). Recover them?")
+                           .arg(name)
+                           .arg(journal.entries.size())
+                           .arg(QLocale().toString(journal.lastWritten.time(), QStringLiteral("HH:mm")));
+    if (journal.unreadBytes > 0)
+        question += QLatin1Char('\n')
+                    + Tr("The journal's last %1 bytes do not read back; the steps before them are offered.")
+                          .arg(journal.unreadBytes);
+    return question;
+}
+
+} // namespace
+
+void CommandLine::OfferRecoveries(TForm1 &first, std::vector<std::unique_ptr<TForm1>> &more)
+{
+    bool firstTaken = first.isModified() || !first.currentFile().isEmpty();
+    for (nfo::OrphanJournal &orphan : nfo::FindOrphanJournals(nfo::JournalFolder())) {
+        const nfo::JournalContents journal = orphan.read();
+        // One whose picture began but took no step holds nothing to lose.
+        if (journal.start && journal.entries.empty() && journal.unreadBytes == 0) {
+            orphan.discard();
+            continue;
+        }
+        const QString question = journal.start
+                                     ? RecoveryQuestion(journal)
+                                     : Tr("A recovery journal that nfopaint left, \"%1\", does not read back. Discard it?")
+                                           .arg(orphan.path());
+        auto box = Application::PlainBox(QMessageBox::Question, question, QMessageBox::NoButton, &first);
+        QPushButton *recover = journal.start ? box->addButton(Tr("&Recover"), QMessageBox::AcceptRole) : nullptr;
+        QPushButton *discard = box->addButton(Tr("&Discard"), QMessageBox::DestructiveRole);
+        QPushButton *later = box->addButton(Tr("&Later"), QMessageBox::RejectRole);
+        box->setDefaultButton(recover ? recover : later);
+        box->setEscapeButton(later);
+        box->exec();
+        if (box->clickedButton() == discard) {
+            orphan.discard();
+        } else if (recover && box->clickedButton() == recover) {
+            TForm1 *target = &first;
+            if (firstTaken) {
+                more.emplace_back(UMain::CreateForm());
+                target = more.back().get();
+                target->show();
+            }
+            firstTaken = true;
+            if (target->recover(journal))
+                orphan.discard();
+        }
+    }
+}
 
 CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **argv)
 {
@@ -43,6 +102,8 @@ int UMain::Run(int &argc, char **argv, TForm1 *&mainForm, QObject *startupFilter
         Application::ShowError(InvalidNameText(*line.file), form.get());
     else if (line.file)
         form->openFiles(line.files);
+    std::vector<std::unique_ptr<TForm1>> recovered;
+    CommandLine::OfferRecoveries(*form, recovered);
     const int status = app.exec();
     mainForm = nullptr;
     return status;

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QCoreApplication;
+class TForm1;
 
 // The command line: --help, --version and the one file to open.
 namespace CommandLine {
@@ -19,5 +22,10 @@ struct Parsed {
     QStringList files;
 };
 Parsed Parse(QCoreApplication &app, int argc, char **argv);
+
+// Offers back, one by one, the journals that editors which died left: a
+// picture recovered goes into `first` while that holds nothing of its own,
+// else into a new window, kept in `more`.
+void OfferRecoveries(TForm1 &first, std::vector<std::unique_ptr<TForm1>> &more);
 
 } // namespace CommandLine

@@ -86,6 +86,7 @@ void FileCommands::setCurrentFile()
     const QString &name = m_document.name();
     m_window->setWindowTitle(name.isEmpty() ? Tr("Untitled[*]") : name + QStringLiteral("[*]"));
     showModified();
+    emit began();
 }
 
 bool FileCommands::maybeSave()
@@ -194,6 +195,16 @@ void FileCommands::newPicture()
     if (!mayLeave())
         return;
     m_document.reset();
+    m_stamp.reset();
+    m_gridBytes = 0;
+    setCurrentFile();
+    emit opened();
+}
+
+void FileCommands::beginUntitled(const nfo::Grid &picture)
+{
+    m_document.openGrid(picture, QString());
+    m_document.markUnsaved();
     m_stamp.reset();
     m_gridBytes = 0;
     setCurrentFile();

@@ -30,6 +30,8 @@ public:
 
     // A blank 80 x 50 picture with no file, once unsaved changes are asked about.
     void newPicture();
+    // A picture that is no file's, such as one recovered: unsaved until it is saved.
+    void beginUntitled(const nfo::Grid &picture);
     bool save();
     bool saveAs();
     void load();
@@ -53,6 +55,9 @@ public:
     void dragMove(QDragMoveEvent *event);
     void drop(QDropEvent *event);
 
+    // The picture's file as it was when the picture was opened or saved.
+    const std::optional<nfo::FileStamp> &stamp() const { return m_stamp; }
+
     // Unsaved: the document differs from its file, or work is pending outside it.
     bool isModified() const;
     // Work that is not in the document yet, such as a floating block, counts as unsaved.
@@ -66,6 +71,8 @@ signals:
     void note(const QString &text);
     // A picture was opened from a file, or a new one begun.
     void opened();
+    // The picture is its file's again: opened, begun or saved.
+    void began();
 
 private:
     // Lays down what is pending, then asks about unsaved changes.

@@ -1,5 +1,7 @@
 #include "UMain.h"
 
+#include "Recovery.h"
+
 #include "Application.h"
 #include "CanvasController.h"
 #include "CanvasRenderer.h"
@@ -120,6 +122,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(m_canvas, &CanvasController::caretMoved, m_view, &CanvasView::follow);
     // A picture opened or begun is seen from its top-left cell.
     connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
+    m_journal = new RecoveryJournal(*m_document, *m_files, this);
+    connect(m_journal, &RecoveryJournal::failed, m_status, &StatusPanel::showNote);
     connect(img, &ImageView::pressed, this, &TForm1::Frame11imgMouseDown);
     connect(img, &ImageView::moved, this, &TForm1::Frame11imgMouseMove);
     connect(img, &ImageView::released, this, &TForm1::Frame11imgMouseUp);
@@ -600,6 +604,40 @@ QFileDialog *TForm1::ted1() { return m_files->dialogs().ted1(); }
 void TForm1::closeEvent(QCloseEvent *event)
 {
     m_files->close(event);
+    if (event->isAccepted())
+        m_journal->end();
+}
+
+bool TForm1::recover(const nfo::JournalContents &journal)
+{
+    if (!journal.start)
+        return false;
+    const nfo::JournalStart &start = *journal.start;
+    // The file itself when it is as it was, so that a save writes it back as
+    // before; else the picture the journal holds, in no file.
+    bool asFile = false;
+    if (!start.path.isEmpty() && start.stamp && nfo::StampOf(start.path) == start.stamp && nfo::NameIsValid(start.path))
+        asFile = (start.text ? m_files->openText(start.path) : m_files->openFile(start.path))
+                 && m_document->Cells() == start.picture;
+    if (!asFile)
+        m_files->beginUntitled(start.picture);
+    int replayed = 0;
+    for (const nfo::JournalEntry &entry : journal.entries) {
+        if (entry.kind == nfo::JournalRecord::Step) {
+            if (!m_document->replay(entry.step))
+                break;
+        } else if (entry.kind == nfo::JournalRecord::Undo) {
+            m_document->undo();
+        } else {
+            m_document->redo();
+        }
+        ++replayed;
+    }
+    QStringList said{tr("Recovered %1 of %2 steps.").arg(replayed).arg(journal.entries.size())};
+    if (!start.path.isEmpty() && !asFile)
+        said << tr("\"%1\" changed on disk since, or is gone: the recovered picture is untitled.").arg(start.path);
+    m_status->showNote(said.join(QLatin1Char(' ')));
+    return true;
 }
 
 void TForm1::changeEvent(QEvent *event)

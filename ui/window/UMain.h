@@ -17,6 +17,7 @@ class CanvasView;
 class CharacterChoice;
 class ClipboardCommands;
 class FileCommands;
+class RecoveryJournal;
 class FontCommands;
 class MainActions;
 class QFileDialog;
@@ -26,6 +27,7 @@ namespace nfo {
 class CanvasRenderer;
 class Document;
 enum class LineEdit;
+struct JournalContents;
 class GlyphAtlas;
 enum class FileFormat : std::uint8_t;
 } // namespace nfo
@@ -95,6 +97,9 @@ public:
     bool openFile(const QString &path);
     // The first of several files named on the command line, with a word about the others.
     bool openFiles(const QStringList &paths);
+    // Makes again what a journal that an editor left holds: its picture (its
+    // file, when that is as it was), then its steps; false when it holds none.
+    bool recover(const nfo::JournalContents &journal);
     // Opens a text file as the picture and its file; false when it could not be read.
     bool importText(const QString &path);
     // Writes the picture as text; false when the user cancelled or the write failed.
@@ -172,6 +177,7 @@ private:
     MainActions *m_actions = nullptr;
     StatusPanel *m_status;
     FileCommands *m_files;
+    RecoveryJournal *m_journal;
     ClipboardCommands *m_clipboard;
     FontCommands *m_fonts;
     bool m_sized = false;
