@@ -114,6 +114,9 @@ class Editor:
         self.d, self.ref = display, ref
         # What the editor says goes to a file, so that a window that never comes can be explained.
         self.errors = tempfile.TemporaryFile()
+        # Each editor keeps its recovery journal apart, unless told to share one:
+        # an editor the tests kill leaves its journal, for the next start to offer.
+        env.setdefault("XDG_STATE_HOME", tempfile.mkdtemp(prefix="state-", dir=display.home))
         self.proc = subprocess.Popen([binary, *args], env=display.env(**env), stdout=subprocess.DEVNULL,
                                      stderr=self.errors)
         try:
@@ -1091,6 +1094,120 @@ def working_through_an_nfo(d, binary, ref, work, editors):
     ed.close()
 
 
+def journal_settled(state):
+    """The one journal in the state folder, once two looks at it a moment apart agree."""
+    folder = os.path.join(state, "nfopaint")
+    last = [None]
+
+    def look():
+        files = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        now = [(f, os.path.getsize(os.path.join(folder, f))) for f in files]
+        same = len(now) == 1 and now == last[0]
+        last[0] = now
+        return same
+    wait_for(look, "the journal written")
+
+
+def killed(ed):
+    ed.proc.send_signal(signal.SIGKILL)
+    ed.proc.wait()
+
+
+def start_and_recover(d, binary, ref, editors, state, what, origin):
+    """A start after a kill: the recovery question, answered with its default,
+    Recover. The window comes where the last one was, its canvas at `origin`."""
+    ed = Editor(d, binary, ref, XDG_STATE_HOME=state)
+    editors.append(ed)
+    ed.origin = origin
+    main = {w for w, x, y, ww, hh in xshot.toplevels(d.name) if hh > 400}
+    answer_box(d, main, ["Return"], what, gone=lambda: windows(d) <= main)
+    ed.pointer_away()
+    return ed
+
+
+def crash_recovery(d, binary, ref, work, editors):
+    """SIGKILL with unsaved work in a new picture and in an opened NFO; the next
+    start asks, and Recover gives the picture of the last step cell for cell,
+    unsaved, its steps undoable. Then kills at random moments of storms of
+    strokes: each recovered picture is the one after some finished step,
+    never a mix, and no step that was on the screen a moment before the kill is missing."""
+    for case in ("new picture", "NFO"):
+        state = os.path.join(work, "state " + case)
+        args = []
+        if case == "NFO":
+            path = os.path.join(work, "recover.nfo")
+            shutil.copy(os.path.join(FIXTURES, "backlash.nfo"), path)
+            args = [path]
+        ed = Editor(d, binary, ref, args=args, XDG_STATE_HOME=state)
+        editors.append(ed)
+        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+        ed.locate_canvas()
+        cells = [(12, c) for c in range(3, 9)]
+        for r, c in cells:
+            d.xdo("mousemove", *ed.at(c * 10 + 5, r * 18 + 9), "mousedown", "1", "mouseup", "1")
+        # One stroke across a row: its own step, the last.
+        d.xdo("mousemove", *ed.at(3 * 10 + 5, 14 * 18 + 9), "mousedown", "1", "mousemove", *ed.at(60, 14 * 18 + 9),
+              "mousemove", *ed.at(95, 14 * 18 + 9), "mouseup", "1")
+        wait_for(lambda: all(ed.cell_shows(img, c, r, 176) for img in [d.shot()]
+                             for r, c in cells + [(14, c) for c in range(3, 10)]), f"{case}: the strokes")
+        ed.pointer_away()
+        canvas = (ed.rule_x0 + 3, ed.rule_y + 4, 600, 400)
+        before = bytes(d.shot().crop(*canvas).data)
+        journal_settled(state)
+        killed(ed)
+        ed = start_and_recover(d, binary, ref, editors, state, f"{case}: the recovery question", ed.origin)
+        wait_for(lambda: bytes(d.shot().crop(*canvas).data) == before, f"{case}: the recovered picture, cell for cell")
+        # Ctrl+Z takes the last stroke back, to what the picture held there.
+        original = text_grid(open(path, "rb").read()) if case == "NFO" else []
+        under = original[14][5] if len(original) > 14 and len(original[14]) > 5 else 32
+        ed.key("ctrl+z")
+        wait_for(lambda: ed.cell_shows(d.shot(), 5, 14, under) and ed.cell_shows(d.shot(), 5, 12, 176),
+                 f"{case}: Ctrl+Z walks back through the recovered steps")
+        # Unsaved: closing asks first.
+        n = windows(d)
+        ed.key("ctrl+q")
+        wait_for(dialog_up(d, n), f"{case}: the question about unsaved changes")
+        answer_box(d, n, ["Escape"], f"{case}: closing cancelled")
+        check(ed.alive(), f"{case}: the recovered picture counts as unsaved")
+        killed(ed)
+
+    rng = random.Random(int(os.environ.get("NFOPAINT_E2E_SEED", "7")))
+    storm_cells = [(r, c) for r in range(2, 16) for c in range(8, 58, 2)]
+    for cycle in range(20):
+        state = os.path.join(work, f"storm state {cycle}")
+        ed = Editor(d, binary, ref, XDG_STATE_HOME=state)
+        editors.append(ed)
+        d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+        ed.locate_canvas()
+        order = storm_cells[:]
+        rng.shuffle(order)
+        order = order[:rng.randrange(60, len(order))]
+        commands = []
+        for r, c in order:
+            # A few milliseconds apart, so that the kill comes in the middle of the storm.
+            commands += ["mousemove", *ed.at(c * 10 + 5, r * 18 + 9), "mousedown", "1", "mouseup", "1", "sleep", "0.004"]
+        sender = subprocess.Popen(["xdotool", *[str(a) for a in commands]], env=d.env())
+        time.sleep(rng.uniform(0.05, 1.0))  # a random moment of the storm
+        shown = d.shot()
+        time.sleep(0.2)  # what was on the screen has reached the journal
+        killed(ed)
+        sender.kill()
+        sender.wait()
+        on_screen = sum(ed.cell_shows(shown, c, r, 176) for r, c in order)
+        ed = start_and_recover(d, binary, ref, editors, state, f"storm {cycle}: the recovery question", ed.origin)
+
+        def settled():
+            a, b = d.shot(), d.shot()
+            return bytes(a.crop(ed.rule_x0, ed.rule_y, 620, 320).data) == bytes(b.crop(ed.rule_x0, ed.rule_y, 620, 320).data) and b
+        img = wait_for(settled, f"storm {cycle}: the recovered picture drawn")
+        painted = [ed.cell_shows(img, c, r, 176) for r, c in order]
+        k = painted.index(False) if False in painted else len(painted)
+        check(not any(painted[k:]), f"storm {cycle}: the picture after step {k}, not a mix: {painted}")
+        check(k >= on_screen - 1, f"storm {cycle}: {k} steps recovered, {on_screen} were on the screen before the kill")
+        print(f"  kill {cycle}: {k} of {len(order)} strokes recovered, {on_screen} on the screen before", flush=True)
+        killed(ed)
+
+
 def lossless_saves(d, binary, ref, work, editors):
     """Real files opened, one cell painted, Ctrl+S: only that line differs; Ctrl+Z
     and Ctrl+S again: the file as it was, byte for byte. A file changed on
@@ -1442,6 +1559,8 @@ def run(binary, glyphref, font, slow_so):
 
         step("working through an NFO")
         working_through_an_nfo(d, binary, ref, work, editors)
+        step("crash recovery")
+        crash_recovery(d, binary, ref, work, editors)
         step("lossless saves")
         lossless_saves(d, binary, ref, work, editors)
 

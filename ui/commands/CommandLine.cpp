@@ -22,9 +22,9 @@ namespace {
 QString RecoveryQuestion(const nfo::JournalContents &journal)
 {
     const QString name = journal.start->path.isEmpty() ? Tr("Untitled") : QFileInfo(journal.start->path).fileName();
-    QString question = Tr("nfopaint closed while \"%1\" had unsaved changes (%2 steps, last at %3). Recover them?")
-                           .arg(name)
-                           .arg(journal.entries.size())
+    const std::size_t n = journal.entries.size();
+    QString question = Tr("nfopaint closed while \"%1\" had unsaved changes (%2, last at %3). Recover them?")
+                           .arg(name, n == 1 ? Tr("1 step") : Tr("%1 steps").arg(n))
                            .arg(QLocale().toString(journal.lastWritten.time(), QStringLiteral("HH:mm")));
     if (journal.unreadBytes > 0)
         question += QLatin1Char('\n')
