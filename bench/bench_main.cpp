@@ -4,6 +4,7 @@
 #include "BmpWriter.h"
 #include "CanvasRenderer.h"
 #include "PngWriter.h"
+#include "Recovery.h"
 #include "Cp437.h"
 #include "Document.h"
 #include "Drawing.h"
@@ -405,6 +406,27 @@ void BM_Stroke80Recording(benchmark::State &state)
     });
 }
 BENCHMARK(BM_Stroke80Recording);
+
+// With the recovery journal kept, against the same strokes in an editor
+// whose journal is off (its folder could not be made, which turns it off).
+void BM_Stroke80Journal(benchmark::State &state)
+{
+    const QByteArray kept = qgetenv("XDG_STATE_HOME");
+    QTemporaryDir state_;
+    QFile blocker(state_.filePath("not a folder"));
+    blocker.open(QIODevice::WriteOnly);
+    qputenv("XDG_STATE_HOME", blocker.fileName().toLocal8Bit());
+    EditorStroke off;
+    off();
+    qputenv("XDG_STATE_HOME", state_.path().toLocal8Bit());
+    EditorStroke on;
+    InTurn(state, off, on);
+    auto *journal = on.e.form->findChild<RecoveryJournal *>();
+    journal->flush();
+    state.counters["journal_bytes_per_stroke"] = double(QFileInfo(journal->path()).size()) / double(on.i);
+    qputenv("XDG_STATE_HOME", kept);
+}
+BENCHMARK(BM_Stroke80Journal);
 
 // Undo and redo, in turn, of one step that changed all 4000 cells.
 void BM_UndoWholeGrid(benchmark::State &state)

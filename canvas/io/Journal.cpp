@@ -279,12 +279,17 @@ void JournalWriter::append(std::string record)
 {
     if (m_fd < 0)
         return;
+    bool wake;
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(record));
         ++m_appended;
+        wake = !m_lingering;
     }
-    m_wake.notify_one();
+    // A writer lingering after a batch comes back by itself: no wake-up call
+    // for each step of a stream of them.
+    if (wake)
+        m_wake.notify_one();
 }
 
 void JournalWriter::appendStart(JournalStart start)
@@ -334,6 +339,9 @@ void JournalWriter::run()
     using namespace std::chrono_literals;
     // Synced once no record has come for this long, and at least this often while they come.
     constexpr std::chrono::milliseconds Idle = 100ms, Longest = 2s;
+    // After a batch the writer waits this long for more, so that steps that
+    // come in a stream go out together.
+    constexpr std::chrono::milliseconds Linger = 5ms;
     auto lastSync = Clock::now();
     std::size_t written = 0;
     std::unique_lock lock(m_mutex);
@@ -384,6 +392,9 @@ void JournalWriter::run()
         if (sync)
             m_synced = written;
         m_done.notify_all();
+        m_lingering = true;
+        m_wake.wait_for(lock, Linger, [&] { return m_stop || m_flush; });
+        m_lingering = false;
     }
 }
 

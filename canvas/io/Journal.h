@@ -95,7 +95,7 @@ private:
     // Records, or a start to be made into one.
     std::deque<std::variant<std::string, JournalStart>> m_queue;
     std::size_t m_appended = 0, m_synced = 0;
-    bool m_stop = false, m_flush = false;
+    bool m_stop = false, m_flush = false, m_lingering = false;
     QString m_error;
     bool m_errorTold = false;
     std::thread m_thread;
