@@ -117,6 +117,8 @@ class Editor:
         # Each editor keeps its recovery journal apart, unless told to share one:
         # an editor the tests kill leaves its journal, for the next start to offer.
         env.setdefault("XDG_STATE_HOME", tempfile.mkdtemp(prefix="state-", dir=display.home))
+        # And what the last one remembered (its place, its zoom) stays with it.
+        env.setdefault("XDG_CONFIG_HOME", tempfile.mkdtemp(prefix="config-", dir=display.home))
         self.proc = subprocess.Popen([binary, *args], env=display.env(**env), stdout=subprocess.DEVNULL,
                                      stderr=self.errors)
         try:

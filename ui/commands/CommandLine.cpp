@@ -97,6 +97,7 @@ int UMain::Run(int &argc, char **argv, TForm1 *&mainForm, QObject *startupFilter
         app.installEventFilter(startupFilter);
     std::unique_ptr<TForm1> form(CreateForm());
     mainForm = form.get();
+    form->restoreSession();
     form->show();
     if (line.file && !line.representable)
         Application::ShowError(InvalidNameText(*line.file), form.get());

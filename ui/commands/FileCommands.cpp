@@ -422,6 +422,11 @@ void FileCommands::close(QCloseEvent *event)
         event->ignore();
 }
 
+bool FileCommands::openAfterAsking(const QString &path)
+{
+    return mayLeave() && open(path);
+}
+
 bool FileCommands::openFile(const QString &path)
 {
     emit settleRequested();

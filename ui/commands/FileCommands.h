@@ -40,6 +40,8 @@ public:
     void exportText();
     void close(QCloseEvent *event);
 
+    // Opens a file as Load does, once unsaved changes are asked about.
+    bool openAfterAsking(const QString &path);
     // Opens a file named on the command line or dropped, as Load does: a
     // name ending in .vkl as a grid file, any other as a text document.
     bool openFile(const QString &path);

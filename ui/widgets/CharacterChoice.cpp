@@ -56,6 +56,12 @@ void CharacterChoice::useSlot(int slot)
     m_canvas.typeCode(code);
 }
 
+void CharacterChoice::setSlotCodes(const CharacterPicker::Slots &held)
+{
+    m_slots = held;
+    m_picker->setSlots(m_slots);
+}
+
 void CharacterChoice::storeSlot(int slot)
 {
     m_slots[std::size_t(slot)] = m_current;

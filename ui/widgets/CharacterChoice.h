@@ -34,6 +34,8 @@ public:
     // tool; with Ctrl, the current character put into the slot.
     void useSlot(int slot);
     void storeSlot(int slot);
+    const CharacterPicker::Slots &slotCodes() const { return m_slots; }
+    void setSlotCodes(const CharacterPicker::Slots &held);
 
 signals:
     void changed(std::uint8_t code);

@@ -7,6 +7,9 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationDisplayName(TitleFromPath(applicationFilePath()));
     // So that docks and task bars match the window to its menu entry.
     setDesktopFileName(DesktopFileName);
+    // Where QSettings keeps what the window remembers: ~/.config/nfopaint/nfopaint.conf.
+    setOrganizationName(QStringLiteral("nfopaint"));
+    setApplicationName(QStringLiteral("nfopaint"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -73,6 +73,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Picker = m_chars->picker();
     CharactersDock = m_chars->dock();
     m_actions = new MainActions(*this, *this, *this);
+    // File > Open Recent, after Load: made each time it opens, from the list kept.
+    OpenRecent1 = new QMenu(tr("Open &Recent"), this);
+    OpenRecent1->setObjectName("OpenRecent1");
+    File1->insertMenu(Save1, OpenRecent1);
+    connect(OpenRecent1, &QMenu::aboutToShow, this, &TForm1::showRecentFiles);
     connect(m_chars, &CharacterChoice::changed, m_canvas, &CanvasController::setCurrentChar);
     connect(m_chars, &CharacterChoice::changed, this,
             [this](std::uint8_t code) { m_actions->showCurrentChar(code, canvasAtlas()); });
@@ -123,6 +128,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // A picture opened or begun is seen from its top-left cell.
     connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     m_journal = new RecoveryJournal(*m_document, *m_files, this);
+    connect(m_files, &FileCommands::began, this, &TForm1::rememberFile);
     connect(m_journal, &RecoveryJournal::failed, m_status, &StatusPanel::showNote);
     connect(img, &ImageView::pressed, this, &TForm1::Frame11imgMouseDown);
     connect(img, &ImageView::moved, this, &TForm1::Frame11imgMouseMove);
@@ -604,8 +610,10 @@ QFileDialog *TForm1::ted1() { return m_files->dialogs().ted1(); }
 void TForm1::closeEvent(QCloseEvent *event)
 {
     m_files->close(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
         m_journal->end();
+        saveSession();
+    }
 }
 
 bool TForm1::recover(const nfo::JournalContents &journal)

@@ -64,6 +64,9 @@ public:
     void DeleteLine1Click() override;
     void InsertColumn1Click() override;
     void DeleteColumn1Click() override;
+    void rememberFile();
+    void showRecentFiles();
+    void openRecent(const QString &path);
     // Says why a line or column could not be inserted or deleted.
     void showLineEdit(std::optional<nfo::LineEdit> done, const QString &command);
     // Moves the floating block or the selection by whole cells.
@@ -100,6 +103,14 @@ public:
     // Makes again what a journal that an editor left holds: its picture (its
     // file, when that is as it was), then its steps; false when it holds none.
     bool recover(const nfo::JournalContents &journal);
+
+    // What the window remembers from one run to the next: kept as it closes,
+    // taken back at the start of the next run (a place that no screen shows
+    // is not).
+    void saveSession();
+    void restoreSession();
+    // The files lately opened or saved, newest first.
+    static QStringList RecentFiles();
     // Opens a text file as the picture and its file; false when it could not be read.
     bool importText(const QString &path);
     // Writes the picture as text; false when the user cancelled or the write failed.

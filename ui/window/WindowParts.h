@@ -79,6 +79,7 @@ struct WindowParts {
     QAction *SelectAll1 = nullptr;
     QAction *Over1 = nullptr;
     QAction *CentreLine1 = nullptr;
+    QMenu *OpenRecent1 = nullptr;
     QAction *InsertLine1 = nullptr;
     QAction *DeleteLine1 = nullptr;
     QAction *InsertColumn1 = nullptr;
