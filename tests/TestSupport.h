@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -69,9 +70,12 @@ inline void WhenPopup(std::function<void(QWidget *)> handle)
     }, std::move(handle));
 }
 
-// A fresh main window as the program makes it, shown.
-inline std::unique_ptr<TForm1> NewShownForm()
+// A fresh main window as the program makes it, shown, on a first run: with
+// nothing kept from windows before it.
+inline std::unique_ptr<TForm1> NewShownForm(bool firstRun = true)
 {
+    if (firstRun)
+        QSettings().clear();
     std::unique_ptr<TForm1> form(UMain::CreateForm());
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))

@@ -8,7 +8,9 @@
 #include "CanvasView.h"
 #include "CharacterChoice.h"
 
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -86,11 +88,56 @@ private slots:
         QCOMPARE(seen.text, QString("Cannot open file \"%1\". It no longer exists.").arg(path("f11.nfo")));
         QCOMPARE(form->currentFile(), path("f5.nfo"));
         // Kept for the next run, and cleared for good.
-        auto next = NewShownForm();
+        auto next = NewShownForm(false);
         QCOMPARE(MenuTexts(*next).size(), 11);
         Part<QAction>(*next, "ClearRecent1")->trigger();
         QCOMPARE(MenuTexts(*next), QStringList{"Clear list"});
         QVERIFY(!Part<QAction>(*next, "ClearRecent1")->isEnabled());
+    }
+
+    // The dialogs start beside the picture's file and offer its name, in its
+    // format's filter; each keeps its folder and filter for the next run.
+    void dialogsOfferTheFile()
+    {
+        QVERIFY(QDir(dir->path()).mkpath("sub"));
+        QVERIFY(WriteAll(path("sub/art.nfo"), "x\r\n"));
+        auto form = NewShownForm();
+        QVERIFY(form->openFile(path("sub/art.nfo")));
+        struct Seen {
+            QString folder, file, filter;
+        };
+        auto look = [](Seen *seen) {
+            WhenModal([seen](QWidget *w) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                seen->folder = dialog->directory().absolutePath();
+                seen->file = dialog->selectedFiles().value(0);
+                seen->filter = dialog->selectedNameFilter();
+                dialog->reject();
+            }, "QFileDialog");
+        };
+        Seen saveAs, picture, load;
+        look(&saveAs);
+        form->Saveas1Click();
+        look(&picture);
+        form->N1Click();
+        look(&load);
+        form->Load1Click();
+        QCOMPARE(saveAs.folder, path("sub"));
+        QCOMPARE(saveAs.file, path("sub/art.nfo"));
+        QVERIFY2(saveAs.filter.startsWith("NFO"), qPrintable(saveAs.filter));
+        QCOMPARE(picture.file, path("sub/art.png"));
+        QVERIFY2(picture.filter.startsWith("PNG"), qPrintable(picture.filter));
+        QCOMPARE(load.folder, path("sub"));
+        // Where a dialog was last used, and with what filter, for the next run.
+        QVERIFY(QDir(dir->path()).mkpath("other"));
+        AnswerFileDialog(path("other/copy.txt"), nullptr, "Text, UTF-8 (*.txt)");
+        QVERIFY(form->Saveas1Click());
+        auto next = NewShownForm(false);
+        Seen again;
+        look(&again);
+        next->Saveas1Click();
+        QCOMPARE(again.folder, path("other"));
+        QCOMPARE(again.filter, QString("Text, UTF-8 (*.txt)"));
     }
 
     // Kept as the window closes, and taken back at the next start.
@@ -105,6 +152,7 @@ private slots:
             Part<QAction>(*form, "ZoomIn1")->trigger();
             Part<QAction>(*form, "Join1")->trigger();
             Part<QAction>(*form, "Over1")->trigger();
+            Part<QAction>(*form, "GuideDiz1")->trigger();
             Part<QDockWidget>(*form, "CharactersDock")->hide();
             auto *choice = form->findChild<CharacterChoice *>();
             for (int i = 0; i < 10; ++i) {
@@ -113,18 +161,20 @@ private slots:
             }
             QVERIFY(form->close());
         }
-        auto form = NewShownForm();
+        auto form = NewShownForm(false);
         const QRect designed = form->geometry();
         form->restoreSession();
         QCOMPARE(form->geometry(), placed);
         QVERIFY(Part<QAction>(*form, "Join1")->isChecked());
         QVERIFY(Part<QAction>(*form, "Over1")->isChecked());
+        QVERIFY(Part<QAction>(*form, "GuideDiz1")->isChecked());
+        QVERIFY(!Part<QAction>(*form, "Guide801")->isChecked());
         QVERIFY(Part<QDockWidget>(*form, "CharactersDock")->isHidden());
         QCOMPARE(form->findChild<CanvasView *>()->zoom(), 2);
         QVERIFY(form->findChild<CharacterChoice *>()->slotCodes() == held);
         // A place that no screen shows now: the designed one.
         QSettings().setValue("window/geometry", QRect(QPoint(-5000, -4000), placed.size()));
-        auto lost = NewShownForm();
+        auto lost = NewShownForm(false);
         lost->restoreSession();
         QCOMPARE(lost->geometry(), designed);
     }

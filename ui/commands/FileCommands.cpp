@@ -241,9 +241,18 @@ bool FileCommands::save()
     return saveTo(path, m_document.textFormat(), false);
 }
 
+FileFormat FileCommands::DocumentFormat() const
+{
+    const auto &text = m_document.textFormat();
+    if (!text)
+        return FileFormat::Grid;
+    return text->encoding == nfo::TextEncoding::Cp437 ? FileFormat::Cp437Text : FileFormat::Utf8Text;
+}
+
 bool FileCommands::saveToChosen()
 {
     QFileDialog *dialog = m_dialogs.sd1();
+    m_dialogs.offer(dialog, m_document.path(), m_document.name(), DocumentFormat());
     const auto path = FileDialogs::Run(dialog);
     if (!path)
         return false;
@@ -256,6 +265,7 @@ void FileCommands::load()
 {
     if (!mayLeave())
         return;
+    FileDialogs::StartIn(m_dialogs.od1(), m_document.path());
     if (auto path = FileDialogs::Run(m_dialogs.od1())) {
         // Only when nothing at all has that name: a dangling or looping link is reported as it is.
         struct stat st {};
@@ -325,6 +335,9 @@ void FileCommands::exportPicture()
         return;
     }
     QFileDialog *dialog = m_dialogs.spd1();
+    // A picture of a file is offered as a PNG of its name, beside it.
+    if (const QString &file = m_document.path(); !file.isEmpty())
+        m_dialogs.offer(dialog, file, QFileInfo(file).completeBaseName() + QStringLiteral(".png"), FileFormat::Png);
     auto path = FileDialogs::Run(dialog);
     if (!path)
         return;
@@ -353,6 +366,7 @@ void FileCommands::importText()
 {
     if (!mayLeave())
         return;
+    FileDialogs::StartIn(m_dialogs.tid1(), m_document.path());
     if (auto path = FileDialogs::Run(m_dialogs.tid1()))
         openText(*path);
 }
@@ -365,6 +379,8 @@ bool FileCommands::openText(const QString &path)
 void FileCommands::exportText()
 {
     emit settleRequested();
+    m_dialogs.offer(m_dialogs.ted1(), m_document.path(), m_document.textFormat() ? m_document.name() : QString(),
+                    DocumentFormat());
     if (const auto path = FileDialogs::Run(m_dialogs.ted1()))
         exportTextTo(*path, m_dialogs.chosenFormat(m_dialogs.ted1()), true);
 }

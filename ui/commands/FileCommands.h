@@ -64,6 +64,8 @@ public:
     bool isModified() const;
     // Work that is not in the document yet, such as a floating block, counts as unsaved.
     void setPending(bool pending);
+    // The format the picture's file is in, for the save dialogs' filters.
+    nfo::FileFormat DocumentFormat() const;
     // Asks about unsaved changes; false when the user cancelled.
     bool maybeSave();
 

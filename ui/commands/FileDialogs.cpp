@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include <QSettings>
+
 #include "Formats.h"
 
 #include <QAbstractFileIconProvider>
@@ -146,6 +148,11 @@ constexpr FileDialogs::Kind Tid1{"tid1", QFileDialog::AcceptOpen, {}, true,
                                  QT_TRANSLATE_NOOP("TForm1", "Text files (%2);;Any file (*.*)")};
 constexpr FileDialogs::Kind Ted1{"ted1", QFileDialog::AcceptSave, Ted1Formats, false};
 
+QString SettingsKey(const QFileDialog *dialog, const char *what)
+{
+    return QStringLiteral("dialogs/%1/%2").arg(dialog->objectName(), QLatin1String(what));
+}
+
 QString FilterOf(const FileDialogs::Kind &kind)
 {
     if (kind.openFilters)
@@ -179,7 +186,36 @@ QFileDialog *FileDialogs::make(QFileDialog *&made, const Kind &kind)
     if (!kind.formats.empty())
         FollowFilterSuffixes(made, kind.formats);
     new CompletionWhileOpen(made);
+    // Where it was left in the last run, and with which filter.
+    const QSettings kept;
+    const QString folder = kept.value(SettingsKey(made, "folder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        made->setDirectory(folder);
+    const QString filter = kept.value(SettingsKey(made, "filter")).toString();
+    if (made->nameFilters().contains(filter))
+        made->selectNameFilter(filter);
     return made;
+}
+
+void FileDialogs::StartIn(QFileDialog *dialog, const QString &currentFile)
+{
+    if (!currentFile.isEmpty())
+        dialog->setDirectory(QFileInfo(currentFile).absolutePath());
+}
+
+void FileDialogs::offer(QFileDialog *dialog, const QString &currentFile, const QString &name, nfo::FileFormat format)
+{
+    // A picture of no file keeps the filter the dialog was left with.
+    if (currentFile.isEmpty())
+        return;
+    StartIn(dialog, currentFile);
+    using Formats = std::span<const FileFormat>;
+    const Formats formats = dialog == m_sd1 ? Formats(Sd1Formats) : dialog == m_spd1 ? Formats(Spd1Formats)
+                                                                                      : Formats(Ted1Formats);
+    if (const auto at = std::find(formats.begin(), formats.end(), format); at != formats.end())
+        dialog->selectNameFilter(dialog->nameFilters().value(qsizetype(at - formats.begin())));
+    if (!name.isEmpty())
+        dialog->selectFile(name);
 }
 
 QFileDialog *FileDialogs::od1() { return make(m_od1, Od1); }
@@ -193,7 +229,11 @@ std::optional<QString> FileDialogs::Run(QFileDialog *dialog)
     const int answer = dialog->exec();
     if (answer != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog->selectedFiles().front();
+    const QString chosen = dialog->selectedFiles().front();
+    QSettings kept;
+    kept.setValue(SettingsKey(dialog, "folder"), QFileInfo(chosen).absolutePath());
+    kept.setValue(SettingsKey(dialog, "filter"), dialog->selectedNameFilter());
+    return chosen;
 }
 
 qsizetype FileDialogs::SelectedFilter(const QFileDialog *dialog)

@@ -21,8 +21,16 @@ public:
     QFileDialog *tid1(); // import text
     QFileDialog *ted1(); // export text
 
-    // The name confirmed, or nothing when cancelled.
+    // The name confirmed, or nothing when cancelled. The folder and the
+    // filter it ended with are kept for the next time, and the next run.
     static std::optional<QString> Run(QFileDialog *dialog);
+    // An open dialog starts in the folder of the picture's file, when it has
+    // one; else where it was last.
+    static void StartIn(QFileDialog *dialog, const QString &currentFile);
+    // A save dialog offers `name` in the folder of the picture's file, with
+    // the filter of `format` chosen; for a picture of no file, it stays as
+    // it was left.
+    void offer(QFileDialog *dialog, const QString &currentFile, const QString &name, nfo::FileFormat format);
     // Which of its filters the dialog ended with; the first when it cannot tell.
     static qsizetype SelectedFilter(const QFileDialog *dialog);
     // The format that a save dialog's chosen filter stands for; a filter

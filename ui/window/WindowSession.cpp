@@ -1,6 +1,6 @@
 // What the window remembers from one run to the next, in QSettings: the
-// files lately opened or saved, its place and size, the picker, the zoom,
-// the F-key slots and the two switches.
+// files lately opened or saved, its place and size, the picker, the zoom and
+// the guides, the F-key slots and the two switches.
 #include "UMain.h"
 
 #include "Application.h"
@@ -87,6 +87,8 @@ void TForm1::saveSession()
     s.setValue("characters/slots", codes);
     s.setValue("switches/join", Join1->isChecked());
     s.setValue("switches/over", Over1->isChecked());
+    s.setValue("view/guide80", Guide801->isChecked());
+    s.setValue("view/guideDiz", GuideDiz1->isChecked());
 }
 
 void TForm1::restoreSession()
@@ -119,4 +121,7 @@ void TForm1::restoreSession()
         Over1->setChecked(!Over1->isChecked());
         Over1Click();
     }
+    Guide801->setChecked(s.value("view/guide80", Guide801->isChecked()).toBool());
+    GuideDiz1->setChecked(s.value("view/guideDiz", GuideDiz1->isChecked()).toBool());
+    GuidesClick();
 }
