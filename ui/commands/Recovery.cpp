@@ -3,6 +3,8 @@
 #include "Document.h"
 #include "FileCommands.h"
 
+#include <QFileInfo>
+
 RecoveryJournal::RecoveryJournal(nfo::Document &document, FileCommands &files, QObject *parent)
     : QObject(parent), m_document(document), m_files(files)
 {
@@ -37,7 +39,7 @@ void RecoveryJournal::began()
 {
     end();
     // The picture as it begins, which the steps after it start from.
-    m_start.path = m_document.path();
+    m_start.path = m_document.path().isEmpty() ? QString() : QFileInfo(m_document.path()).absoluteFilePath();
     m_start.stamp = m_files.stamp();
     m_start.text = m_document.textFormat().has_value();
     m_start.picture = m_document.Cells();

@@ -29,9 +29,10 @@ QStringList TForm1::RecentFiles()
 
 void TForm1::rememberFile()
 {
-    const QString &path = m_document->path();
-    if (path.isEmpty())
+    if (m_document->path().isEmpty())
         return;
+    // Whole paths: the next run may start in another folder.
+    const QString path = QFileInfo(m_document->path()).absoluteFilePath();
     QStringList files = RecentFiles();
     files.removeAll(path);
     files.prepend(path);
