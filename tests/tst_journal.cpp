@@ -71,17 +71,7 @@ struct Session {
 int Replay(const JournalContents &contents, Document &doc)
 {
     doc.openGrid(contents.start->picture, QString());
-    int made = 0;
-    for (const JournalEntry &e : contents.entries) {
-        if (e.kind == JournalRecord::Step && !doc.replay(e.step))
-            break;
-        if (e.kind == JournalRecord::Undo)
-            doc.undo();
-        if (e.kind == JournalRecord::Redo)
-            doc.redo();
-        ++made;
-    }
-    return made;
+    return ReplayJournal(contents, doc);
 }
 
 Grid Start()

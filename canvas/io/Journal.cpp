@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "Document.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -196,6 +198,21 @@ JournalContents ReadJournal(std::span<const std::uint8_t> bytes)
     }
     out.unreadBytes = bytes.size() - at;
     return out;
+}
+
+int ReplayJournal(const JournalContents &journal, Document &document)
+{
+    int made = 0;
+    for (const JournalEntry &entry : journal.entries) {
+        if (entry.kind == JournalRecord::Step && !document.replay(entry.step))
+            break;
+        if (entry.kind == JournalRecord::Undo)
+            document.undo();
+        else if (entry.kind == JournalRecord::Redo)
+            document.redo();
+        ++made;
+    }
+    return made;
 }
 
 QString JournalFolder(QString *reason)

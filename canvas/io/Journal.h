@@ -20,6 +20,8 @@
 
 namespace nfo {
 
+class Document;
+
 // The recovery journal of one window's picture: where it began (the file,
 // as it was, and the picture itself), then every step, undo and redo since,
 // as the history recorded them. Each record carries its length and a CRC, so
@@ -56,6 +58,9 @@ std::string StepRecord(std::span<const CellChange> step);
 std::string MarkRecord(JournalRecord kind);
 
 JournalContents ReadJournal(std::span<const std::uint8_t> bytes);
+// Makes a journal's steps, undos and redos again in a document that holds
+// its start, up to the first step that does not fit; returns how many.
+int ReplayJournal(const JournalContents &journal, Document &document);
 
 // A journal file being written: records go to it from a thread of its own,
 // so that no step waits for the disk. It is synced when the window goes

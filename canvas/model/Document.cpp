@@ -147,7 +147,9 @@ void Document::reshape(ShapeChange s, bool back)
     using enum ShapeOp;
     ShapeOp op = s.op;
     if (back) {
-        constexpr ShapeOp opposite[] = {SizeFrom, SizeTo, SizeFrom, DeleteRow, InsertRow, DeleteColumn, InsertColumn, ShiftLeft, ShiftRight};
+        // Each op's opposite, by its number (from 1).
+        constexpr ShapeOp opposite[] = {SizeFrom,     SizeTo,      SizeFrom,  DeleteRow, InsertRow,
+                                        DeleteColumn, InsertColumn, ShiftLeft, ShiftRight};
         op = opposite[int(op)];
         // Back over a new size, the size before it is the one to take.
         if (s.op == SizeTo)

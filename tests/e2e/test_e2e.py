@@ -986,6 +986,12 @@ def whole_nfos(d, binary, ref, work, editors):
         ed.close()
 
 
+def screen_rows(ed, img, first, count, width):
+    """The canvas's rows on the screen, counted from the top of the frame, `width` pixels of each."""
+    x0, y0 = ed.rule_x0 + 3, ed.rule_y + 4
+    return [bytes(img.crop(x0, y0 + 18 * r, width, 18).data) for r in range(first, first + count)]
+
+
 def view_moves(d, binary, ref, work, editors):
     """A 10,000-line file: a wheel notch scrolls three rows, the view moves
     while the thumb is dragged, before the button is let go."""
@@ -998,7 +1004,7 @@ def view_moves(d, binary, ref, work, editors):
     x0, y0 = ed.rule_x0 + 3, ed.rule_y + 4
 
     def rows(img, first, count):
-        return [bytes(img.crop(x0, y0 + 18 * r, 300, 18).data) for r in range(first, first + count)]
+        return screen_rows(ed, img, first, count, 300)
 
     def settled():
         # Two shots alike, with the first row's number drawn: the window is painted.
@@ -1048,7 +1054,7 @@ def working_through_an_nfo(d, binary, ref, work, editors):
     x0, y0 = ed.rule_x0 + 3, ed.rule_y + 4
 
     def rows(img, first, count):
-        return [bytes(img.crop(x0, y0 + 18 * r, 640, 18).data) for r in range(first, first + count)]
+        return screen_rows(ed, img, first, count, 640)
 
     def settled():
         a, b = d.shot(), d.shot()
@@ -1481,7 +1487,8 @@ def run(binary, glyphref, font, slow_so):
                  and ed.cell_shows(d.shot(), 20, 1, 32), "loaded fixture")
         picture = os.path.join(work, "shot")
         n = open_by_shortcut(ed, "ctrl+e", "export dialog")
-        type_path(d, picture)
+        # The dialog offers hundred.png, the PNG filter chosen: the typed extension decides.
+        type_path(d, picture + ".bmp")
         bmp = wait_for(lambda: os.path.exists(picture + ".bmp") and os.path.getsize(picture + ".bmp") == 2880054
                        and open(picture + ".bmp", "rb").read(), "exported picture")
         wait_for(lambda: windows(d) <= n, "export dialog closed")

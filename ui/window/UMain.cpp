@@ -629,18 +629,7 @@ bool TForm1::recover(const nfo::JournalContents &journal)
                  && m_document->Cells() == start.picture;
     if (!asFile)
         m_files->beginUntitled(start.picture);
-    int replayed = 0;
-    for (const nfo::JournalEntry &entry : journal.entries) {
-        if (entry.kind == nfo::JournalRecord::Step) {
-            if (!m_document->replay(entry.step))
-                break;
-        } else if (entry.kind == nfo::JournalRecord::Undo) {
-            m_document->undo();
-        } else {
-            m_document->redo();
-        }
-        ++replayed;
-    }
+    const int replayed = nfo::ReplayJournal(journal, *m_document);
     QStringList said{tr("Recovered %1 of %2 steps.").arg(replayed).arg(journal.entries.size())};
     if (!start.path.isEmpty() && !asFile)
         said << tr("\"%1\" changed on disk since, or is gone: the recovered picture is untitled.").arg(start.path);
