@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -65,12 +66,25 @@ FileFormat FormatOf(OutputType type)
     return FileFormat::Grid;
 }
 
-Outcome Convert(const QString &input, const QString &output, const ConvertOptions &options, const Face &face)
+// Standard input, read whole as a text file is.
+std::optional<FileError> ReadStandardInput(const QByteArray &bytes, OpenedFile &opened)
+{
+    if (bytes.size() > MaxTextFile)
+        return FileError{FileError::Kind::TooLarge, {}, false, bytes.size(), MaxTextFile};
+    opened = OpenedFile{};
+    opened.details = DecodeTextFile(std::string(bytes.constData(), std::size_t(bytes.size())));
+    opened.text = opened.details.format;
+    opened.cells = std::move(opened.details.cells);
+    return std::nullopt;
+}
+
+Outcome Convert(const QString &input, const QString &output, const ConvertOptions &options, const Face &face,
+                const QByteArray *standardInput)
 {
     Outcome outcome;
     // The picture read as the window opens it.
     OpenedFile opened;
-    if (auto error = ReadPicture(input, NewGrid(), opened)) {
+    if (auto error = standardInput ? ReadStandardInput(*standardInput, opened) : ReadPicture(input, NewGrid(), opened)) {
         outcome.failure = FileErrorReason(*error);
         return outcome;
     }
@@ -94,8 +108,20 @@ Outcome Convert(const QString &input, const QString &output, const ConvertOption
                                     + Tr(", written as spaces; the first is at column %1, row %2.")
                                           .arg(unsafe.first.col)
                                           .arg(unsafe.first.row);
-        // As Save as writes it: the picture's own SAUCE record goes along.
-        error = WritePicture(output, grid, TextFormatFor(format, opened.text));
+        // As Save as writes it: the picture's own SAUCE record goes along into
+        // NFO text; UTF-8 text stays valid UTF-8 without it.
+        std::optional<TextFormat> text = TextFormatFor(format, opened.text);
+        if (text) {
+            if (format == FileFormat::Utf8Text && opened.text && !opened.text->sauce.empty())
+                outcome.warnings << Tr("its SAUCE record was left out of the UTF-8 text.");
+            if (format == FileFormat::Utf8Text)
+                text->sauce.clear();
+            text->lineEnd = options.eol == QLatin1String("lf")     ? "\n"
+                            : options.eol == QLatin1String("crlf") ? "\r\n"
+                            : format == FileFormat::Utf8Text        ? (opened.text ? opened.text->lineEnd : "\n")
+                                                                    : "\r\n";
+        }
+        error = WritePicture(output, grid, text);
     }
     if (error)
         outcome.failure = FileErrorText(*error, QDir::toNativeSeparators(output));
@@ -111,44 +137,117 @@ std::optional<FileId> IdOf(const QString &path)
     return FileId{st.st_dev, st.st_ino};
 }
 
-// The failures known before anything is read: names that cannot be spelled,
-// outputs that would replace an input, and outputs that two inputs would write.
-std::vector<QString> Refusals(const std::vector<InputFile> &files, const QStringList &outputs)
+// A name as a message shows it: a control character, a newline above
+// all, escaped, so that every message stays one line.
+QString Shown(const QString &name)
 {
-    std::vector<QString> refused(files.size());
+    QString out;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Where each input's output goes, and what is known before anything is read.
+struct Planned {
+    QString output;
+    QStringList warnings;
+    QString failure;
+    int sameAs = -1; // the earlier input that is this very file
+};
+
+std::vector<Planned> PlanOutputs(const std::vector<InputFile> &files, const ConvertOptions &options)
+{
+    std::vector<Planned> plan(files.size());
+    const QString extension = QLatin1Char('.') + QLatin1String(Extension(options.type));
+    // The same file named twice, through a link or another spelling, is converted once.
+    std::map<FileId, std::size_t> first;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].nameValid)
+            plan[i].failure = InvalidNameReason();
+        else if (const auto id = files[i].path == QLatin1String("-") ? std::nullopt : IdOf(files[i].path)) {
+            const auto [at, isNew] = first.emplace(*id, i);
+            if (!isNew) {
+                plan[i].sameAs = int(at->second);
+                plan[i].warnings << Tr("it is the same file as \"%1\", which is converted once.")
+                                        .arg(Shown(files[at->second].path));
+            }
+        }
+    }
+    if (!options.output.isEmpty()) {
+        plan[0].output = options.output;
+        return plan;
+    }
+    // Below the output folder, each keeps its place under the inputs' deepest common folder.
+    QStringList folders;
+    for (const InputFile &file : files)
+        folders << QFileInfo(file.path).absolutePath();
+    QString common = folders.value(0);
+    for (const QString &folder : folders)
+        while (!(folder == common || folder.startsWith(common.endsWith(QLatin1Char('/')) ? common : common + QLatin1Char('/'))))
+            common = QFileInfo(common).path();
+    std::vector<QString> places(files.size()), stems(files.size());
+    QHash<QString, std::vector<std::size_t>> byStem;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString &folder = folders[qsizetype(i)];
+        // Beside its input, named as the input was given.
+        places[i] = options.outdir.isEmpty() ? QFileInfo(files[i].path).path()
+                                             : QDir::cleanPath(options.outdir + QLatin1Char('/')
+                                                               + QDir(common).relativeFilePath(folder));
+        const QString name = QFileInfo(files[i].path).fileName();
+        // The last extension is replaced; a name that is all extension keeps it.
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        stems[i] = dot > 0 ? name.left(dot) : name;
+        if (plan[i].sameAs < 0)
+            byStem[places[i] + QLatin1Char('/') + stems[i]].push_back(i);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto &sharing = byStem[places[i] + QLatin1Char('/') + stems[i]];
+        QString name = stems[i];
+        if (sharing.size() > 1 && plan[i].sameAs < 0) {
+            // FURY.NFO beside FURY.DIZ: each keeps its whole name.
+            name = QFileInfo(files[i].path).fileName();
+            const std::size_t other = sharing[0] == i ? sharing[1] : sharing[0];
+            plan[i].warnings << Tr("\"%1\" has the same name before its extension, so the output keeps the whole name.")
+                                    .arg(Shown(files[other].path));
+        }
+        plan[i].output = QDir::cleanPath(places[i] + QLatin1Char('/') + name + extension);
+    }
+    return plan;
+}
+
+// An output that would replace an input fails for that file alone, and so
+// does one that another input would write too.
+void RefuseOverwrites(const std::vector<InputFile> &files, std::vector<Planned> &plan)
+{
     std::map<FileId, QString> inputs;
     for (const InputFile &file : files)
         if (const auto id = IdOf(file.path))
             inputs.emplace(*id, file.path);
-    QHash<QString, QStringList> writers;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        writers[QDir::cleanPath(outputs[qsizetype(i)])] << files[i].path;
+    QHash<QString, std::size_t> writer;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const QString &output = outputs[qsizetype(i)];
-        const QStringList &same = writers[QDir::cleanPath(output)];
-        if (!files[i].nameValid)
-            refused[i] = InvalidNameReason();
-        else if (const auto id = IdOf(output); id && inputs.count(*id))
-            refused[i] = inputs[*id] == files[i].path
-                             ? Tr("its output \"%1\" is this file itself; nothing was written.").arg(output)
-                             : Tr("its output \"%1\" is the input \"%2\"; nothing was written.").arg(output, inputs[*id]);
-        else if (same.size() > 1)
-            refused[i] = Tr("\"%1\" would be written from %2 files (%3); nothing was written there.")
-                             .arg(output)
-                             .arg(same.size())
-                             .arg(same.join(QStringLiteral(", ")));
+        Planned &p = plan[i];
+        if (!p.failure.isEmpty() || p.sameAs >= 0 || p.output == QLatin1String("-"))
+            continue;
+        const QString clean = QDir::cleanPath(p.output);
+        if (const auto id = IdOf(p.output); id && inputs.count(*id))
+            p.failure = inputs[*id] == files[i].path
+                            ? Tr("its output \"%1\" is this file itself; nothing was written.").arg(Shown(p.output))
+                            : Tr("its output \"%1\" is the input \"%2\"; nothing was written.")
+                                  .arg(Shown(p.output), Shown(inputs[*id]));
+        else if (writer.contains(clean))
+            p.failure = Tr("its output \"%1\" is also \"%2\"'s; nothing was written for this one.")
+                            .arg(Shown(p.output), Shown(files[writer[clean]].path));
+        else
+            writer.insert(clean, i);
     }
-    return refused;
-}
-
-QString OutputName(const QString &input, const QString &outdir, OutputType type)
-{
-    const QString name = QFileInfo(input).fileName();
-    // The last extension is replaced; a name that is all extension keeps it.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return (outdir.isEmpty() ? QString() : outdir + QLatin1Char('/')) + base + QLatin1Char('.')
-           + QLatin1String(Extension(type));
 }
 
 // Lines on the message stream, with the progress count kept below them.
@@ -206,23 +305,33 @@ std::optional<OutputType> OutputTypeNamed(const QString &name)
 
 int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &options, std::FILE *stream)
 {
+    auto fail = [stream](const QString &name, const QString &why) {
+        std::fputs(QStringLiteral("nfopaint: %1: %2\n").arg(Shown(name), why).toLocal8Bit().constData(), stream);
+        return 1;
+    };
     if (!options.outdir.isEmpty()) {
-        std::error_code error;
-        std::filesystem::create_directories(QFile::encodeName(options.outdir).toStdString(), error);
-        if (error && !QFileInfo(options.outdir).isDir()) {
-            std::fputs(QStringLiteral("nfopaint: %1: %2\n")
-                           .arg(options.outdir, QString::fromLocal8Bit(error.message()))
-                           .toLocal8Bit()
-                           .constData(),
-                       stream);
-            return 1;
-        }
+        const QByteArray native = QFile::encodeName(options.outdir);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
+            return fail(options.outdir, Tr("a link to a missing folder"));
     }
     const int count = int(files.size());
-    QStringList outputs;
+    std::vector<Planned> plan = PlanOutputs(files, options);
+    RefuseOverwrites(files, plan);
+    // Standard input is read once, before the work is shared out.
+    QByteArray standardInput;
     for (const InputFile &file : files)
-        outputs << OutputName(file.path, options.outdir, options.type);
-    const std::vector<QString> refused = Refusals(files, outputs);
+        if (file.path == QLatin1String("-")) {
+            QFile in;
+            if (in.open(stdin, QIODevice::ReadOnly))
+                standardInput = in.read(MaxTextFile + 1);
+            break;
+        }
+    // Standard output takes the bytes of a file written aside.
+    QTemporaryDir aside;
+    const bool toStandardOutput = options.output == QLatin1String("-");
+    if (toStandardOutput)
+        plan[0].output = aside.filePath(QStringLiteral("out.") + QLatin1String(Extension(options.type)));
 
     Face face;
     face.atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96));
@@ -236,13 +345,26 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
     if (options.jobs > 0)
         pool.setMaxThreadCount(options.jobs);
     for (int i = 0; i < count; ++i) {
-        if (!refused[std::size_t(i)].isEmpty()) {
-            outcomes[std::size_t(i)] = Outcome{{}, refused[std::size_t(i)]};
+        const Planned &p = plan[std::size_t(i)];
+        if (!p.failure.isEmpty() || p.sameAs >= 0) {
+            outcomes[std::size_t(i)] = Outcome{p.warnings, p.failure};
             ++done;
             continue;
         }
         pool.start([&, i] {
-            Outcome outcome = Convert(files[std::size_t(i)].path, outputs[i], options, face);
+            const Planned &p = plan[std::size_t(i)];
+            const bool standard = files[std::size_t(i)].path == QLatin1String("-");
+            Outcome outcome;
+            // The folders an output goes into are made as it needs them.
+            std::error_code error;
+            const QString folder = QFileInfo(p.output).path();
+            std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+            if (error && !QFileInfo(folder).isDir())
+                outcome.failure = Tr("its output folder \"%1\" cannot be made: %2")
+                                      .arg(Shown(folder), QString::fromLocal8Bit(error.message()));
+            else
+                outcome = Convert(files[std::size_t(i)].path, p.output, options, face, standard ? &standardInput : nullptr);
+            outcome.warnings = p.warnings + outcome.warnings;
             const std::lock_guard lock(mutex);
             outcomes[std::size_t(i)] = std::move(outcome);
             ++done;
@@ -250,7 +372,7 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
         });
     }
 
-    Messages messages(stream, options.progress && count > 4, count);
+    Messages messages(stream, options.progress && !options.quiet && count > 4, count);
     bool failed = false;
     int shownDone = -1;
     for (int next = 0; next < count;) {
@@ -267,7 +389,8 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
         }
         lock.unlock();
         for (std::size_t k = 0; k < ready.size(); ++k) {
-            const QString &name = files[std::size_t(first) + k].path;
+            const QString &path = files[std::size_t(first) + k].path;
+            const QString name = path == QLatin1String("-") ? QStringLiteral("stdin") : Shown(path);
             if (!options.quiet)
                 for (const QString &warning : ready[k].warnings)
                     messages.line(name, warning);
@@ -283,6 +406,12 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
     }
     pool.waitForDone();
     messages.finish();
+    if (toStandardOutput && !failed) {
+        QFile written(plan[0].output), out;
+        if (!written.open(QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly)
+            || out.write(written.readAll()) < 0 || !out.flush())
+            return fail(QStringLiteral("stdout"), Tr("cannot be written"));
+    }
     return failed ? 1 : 0;
 }
 

@@ -15,7 +15,9 @@ std::optional<OutputType> OutputTypeNamed(const QString &name);
 
 struct ConvertOptions {
     OutputType type = OutputType::Png;
-    QString outdir;       // empty: the current folder
+    QString outdir;       // empty: each output beside its input
+    QString output;       // the one input's output, given with -o; "-" for standard output
+    QString eol;          // "lf" or "crlf" for nfo and txt; empty: nfo CR LF, txt the input's own
     int zoom = 1;         // 1 to 4
     int jobs = 0;         // 0: one for each core
     bool quiet = false;   // no warnings, only failures
@@ -23,14 +25,16 @@ struct ConvertOptions {
 };
 
 struct InputFile {
-    QString path;
+    QString path; // "-" for standard input
     // False when this system's encoding of file names cannot spell it as given.
     bool nameValid = true;
 };
 
-// Converts each file as the window would open it and export it, in parallel,
-// to the output folder. Every failure and warning is one line on `messages`,
-// in the order of the files given. Returns 0 when every file converted, else 1.
+// Converts each file as the window would open it and export it, in parallel:
+// beside itself, or below the output folder as it lies below the inputs'
+// deepest common folder. Every failure and warning is one line on
+// `messages`, in the order of the files given, naming one input and at most
+// one other name. Returns 0 when every file converted, else 1.
 int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &options, std::FILE *messages);
 
 } // namespace nfo

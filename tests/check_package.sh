@@ -26,12 +26,14 @@ for f in usr/share/applications/io.github.nfopaint.desktop usr/share/metainfo/io
          usr/share/mime/packages/io.github.nfopaint.xml usr/share/icons/hicolor/scalable/apps/io.github.nfopaint.svg \
          usr/share/doc/nfopaint/OFL-Terminus.txt usr/share/doc/nfopaint/copyright \
          usr/share/doc/nfopaint/changelog.gz usr/share/man/man1/nfopaint.1.gz \
-         usr/share/doc/nfopaint/screenshot.png; do
+         usr/share/doc/nfopaint/screenshot.png usr/share/bash-completion/completions/nfopaint; do
   [ -s "$root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
 for size in 16 22 24 32 48 64 128 256; do
   [ -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/io.github.nfopaint.png" ] || { echo "no ${size} px icon"; exit 1; }
 done
+bash -c "source '$root/usr/share/bash-completion/completions/nfopaint' && complete -p nfopaint" >/dev/null \
+  || { echo "the bash completion does not load"; exit 1; }
 zcat "$root/usr/share/man/man1/nfopaint.1.gz" | grep -q '^\.B nfopaint \\-\\-convert\\-to' \
   || { echo "the manual page does not describe the converter"; exit 1; }
 status=0

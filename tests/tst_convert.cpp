@@ -4,6 +4,7 @@
 #include "FileHelpers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -149,7 +150,10 @@ private slots:
             BoxSeen seen;
             AnswerBox(&seen, QMessageBox::AcceptRole);
             QVERIFY(form->Saveas1Click());
-            QCOMPARE(ReadAll(converted), ReadAll(written));
+            // UTF-8 text keeps the input's line end (LF from a grid file), where Save as writes CR LF.
+            const QByteArray end = type != "txt" ? "\r\n"
+                                   : !source.endsWith(".vkl") && ReadAll(input).contains("\r\n") ? "\r\n" : "\n";
+            QCOMPARE(ReadAll(converted), ReadAll(written).replace("\r\n", end));
             QCOMPARE(ran.err.contains("hold codes that a text file cannot hold"), seen.shown);
         }
     }
@@ -205,12 +209,6 @@ private slots:
         QTest::newRow("through a link") << QStringList{"--convert-to", "nfo", "--outdir", "links", "a.nfo"}
                                         << QStringList{"nfopaint: a.nfo: its output \"links/a.nfo\" is this file "
                                                        "itself; nothing was written"};
-        QTest::newRow("one output of two inputs")
-            << QStringList{"--convert-to", "png", "--outdir", "out", "a.nfo", "sub/a.txt", "b.txt"}
-            << QStringList{"nfopaint: a.nfo: \"out/a.png\" would be written from 2 files (a.nfo, sub/a.txt); "
-                           "nothing was written there",
-                           "nfopaint: sub/a.txt: \"out/a.png\" would be written from 2 files (a.nfo, sub/a.txt); "
-                           "nothing was written there"};
     }
     void outputsThatWouldReplaceAnInput()
     {
@@ -248,6 +246,20 @@ private slots:
                                            << "--zoom takes a whole number from 1 to 4";
         QTest::newRow("no type") << QStringList{"--outdir", "out", "a.nfo"} << "go with --convert-to";
         QTest::newRow("no value") << QStringList{"a.nfo", "--convert-to"} << "Missing value after '--convert-to'";
+        QTest::newRow("zoom with a sign") << QStringList{"--convert-to", "png", "--zoom", "+2", "a.nfo"}
+                                          << "--zoom takes a whole number from 1 to 4";
+        QTest::newRow("zoom with a blank") << QStringList{"--convert-to", "png", "--zoom", " 2", "a.nfo"}
+                                           << "--zoom takes a whole number from 1 to 4";
+        QTest::newRow("-o with two files") << QStringList{"--convert-to", "png", "-o", "x.png", "a.nfo", "a.nfo"}
+                                           << "-o names the output of one file; 2 were given";
+        QTest::newRow("outdir -") << QStringList{"--convert-to", "png", "--outdir", "-", "a.nfo"}
+                                  << "--outdir takes a folder, not \"-\"";
+        QTest::newRow("outdir empty") << QStringList{"--convert-to", "png", "--outdir", "", "a.nfo"}
+                                      << "--outdir takes a folder, not \"\"";
+        QTest::newRow("standard input unnamed") << QStringList{"--convert-to", "png", "-"} << "name it with -o";
+        QTest::newRow("eol of a picture") << QStringList{"--convert-to", "png", "--eol", "lf", "a.nfo"}
+                                          << "--eol goes with nfo and txt";
+        QTest::newRow("an option of no one's, no display") << QStringList{"--foo"} << "Unknown option 'foo'";
     }
     void usageErrors()
     {
@@ -258,6 +270,158 @@ private slots:
         QCOMPARE(ran.code, 2);
         QVERIFY2(ran.err.startsWith("nfopaint: ") && ran.err.contains(said), qPrintable(ran.err));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"a.nfo"});
+    }
+
+    // Where the outputs go: beside their inputs, or below --outdir as they
+    // lie below the inputs' common folder; names that would collide keep
+    // their whole names; one file named twice is converted once.
+    void outputNames_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("beside the input") << QStringList{"releases/x/FILE_ID.DIZ"}
+                                          << QStringList{"releases/x/FILE_ID.DIZ"}
+                                          << QStringList{"releases/x/FILE_ID.png"} << QStringList{};
+        QTest::newRow("the common folder kept below --outdir")
+            << QStringList{"r/a/FILE_ID.DIZ", "r/b/FILE_ID.DIZ", "r/b/c/README.nfo"}
+            << QStringList{"--outdir", "out", "r/a/FILE_ID.DIZ", "r/b/FILE_ID.DIZ", "r/b/c/README.nfo"}
+            << QStringList{"out/a/FILE_ID.png", "out/b/FILE_ID.png", "out/b/c/README.png"} << QStringList{};
+        QTest::newRow("one folder: flat") << QStringList{"r/a/x.nfo", "r/a/y.nfo"}
+                                          << QStringList{"--outdir", "out", "r/a/x.nfo", "r/a/y.nfo"}
+                                          << QStringList{"out/x.png", "out/y.png"} << QStringList{};
+        QTest::newRow("the same name before the extension")
+            << QStringList{"a/FURY.NFO", "a/FURY.DIZ"} << QStringList{"a/FURY.NFO", "a/FURY.DIZ"}
+            << QStringList{"a/FURY.NFO.png", "a/FURY.DIZ.png"}
+            << QStringList{"nfopaint: a/FURY.NFO: \"a/FURY.DIZ\" has the same name before its extension, so the "
+                           "output keeps the whole name",
+                           "nfopaint: a/FURY.DIZ: \"a/FURY.NFO\" has the same name before its extension, so the "
+                           "output keeps the whole name"};
+        QTest::newRow("the same file twice") << QStringList{"a/x.nfo"} << QStringList{"a/x.nfo", "./a/x.nfo"}
+                                             << QStringList{"a/x.png"}
+                                             << QStringList{"nfopaint: ./a/x.nfo: it is the same file as "
+                                                            "\"a/x.nfo\", which is converted once"};
+        QTest::newRow("-o") << QStringList{"a/x.nfo"} << QStringList{"-o", "named.png", "a/x.nfo"}
+                            << QStringList{"named.png"} << QStringList{};
+        QTest::newRow("a name with a newline, one line")
+            << QStringList{"bad\nname.nfo"} << QStringList{"bad\nname.nfo", "missing\nx.nfo"}
+            << QStringList{"bad\nname.png"}
+            << QStringList{"nfopaint: missing\\nx.nfo: No such file or directory"};
+    }
+    void outputNames()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, outputs);
+        QFETCH(QStringList, lines);
+        for (const QString &input : inputs) {
+            QVERIFY(QDir(dir->path()).mkpath(QFileInfo(input).path()));
+            QVERIFY(WriteAll(path(input), "\xDB one line\r\n"));
+        }
+        const Ran ran = Run(QStringList{"--convert-to", "png"} + args, dir->path());
+        QCOMPARE(ran.errLines(), lines);
+        QCOMPARE(ran.code, lines.join(' ').contains("No such") ? 1 : 0);
+        for (const QString &output : outputs)
+            QVERIFY2(QImage(path(output)).height() == 18, qPrintable(output));
+    }
+
+    // Standard input in, standard output out, for any type; nothing else on standard output.
+    void standardStreams_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const char *type : {"png", "bmp", "nfo", "txt", "vkl"})
+            QTest::newRow(type) << type;
+    }
+    void standardStreams()
+    {
+        QFETCH(QString, type);
+        const QByteArray text = "\xC9\xCD\xBB\n\xC8\xCD\xBC\n";
+        QVERIFY(WriteAll(path("in.nfo"), text));
+        QProcess p;
+        p.setProcessEnvironment(Headless());
+        p.setWorkingDirectory(dir->path());
+        p.start(QStringLiteral(NFOPAINT_PROGRAM), {"--convert-to", type, "-o", "-", "-"});
+        p.write(text);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        QCOMPARE(Run({"--convert-to", type, "-o", "file." + type, "in.nfo"}, dir->path()).code, 0);
+        QCOMPARE(out, ReadAll(path("file." + type)));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files), (QStringList{"file." + type, "in.nfo"}));
+    }
+
+    // UTF-8 text is valid UTF-8, without the SAUCE record; it keeps the
+    // input's line end unless --eol says; NFO text carries the record.
+    void textOutputs_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("more");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray sauce = "SAUCE00" + QByteArray(87, ' ') + QByteArray(34, '\0');
+        QTest::newRow("txt, its own LF, no SAUCE") << "txt" << QStringList{} << QByteArray("\xE2\x96\x88" "a\nb\n");
+        QTest::newRow("txt, --eol crlf") << "txt" << QStringList{"--eol", "crlf"} << QByteArray("\xE2\x96\x88" "a\r\nb\r\n");
+        QTest::newRow("nfo, CR LF with its SAUCE") << "nfo" << QStringList{} << QByteArray();
+        QTest::newRow("nfo, --eol lf") << "nfo" << QStringList{"--eol", "LF"} << QByteArray();
+    }
+    void textOutputs()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, more);
+        QFETCH(QByteArray, written);
+        QByteArray record = "SAUCE00" + QByteArray(35, ' ') + QByteArray(20, ' ') + QByteArray(20, ' ') + "20261226";
+        record += QByteArray(128 - record.size(), '\0');
+        QVERIFY(WriteAll(path("s.nfo"), "\xDB" "a\nb\n\x1A" + record));
+        const Ran ran = Run(QStringList{"--convert-to", type, "-o", "out." + type} + more + QStringList{"s.nfo"}, dir->path());
+        QCOMPARE(ran.code, 0);
+        const QByteArray out = ReadAll(path("out." + type));
+        if (type == "txt") {
+            QCOMPARE(out, written);
+            QVERIFY(QString::fromUtf8(out).toUtf8() == out);
+            QCOMPARE(ran.errLines(), QStringList{"nfopaint: s.nfo: its SAUCE record was left out of the UTF-8 text"});
+        } else {
+            const QByteArray end = more.isEmpty() ? "\r\n" : "\n";
+            QVERIFY(out.startsWith("\xDB" "a" + end + "b" + end + "\x1A" "SAUCE00"));
+        }
+    }
+
+    // Every real file of the fixtures, the archive tree among them, in one
+    // call: all convert, each below --outdir as it lies in the tree, and no
+    // two FILE_ID.DIZ meet.
+    void wholeArchiveTree()
+    {
+        QStringList files;
+        QDirIterator it(QStringLiteral(NFOPAINT_FIXTURES), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFileInfo(file).fileName() != QLatin1String("README.md"))
+                files << file;
+        }
+        const int dizzes = int(std::count_if(files.begin(), files.end(), [](const QString &f) {
+            return QFileInfo(f).fileName().compare("FILE_ID.DIZ", Qt::CaseInsensitive) == 0;
+        }));
+        QVERIFY2(files.size() >= 100 && dizzes >= 10, qPrintable(QString::number(dizzes)));
+        const Ran ran = Run(QStringList{"--convert-to", "png", "-q", "--outdir", path("out")} + files, dir->path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        int pngs = 0, dizPngs = 0;
+        QDirIterator out(path("out"), {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+        while (out.hasNext()) {
+            ++pngs;
+            dizPngs += QFileInfo(out.next()).fileName().startsWith("FILE_ID.", Qt::CaseInsensitive);
+        }
+        QCOMPARE(pngs, int(files.size()));
+        QCOMPARE(dizPngs, dizzes);
+    }
+
+    // A dangling link as the output folder is said to be one.
+    void outdirALinkToNothing()
+    {
+        QVERIFY(WriteAll(path("a.nfo"), "a\r\n"));
+        QVERIFY(QFile::link(path("gone"), path("out")));
+        const Ran ran = Run({"--convert-to", "png", "--outdir", "out", "a.nfo"}, dir->path());
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.errLines(), QStringList{"nfopaint: out: a link to a missing folder"});
     }
 
     void helpAndVersionNeedNoDisplay_data()
@@ -360,9 +524,18 @@ private slots:
     }
 
     // On a terminal, a count of the files done, overwritten in place; into a pipe, none.
+    void progressOnlyOnATerminal_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("counted") << false;
+        QTest::newRow("-q: nothing at all") << true;
+    }
     void progressOnlyOnATerminal()
     {
+        QFETCH(bool, quiet);
         QStringList args{"--convert-to", "png"};
+        if (quiet)
+            args << "-q";
         for (int i = 0; i < 6; ++i) {
             const QString name = QString("p%1.vkl").arg(i);
             WriteAll(path(name), SomeGrid());
@@ -408,6 +581,10 @@ private slots:
         int status = 0;
         QCOMPARE(::waitpid(pid, &status, 0), pid);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (quiet) {
+            QCOMPARE(seen, QByteArray());
+            return;
+        }
         QVERIFY2(seen.contains("6/6 files"), seen.constData());
         QVERIFY2(seen.endsWith("\r\033[K"), seen.constData());
         QVERIFY(!seen.contains('\n'));
