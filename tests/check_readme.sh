@@ -42,18 +42,20 @@ left=$(cd "$scratch/home" && find . -type f | grep -v '^\./\.local/share/mime/[^
 [ -z "$left" ] || { echo "after the README's install and uninstall, left: $left"; exit 1; }
 ls "$build_dir"/nfopaint_*.deb >/dev/null || { echo "the README's package command made no package"; exit 1; }
 
-# The converter, on a folder of releases made of the fixtures.
+# The converter, on a tree of releases made of the fixtures: a folder each.
 work="$scratch/work"
-mkdir -p "$work/releases"
-cp "$source_dir"/tests/fixtures/nfo/*.nfo "$work/releases/"
-cp "$source_dir/tests/fixtures/corpus/KenDB3__syncWXremix/FILE_ID.DIZ" "$work/releases/release.diz"
-run_part "## The converter" "$work"
-for f in "$work"/releases/*.nfo "$work"/releases/*.diz; do
-  name=$(basename "$f"); stem=${name%.*}
-  [ -s "$work/pictures/$stem.png" ] || { echo "the README's conversion wrote no pictures/$stem.png"; exit 1; }
+for f in "$source_dir"/tests/fixtures/nfo/*.nfo; do
+  name=$(basename "$f"); mkdir -p "$work/releases/${name%.*}"; cp "$f" "$work/releases/${name%.*}/"
 done
-for f in "$work"/releases/*.nfo; do
-  name=$(basename "$f")
-  [ -s "$work/text/${name%.*}.txt" ] || { echo "the README's conversion wrote no text/${name%.*}.txt"; exit 1; }
+mkdir -p "$work/releases/syncwx"
+cp "$source_dir/tests/fixtures/corpus/KenDB3__syncWXremix/FILE_ID.DIZ" "$work/releases/syncwx/"
+run_part "## The converter" "$work"
+for f in "$work"/releases/*/*.nfo "$work"/releases/*/FILE_ID.DIZ; do
+  name=$(basename "$f"); stem=${name%.*}; folder=$(basename "$(dirname "$f")")
+  [ -s "$work/pictures/$folder/$stem.png" ] || { echo "the README's conversion wrote no pictures/$folder/$stem.png"; exit 1; }
+  [ -s "$(dirname "$f")/$stem.png" ] || { echo "the README's recipe wrote no picture beside $f"; exit 1; }
+done
+for f in backlash.png backlash.txt; do
+  [ -s "$work/$f" ] || { echo "the README's conversion wrote no $f"; exit 1; }
 done
 echo "every command of the README's install, uninstall and converter parts ran"
