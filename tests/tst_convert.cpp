@@ -145,6 +145,8 @@ private slots:
             const QImage expected = Pixels(written);
             QVERIFY(!expected.isNull());
             QCOMPARE(Pixels(converted), expected);
+            // Byte for byte: the same palette, in the same order, the same rows.
+            QCOMPARE(ReadAll(converted), ReadAll(written));
         } else {
             // Codes that NFO text cannot hold: the window asks, the converter writes spaces and says so.
             BoxSeen seen;
