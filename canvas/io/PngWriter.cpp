@@ -87,6 +87,26 @@ void PackRow(const QRgb *line, int width, ColourIndex &index, std::uint8_t *out)
     }
 }
 
+// Two colours, the palette's first and `second`: a pixel's bit says which,
+// found by one compare and no lookup, eight pixels a byte.
+void PackTwoColours(const QRgb *line, int width, QRgb second, std::uint8_t *out)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        unsigned byte = 0;
+        for (int b = 0; b < 8; ++b)
+            byte = byte << 1 | unsigned((line[x + b] | 0xFF000000u) == second);
+        *out++ = std::uint8_t(byte);
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        int b = 0;
+        for (; x < width; ++x, ++b)
+            byte = byte << 1 | unsigned((line[x] | 0xFF000000u) == second);
+        *out = std::uint8_t(byte << (8 - b));
+    }
+}
+
 void Put32(std::string &out, std::uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -208,7 +228,8 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
                     out[2] = std::uint8_t(qBlue(line[x]));
             } else {
                 switch (depth) {
-                case 1: PackRow<1>(line, width, index, out); break;
+                // A picture of one colour has no second: no pixel is 0 with its alpha set.
+                case 1: PackTwoColours(line, width, colours.size() > 1 ? colours[1] : 0u, out); break;
                 case 2: PackRow<2>(line, width, index, out); break;
                 case 4: PackRow<4>(line, width, index, out); break;
                 default: PackRow<8>(line, width, index, out); break;
