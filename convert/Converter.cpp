@@ -71,10 +71,7 @@ std::optional<FileError> ReadStandardInput(const QByteArray &bytes, OpenedFile &
 {
     if (bytes.size() > MaxTextFile)
         return FileError{FileError::Kind::TooLarge, {}, false, bytes.size(), MaxTextFile};
-    opened = OpenedFile{};
-    opened.details = DecodeTextFile(std::string(bytes.constData(), std::size_t(bytes.size())));
-    opened.text = opened.details.format;
-    opened.cells = std::move(opened.details.cells);
+    OpenTextBytes(std::string(bytes.constData(), std::size_t(bytes.size())), opened);
     return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ namespace {
 struct Ran {
     int code = -1;
     QString out, err;
+    QByteArray outBytes; // standard output as it came
     QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
@@ -35,12 +36,15 @@ QProcessEnvironment Headless()
     return env;
 }
 
-Ran Run(const QStringList &args, const QString &folder)
+// The converter run in `folder`, given `input` on its standard input.
+Ran Run(const QStringList &args, const QString &folder, const QByteArray &input = {})
 {
     QProcess p;
     p.setProcessEnvironment(Headless());
     p.setWorkingDirectory(folder);
     p.start(QStringLiteral(NFOPAINT_PROGRAM), args);
+    p.write(input);
+    p.closeWriteChannel();
     Ran ran;
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -48,7 +52,8 @@ Ran Run(const QStringList &args, const QString &folder)
         return ran;
     }
     ran.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    ran.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    ran.outBytes = p.readAllStandardOutput();
+    ran.out = QString::fromLocal8Bit(ran.outBytes);
     ran.err = QString::fromLocal8Bit(p.readAllStandardError());
     return ran;
 }
@@ -340,15 +345,9 @@ private slots:
         QFETCH(QString, type);
         const QByteArray text = "\xC9\xCD\xBB\n\xC8\xCD\xBC\n";
         QVERIFY(WriteAll(path("in.nfo"), text));
-        QProcess p;
-        p.setProcessEnvironment(Headless());
-        p.setWorkingDirectory(dir->path());
-        p.start(QStringLiteral(NFOPAINT_PROGRAM), {"--convert-to", type, "-o", "-", "-"});
-        p.write(text);
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(120000));
-        QCOMPARE(p.exitCode(), 0);
-        const QByteArray out = p.readAllStandardOutput();
+        const Ran streamed = Run({"--convert-to", type, "-o", "-", "-"}, dir->path(), text);
+        QCOMPARE(streamed.code, 0);
+        const QByteArray &out = streamed.outBytes;
         QCOMPARE(Run({"--convert-to", type, "-o", "file." + type, "in.nfo"}, dir->path()).code, 0);
         QCOMPARE(out, ReadAll(path("file." + type)));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files), (QStringList{"file." + type, "in.nfo"}));

@@ -185,11 +185,16 @@ std::optional<FileError> ReadText(const QString &path, OpenedFile &opened)
         return error;
     std::string kept(bytes.constData(), std::size_t(bytes.size()));
     bytes = QByteArray();
+    OpenTextBytes(std::move(kept), opened);
+    return std::nullopt;
+}
+
+void OpenTextBytes(std::string bytes, OpenedFile &opened)
+{
     opened = OpenedFile{};
-    opened.details = DecodeTextFile(std::move(kept));
+    opened.details = DecodeTextFile(std::move(bytes));
     opened.text = opened.details.format;
     opened.cells = std::move(opened.details.cells);
-    return std::nullopt;
 }
 
 std::optional<FileError> WritePicture(const QString &path, const Grid &grid, const std::optional<TextFormat> &text)

@@ -84,6 +84,8 @@ struct OpenedFile {
 };
 // Reads any file as text.
 std::optional<FileError> ReadText(const QString &path, OpenedFile &opened);
+// The same for a text file's bytes already read, such as standard input's.
+void OpenTextBytes(std::string bytes, OpenedFile &opened);
 // Reads a picture as the rule says: a grid file over `base` made 80 x 50 (a
 // short file changes only its first cells), any other as text.
 std::optional<FileError> ReadPicture(const QString &path, const Grid &base, OpenedFile &opened);

@@ -88,6 +88,14 @@ void Document::sizeChanged()
     m_openSlot.resize(m_grid.size(), 0);
 }
 
+void Document::reshaped()
+{
+    sizeChanged();
+    countDiffering();
+    fitBudget();
+    emit replaced();
+}
+
 void Document::fitBudget()
 {
     // A few steps of the whole picture always fit, however large it is. A
@@ -194,10 +202,7 @@ void Document::commitShaped(StepKind kind, bool wasModified)
         m_history.push(m_shaping, kind, true);
     m_shaping.clear();
     m_shaping.shrink_to_fit();
-    sizeChanged();
-    countDiffering();
-    fitBudget();
-    emit replaced();
+    reshaped();
     if (wasModified != isModified())
         emit modifiedChanged(!wasModified);
     emit historyChanged();
@@ -309,10 +314,7 @@ bool Document::addRow(StepKind kind)
         m_open.push_back(CellChange::shape({ShapeOp::SizeTo, m_grid.width(), m_grid.height() + 1}));
     }
     m_grid.insertRow(m_grid.height());
-    sizeChanged();
-    countDiffering();
-    fitBudget();
-    emit replaced();
+    reshaped();
     if (was != isModified())
         emit modifiedChanged(!was);
     if (opens)
@@ -449,10 +451,7 @@ void Document::walk(std::span<const CellChange> step, bool back)
     else
         std::for_each(step.begin(), step.end(), run);
     if (shaped) {
-        sizeChanged();
-        countDiffering();
-        fitBudget();
-        emit replaced();
+        reshaped();
     } else {
         emit cellsChanged(m_changed);
     }

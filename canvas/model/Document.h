@@ -129,6 +129,8 @@ private:
     void markSaved();
     void replaceContent(const Grid &grid);
     void sizeChanged();
+    // The picture took another shape: counted anew and told whole.
+    void reshaped();
     // The history's budget for the picture's size.
     void fitBudget();
     void countDiffering();

@@ -1321,10 +1321,7 @@ def desktop_program(d, binary, ref, work, editors):
     ed.key("ctrl+equal")
 
     def shows_at_2x(img, col, row, code):
-        w, h, bits = ed.ref[code]
-        x0, y0 = ed.origin[0] + col * 20, ed.origin[1] + row * 36
-        return all(img.pixel(x0 + x, y0 + y) == (BLACK if bits[(y // 2) * w + x // 2] == "1" else WHITE)
-                   for y in range(h * 2) for x in range(w * 2))
+        return ed.shows_at(img, ed.origin[0] + col * 20, ed.origin[1] + row * 36, code, 2)
     wait_for(lambda: shows_at_2x(d.shot(), 5, 0, 178), "the picture at twice its size")
     ed.key("ctrl+4")
     d.xdo("mousemove", *ed.at(2 * (12 * 10 + 5), 2 * (5 * 18 + 9)), "click", "1")
@@ -1557,24 +1554,13 @@ def run(binary, glyphref, font, slow_so):
         step("artist's kit")
         artists_kit(d, new_editor(), work)
 
-        step("command line and zoom")
-        desktop_program(d, binary, ref, work, editors)
-
-        step("whole NFOs")
-        whole_nfos(d, binary, ref, work, editors)
-
-        step("the view moves")
-        view_moves(d, binary, ref, work, editors)
-
-        step("working through an NFO")
-        working_through_an_nfo(d, binary, ref, work, editors)
-        step("crash recovery")
-        crash_recovery(d, binary, ref, work, editors)
-        step("lossless saves")
-        lossless_saves(d, binary, ref, work, editors)
-
-        step("a shrink with a redo waiting")
-        shrink_with_a_redo_waiting(d, binary, ref, work, editors)
+        # The parts that start their own editors.
+        for name, part in (("command line and zoom", desktop_program), ("whole NFOs", whole_nfos),
+                           ("the view moves", view_moves), ("working through an NFO", working_through_an_nfo),
+                           ("crash recovery", crash_recovery), ("lossless saves", lossless_saves),
+                           ("a shrink with a redo waiting", shrink_with_a_redo_waiting)):
+            step(name)
+            part(d, binary, ref, work, editors)
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)

@@ -195,6 +195,11 @@ void FileCommands::newPicture()
     if (!mayLeave())
         return;
     m_document.reset();
+    beganWithoutFile();
+}
+
+void FileCommands::beganWithoutFile()
+{
     m_stamp.reset();
     m_gridBytes = 0;
     setCurrentFile();
@@ -205,10 +210,7 @@ void FileCommands::beginUntitled(const nfo::Grid &picture)
 {
     m_document.openGrid(picture, QString());
     m_document.markUnsaved();
-    m_stamp.reset();
-    m_gridBytes = 0;
-    setCurrentFile();
-    emit opened();
+    beganWithoutFile();
 }
 
 bool FileCommands::saveAs()
@@ -241,18 +243,10 @@ bool FileCommands::save()
     return saveTo(path, m_document.textFormat(), false);
 }
 
-FileFormat FileCommands::DocumentFormat() const
-{
-    const auto &text = m_document.textFormat();
-    if (!text)
-        return FileFormat::Grid;
-    return text->encoding == nfo::TextEncoding::Cp437 ? FileFormat::Cp437Text : FileFormat::Utf8Text;
-}
-
 bool FileCommands::saveToChosen()
 {
     QFileDialog *dialog = m_dialogs.sd1();
-    m_dialogs.offer(dialog, m_document.path(), m_document.name(), DocumentFormat());
+    m_dialogs.offer(dialog, m_document.path(), m_document.name(), nfo::FormatOf(m_document.textFormat()));
     const auto path = FileDialogs::Run(dialog);
     if (!path)
         return false;
@@ -380,7 +374,7 @@ void FileCommands::exportText()
 {
     emit settleRequested();
     m_dialogs.offer(m_dialogs.ted1(), m_document.path(), m_document.textFormat() ? m_document.name() : QString(),
-                    DocumentFormat());
+                    nfo::FormatOf(m_document.textFormat()));
     if (const auto path = FileDialogs::Run(m_dialogs.ted1()))
         exportTextTo(*path, m_dialogs.chosenFormat(m_dialogs.ted1()), true);
 }

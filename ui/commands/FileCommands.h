@@ -64,8 +64,6 @@ public:
     bool isModified() const;
     // Work that is not in the document yet, such as a floating block, counts as unsaved.
     void setPending(bool pending);
-    // The format the picture's file is in, for the save dialogs' filters.
-    nfo::FileFormat DocumentFormat() const;
     // Asks about unsaved changes; false when the user cancelled.
     bool maybeSave();
 
@@ -79,6 +77,8 @@ signals:
     void began();
 
 private:
+    // The picture has no file now: the window says so.
+    void beganWithoutFile();
     // Lays down what is pending, then asks about unsaved changes.
     bool mayLeave();
     // Saves in a format: text, or with none a grid file.

@@ -209,9 +209,7 @@ void FileDialogs::offer(QFileDialog *dialog, const QString &currentFile, const Q
     if (currentFile.isEmpty())
         return;
     StartIn(dialog, currentFile);
-    using Formats = std::span<const FileFormat>;
-    const Formats formats = dialog == m_sd1 ? Formats(Sd1Formats) : dialog == m_spd1 ? Formats(Spd1Formats)
-                                                                                      : Formats(Ted1Formats);
+    const std::span<const FileFormat> formats = formatsOf(dialog);
     if (const auto at = std::find(formats.begin(), formats.end(), format); at != formats.end())
         dialog->selectNameFilter(dialog->nameFilters().value(qsizetype(at - formats.begin())));
     if (!name.isEmpty())
@@ -241,11 +239,15 @@ qsizetype FileDialogs::SelectedFilter(const QFileDialog *dialog)
     return std::max<qsizetype>(0, dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
 }
 
-nfo::FileFormat FileDialogs::chosenFormat(QFileDialog *dialog)
+std::span<const FileFormat> FileDialogs::formatsOf(const QFileDialog *dialog) const
 {
     using Formats = std::span<const FileFormat>;
-    const Formats formats = dialog == m_sd1 ? Formats(Sd1Formats) : dialog == m_spd1 ? Formats(Spd1Formats)
-                                                                                      : Formats(Ted1Formats);
+    return dialog == m_sd1 ? Formats(Sd1Formats) : dialog == m_spd1 ? Formats(Spd1Formats) : Formats(Ted1Formats);
+}
+
+nfo::FileFormat FileDialogs::chosenFormat(QFileDialog *dialog)
+{
+    const std::span<const FileFormat> formats = formatsOf(dialog);
     const qsizetype i = SelectedFilter(dialog);
     return formats[std::size_t(i) < formats.size() ? std::size_t(i) : 0];
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace nfo {
 enum class FileFormat : std::uint8_t;
@@ -41,6 +42,8 @@ public:
 
 private:
     QFileDialog *make(QFileDialog *&made, const Kind &kind);
+    // The formats of a save dialog's filters, in their order.
+    std::span<const nfo::FileFormat> formatsOf(const QFileDialog *dialog) const;
 
     QWidget *m_parent;
     QFileDialog *m_od1 = nullptr;

@@ -154,13 +154,14 @@ TextTool::Outcome TextTool::key(const ToolContext &c, Key key, ToolResult &r)
         }
         if (!c.growsDown || lastRow + 1 >= nfo::MaxRows)
             return Outcome::LastRow;
-        // A text document takes a new row, in the step of the typing this ends.
+        // A text document takes a new row, in the step of the typing this
+        // ends: the step stays open for the row, and ends after it.
         continueRun(c, m_run == StepKind::None ? StepKind::Typing : m_run, r);
-        const bool newStep = r.endsStepBefore;
         r.addsRow = true;
         r.endsStepAfter = true;
-        moveCaret({at.row + 1, m_returnCol}, r);
-        r.endsStepBefore = newStep;
+        m_run = StepKind::None;
+        m_caret = Cell{at.row + 1, m_returnCol};
+        m_pastEnd = false;
         return Outcome::Done;
     }
     case Key::Tab: at.col = std::min((at.col / 8 + 1) * 8, lastCol); break;
