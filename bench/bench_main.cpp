@@ -1014,10 +1014,10 @@ void BM_DeflateTallRows(benchmark::State &state)
     const PictureLines lines = tall.renderer.pictureLines();
     std::string raw;
     for (int first = 0; first < lines.size.height(); first += lines.bandLines()) {
-        const QImage band = lines.band(first, std::min(lines.bandLines(), lines.size.height() - first));
+        const PixelBand band = lines.band(first, std::min(lines.bandLines(), lines.size.height() - first));
         for (int y = 0; y < band.height(); ++y) {
             raw += '\0';
-            const auto *px = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            const QRgb *px = band.line(y);
             for (int x = 0; x < band.width(); x += 8) {
                 std::uint8_t packed = 0;
                 for (int b = 0; b < 8 && x + b < band.width(); ++b)

@@ -1,6 +1,6 @@
 #include "Converter.h"
 
-#include "CanvasRenderer.h"
+#include "Drawing.h"
 #include "FileMessages.h"
 #include "Formats.h"
 #include "GlyphAtlas.h"

@@ -17,7 +17,7 @@ esac
 # generated files (the icon, the glyphs' names).
 run_packages=(
   cmake ninja-build g++ pkg-config python3
-  qt6-base-dev libfreetype-dev zlib1g-dev fonts-terminus-otb
+  qt6-base-dev libfreetype-dev zlib1g-dev libpng-dev fonts-terminus-otb
 )
 # The tests: a real X server and input for the real-window suite, clang's
 # fuzzer for the text decoder, the package tools and the desktop's file-type

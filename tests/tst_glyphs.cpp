@@ -2,6 +2,7 @@
 #include "GlyphCheck.h"
 #include "Drawing.h"
 #include "GlyphAtlas.h"
+#include "PngWriter.h"
 #include "TerminalFont.h"
 
 #include <QTest>
@@ -250,6 +251,49 @@ private slots:
             for (int c = 0; c < GridCols; ++c)
                 PaintCell(c * cs.width, r * cs.height, painted, grid[r][c], *atlas, cs);
         QCOMPARE(redrawn, painted);
+    }
+
+    // A picture of two colours goes to PNG straight from the glyphs' bits:
+    // the same bytes as packing its pixels, whatever the cell's width, and
+    // rows whose bits end inside a byte.
+    void pngFromGlyphBitsEqualsPixels_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("8x14, 80 columns") << 72.0 << 80;
+        QTest::newRow("10x18, 13 columns") << 96.0 << 13;
+        QTest::newRow("11x22, 7 columns") << 120.0 << 7;
+        QTest::newRow("16x32, 1 column") << 192.0 << 1;
+    }
+    void pngFromGlyphBitsEqualsPixels()
+    {
+        QFETCH(double, dpi);
+        QFETCH(int, columns);
+        const auto atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, dpi));
+        const CellSize cs{atlas->width(176), atlas->height()};
+        std::mt19937 rng(11);
+        Grid grid(columns, 300);
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            grid.data()[i] = std::uint8_t(rng());
+        const PictureLines picture = PictureOf(grid, atlas, cs);
+        QVERIFY(picture.bits);
+        PictureLines pixelsOnly = picture;
+        pixelsOnly.bits = nullptr;
+        auto png = [](const PictureLines &lines) {
+            QByteArray bytes;
+            const auto error = WritePng(lines, [&bytes](std::span<const QByteArrayView> pieces) {
+                for (QByteArrayView piece : pieces)
+                    bytes.append(piece);
+                return std::optional<FileError>();
+            });
+            return error ? QByteArray() : bytes;
+        };
+        const QByteArray fromBits = png(picture);
+        QVERIFY(!fromBits.isEmpty());
+        QCOMPARE(fromBits, png(pixelsOnly));
+        QImage expected = NewCanvas(cs).scaled(cs.width * columns, cs.height * 300);
+        RedrawGrid(grid, expected, *atlas, cs);
+        QCOMPARE(QImage::fromData(fromBits, "PNG").convertToFormat(QImage::Format_RGB32), expected);
     }
 };
 

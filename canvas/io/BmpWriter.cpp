@@ -21,11 +21,6 @@ void Put32(char *&p, std::uint32_t v)
 
 constexpr std::uint32_t HeaderBytes = 14 + 40;
 
-QImage AsRgb32(const QImage &source)
-{
-    return source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-}
-
 void PutHeader(char *p, QSize size)
 {
     constexpr std::uint32_t headerBytes = HeaderBytes;
@@ -57,47 +52,40 @@ bool FitsBmp(QSize size)
     return HeaderBytes + std::uint64_t(size.width()) * 4 * std::uint64_t(size.height()) <= 0xFFFFFFFFu;
 }
 
-QByteArray EncodeBmp(const QImage &source)
-{
-    const QImage image = AsRgb32(source);
-    QByteArray out(qsizetype(HeaderBytes + image.width() * 4LL * image.height()), Qt::Uninitialized);
-    PutHeader(out.data(), image.size());
-    char *p = out.data() + HeaderBytes;
-    // RGB32 in memory is B, G, R, 0xFF: already the bitmap's pixel order, so
-    // the rows only need reversing.
-    for (int y = image.height() - 1; y >= 0; --y, p += image.width() * 4)
-        std::memcpy(p, image.constScanLine(y), std::size_t(image.width()) * 4);
-    return out;
-}
-
-std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture)
+std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &write)
 {
     if (!FitsBmp(picture.size))
         return FileError{FileError::Kind::Write,
                          QStringLiteral("A BMP file holds at most 4 GB, and this picture would take %1 bytes; "
                                         "PNG has no such limit")
                              .arg(HeaderBytes + qint64(picture.size.width()) * 4 * picture.size.height())};
-    return WriteFileAtomically(path, [&picture](const ByteSink &write) -> std::optional<FileError> {
-        char header[HeaderBytes];
-        PutHeader(header, picture.size);
-        const QByteArrayView head(header, HeaderBytes);
-        if (auto error = write(std::span(&head, 1)))
+    char header[HeaderBytes];
+    PutHeader(header, picture.size);
+    const QByteArrayView head(header, HeaderBytes);
+    if (auto error = write(std::span(&head, 1)))
+        return error;
+    // Bottom first, a band at a time, each written from its own rows. RGB32
+    // in memory is B, G, R, 0xFF: already the bitmap's pixel order.
+    const int step = picture.bandLines();
+    const qsizetype rowBytes = qsizetype(picture.size.width()) * 4;
+    std::vector<QByteArrayView> rows;
+    for (int end = picture.size.height(); end > 0; end -= step) {
+        const int first = std::max(0, end - step);
+        const PixelBand band = picture.band(first, end - first);
+        rows.clear();
+        for (int y = end - first - 1; y >= 0; --y)
+            rows.emplace_back(reinterpret_cast<const char *>(band.line(y)), rowBytes);
+        if (auto error = write(rows))
             return error;
-        // Bottom first, a band at a time, each written from its own rows.
-        const int step = picture.bandLines();
-        const qsizetype rowBytes = qsizetype(picture.size.width()) * 4;
-        std::vector<QByteArrayView> rows;
-        for (int end = picture.size.height(); end > 0; end -= step) {
-            const int first = std::max(0, end - step);
-            const QImage band = picture.band(first, end - first);
-            rows.clear();
-            for (int y = end - first - 1; y >= 0; --y)
-                rows.emplace_back(reinterpret_cast<const char *>(band.constScanLine(y)), rowBytes);
-            if (auto error = write(rows))
-                return error;
-        }
-        return std::nullopt;
-    });
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture)
+{
+    if (!FitsBmp(picture.size))
+        return WriteBmp(picture, {});
+    return WriteFileAtomically(path, [&picture](const ByteSink &write) { return WriteBmp(picture, write); });
 }
 
 } // namespace nfo

@@ -4,13 +4,15 @@
 #include "PictureLines.h"
 
 #include <QByteArray>
-#include <QImage>
+
+class QImage;
 
 namespace nfo {
 
-// A 32 bpp BI_RGB bitmap with the 54-byte header, rows bottom first.
+// A 32 bpp BI_RGB bitmap with the 54-byte header, rows bottom first, written
+// a band at a time; a picture past the format's 4 GB is refused.
+std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &sink);
 QByteArray EncodeBmp(const QImage &image);
-// Written a band at a time; a picture past the format's 4 GB is refused.
 std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture);
 inline std::optional<FileError> SaveBmp(const QString &path, const QImage &image)
 {

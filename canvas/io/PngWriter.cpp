@@ -1,5 +1,6 @@
 #include "PngWriter.h"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -46,10 +47,10 @@ std::vector<QRgb> Palette(const PictureLines &picture)
     ColourIndex index;
     const int step = picture.bandLines();
     for (int first = 0; first < picture.size.height(); first += step) {
-        const QImage band = picture.band(first, std::min(step, picture.size.height() - first));
+        const PixelBand band = picture.band(first, std::min(step, picture.size.height() - first));
         const int width = band.width(), lines = band.height();
         for (int y = 0; y < lines; ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            const QRgb *line = band.line(y);
             QRgb last = ~line[0];
             for (int x = 0; x < width; ++x) {
                 const QRgb c = line[x] | 0xFF000000u;
@@ -107,77 +108,126 @@ void PackTwoColours(const QRgb *line, int width, QRgb second, std::uint8_t *out)
     }
 }
 
-void Put32(std::string &out, std::uint32_t v)
+// What libpng writes goes out to the sink in pieces of about 64 kB. Once the
+// sink fails, the rest is dropped and its error kept: libpng's own way out of
+// a failed write is a longjmp, which would skip our destructors.
+struct PngOutput {
+    const ByteSink &sink;
+    std::string pending;
+    std::optional<FileError> error;
+    const char *libpngError = nullptr;
+
+    void flush()
+    {
+        if (pending.empty() || error)
+            return;
+        const QByteArrayView piece(pending.data(), qsizetype(pending.size()));
+        error = sink(std::span(&piece, 1));
+        pending.clear();
+    }
+};
+
+constexpr std::size_t PieceBytes = 1 << 16;
+
+void WriteData(png_structp png, png_bytep data, png_size_t length)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += char(v >> shift & 0xFF);
+    auto *out = static_cast<PngOutput *>(png_get_io_ptr(png));
+    if (out->error)
+        return;
+    out->pending.append(reinterpret_cast<const char *>(data), length);
+    if (out->pending.size() >= PieceBytes)
+        out->flush();
 }
 
-// Chunks as they are made, handed on to the sink a few at a time.
-class PngStream {
-public:
-    explicit PngStream(const ByteSink &sink) : m_sink(sink) {}
-    ~PngStream()
+void FlushData(png_structp) {}
+
+[[noreturn]] void Fail(png_structp png, png_const_charp message)
+{
+    static_cast<PngOutput *>(png_get_error_ptr(png))->libpngError = message;
+    png_longjmp(png, 1);
+}
+
+void Warn(png_structp, png_const_charp) {}
+
+// The rows, one at a time, as the header says they are packed.
+struct RowSource {
+    const PictureLines &picture;
+    const std::vector<QRgb> &colours;
+    int depth;
+    std::size_t rowBytes;
+    ColourIndex index;
+    // The band now being written, as pixels or as bits.
+    int bandFirst = 0, bandCount = 0;
+    std::optional<PixelBand> pixels;
+    std::vector<std::uint8_t> bits;
+
+    RowSource(const PictureLines &p, const std::vector<QRgb> &c, int d, std::size_t bytes)
+        : picture(p), colours(c), depth(d), rowBytes(bytes)
     {
-        if (m_deflating)
-            deflateEnd(&m_z);
+        for (QRgb colour : colours)
+            index.find(colour);
     }
 
-    void raw(std::string_view bytes) { m_out += bytes; }
-    void chunk(const char *type, const std::string &data)
+    const std::uint8_t *row(int y, std::uint8_t *scratch)
     {
-        Put32(m_out, std::uint32_t(data.size()));
-        const std::size_t at = m_out.size();
-        m_out.append(type, 4);
-        m_out += data;
-        const auto *bytes = reinterpret_cast<const Bytef *>(m_out.data() + at);
-        Put32(m_out, std::uint32_t(crc32(0, bytes, uInt(m_out.size() - at))));
-    }
-    bool startImage()
-    {
-        std::memset(&m_z, 0, sizeof m_z);
-        m_deflating = deflateInit(&m_z, Z_DEFAULT_COMPRESSION) == Z_OK;
-        return m_deflating;
-    }
-    // Compresses a row, its filter byte first; at the end, whatever is left.
-    std::optional<FileError> row(const std::string &data, bool last)
-    {
-        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-        m_z.avail_in = uInt(data.size());
-        int result;
-        do {
-            m_z.next_out = m_buffer;
-            m_z.avail_out = sizeof m_buffer;
-            result = deflate(&m_z, last ? Z_FINISH : Z_NO_FLUSH);
-            if (result == Z_STREAM_ERROR)
-                return FileError{FileError::Kind::Write, QStringLiteral("The picture could not be compressed")};
-            m_idat.append(reinterpret_cast<const char *>(m_buffer), sizeof m_buffer - m_z.avail_out);
-        } while (m_z.avail_out == 0 || (last && result != Z_STREAM_END));
-        if (m_idat.size() >= IdatBytes || last) {
-            chunk("IDAT", m_idat);
-            m_idat.clear();
+        if (y >= bandFirst + bandCount) {
+            bandFirst = y;
+            bandCount = std::min(picture.bandLines(), picture.size.height() - y);
+            if (depth == 1 && picture.bits) {
+                bits.resize(rowBytes * std::size_t(bandCount));
+                picture.bits(bandFirst, bandCount, bits.data(), rowBytes);
+            } else {
+                pixels.reset();
+                pixels.emplace(picture.band(bandFirst, bandCount));
+            }
         }
-        return flush(false);
+        if (depth == 1 && picture.bits)
+            return bits.data() + rowBytes * std::size_t(y - bandFirst);
+        const QRgb *line = pixels->line(y - bandFirst);
+        const int width = picture.size.width();
+        if (colours.empty()) {
+            std::uint8_t *out = scratch;
+            for (int x = 0; x < width; ++x, out += 3)
+                out[0] = std::uint8_t(qRed(line[x])), out[1] = std::uint8_t(qGreen(line[x])),
+                out[2] = std::uint8_t(qBlue(line[x]));
+            return scratch;
+        }
+        switch (depth) {
+        // A picture of one colour has no second: no pixel is 0 with its alpha set.
+        case 1: PackTwoColours(line, width, colours.size() > 1 ? colours[1] : 0u, scratch); break;
+        case 2: PackRow<2>(line, width, index, scratch); break;
+        case 4: PackRow<4>(line, width, index, scratch); break;
+        default: PackRow<8>(line, width, index, scratch); break;
+        }
+        return scratch;
     }
-    std::optional<FileError> flush(bool always)
-    {
-        if (m_out.empty() || (!always && m_out.size() < IdatBytes))
-            return std::nullopt;
-        const QByteArrayView piece(m_out.data(), qsizetype(m_out.size()));
-        auto error = m_sink(std::span(&piece, 1));
-        m_out.clear();
-        return error;
-    }
-
-private:
-    static constexpr std::size_t IdatBytes = 1 << 16;
-    const ByteSink &m_sink;
-    z_stream m_z{};
-    bool m_deflating = false;
-    Bytef m_buffer[1 << 15];
-    std::string m_idat;
-    std::string m_out;
 };
+
+// Everything libpng does, where its errors come back by longjmp: nothing
+// here has a destructor to skip. Returns false on libpng's error.
+bool Encode(png_structp png, png_infop info, RowSource &rows, std::uint8_t *scratch, const png_color *palette,
+            int paletteSize)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const int width = rows.picture.size.width(), height = rows.picture.size.height();
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), rows.depth,
+                 paletteSize ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (paletteSize)
+        png_set_PLTE(png, info, palette, paletteSize);
+    // No filter, which suits pictures of flat colour; chunks of 64 kB.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+    png_set_compression_buffer_size(png, PieceBytes);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rows.row(y, scratch));
+    png_write_end(png, info);
+    return true;
+}
+
+} // namespace
 
 std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &sink)
 {
@@ -191,71 +241,29 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
                       : colours.size() <= 4  ? 2
                       : colours.size() <= 16 ? 4
                                              : 8;
-    PngStream png(sink);
-    png.raw("\x89PNG\r\n\x1A\n");
-    std::string header;
-    Put32(header, std::uint32_t(width));
-    Put32(header, std::uint32_t(height));
-    header += char(depth);
-    header += char(colours.empty() ? 2 : 3); // RGB, or a palette
-    header += std::string(3, '\0');          // deflate, adaptive filters, no interlace
-    png.chunk("IHDR", header);
-    ColourIndex index;
-    if (!colours.empty()) {
-        std::string palette;
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            index.find(colours[i]);
-            palette += char(qRed(colours[i]));
-            palette += char(qGreen(colours[i]));
-            palette += char(qBlue(colours[i]));
-        }
-        png.chunk("PLTE", palette);
-    }
-    if (!png.startImage())
-        return FileError{FileError::Kind::Write, QStringLiteral("The picture could not be compressed")};
-    // Each row after its filter byte: none, which suits pictures of flat colour.
+    std::vector<png_color> palette;
+    for (QRgb c : colours)
+        palette.push_back({png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});
     const std::size_t rowBytes = colours.empty() ? std::size_t(width) * 3 : (std::size_t(width) * depth + 7) / 8;
-    std::string row(1 + rowBytes, '\0');
-    const int step = picture.bandLines();
-    for (int first = 0; first < height; first += step) {
-        const QImage band = picture.band(first, std::min(step, height - first));
-        for (int y = 0; y < band.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-            auto *out = reinterpret_cast<std::uint8_t *>(row.data() + 1);
-            if (colours.empty()) {
-                for (int x = 0; x < width; ++x, out += 3)
-                    out[0] = std::uint8_t(qRed(line[x])), out[1] = std::uint8_t(qGreen(line[x])),
-                    out[2] = std::uint8_t(qBlue(line[x]));
-            } else {
-                switch (depth) {
-                // A picture of one colour has no second: no pixel is 0 with its alpha set.
-                case 1: PackTwoColours(line, width, colours.size() > 1 ? colours[1] : 0u, out); break;
-                case 2: PackRow<2>(line, width, index, out); break;
-                case 4: PackRow<4>(line, width, index, out); break;
-                default: PackRow<8>(line, width, index, out); break;
-                }
-            }
-            if (auto error = png.row(row, first + y == height - 1))
-                return error;
-        }
+    std::vector<std::uint8_t> scratch(rowBytes);
+    RowSource rows(picture, colours, depth, rowBytes);
+    PngOutput out{sink, {}, {}, nullptr};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, Fail, Warn);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return FileError{FileError::Kind::Write, QStringLiteral("There was not enough memory to make the PNG")};
     }
-    png.chunk("IEND", {});
-    return png.flush(true);
-}
-
-} // namespace
-
-QByteArray EncodePng(const QImage &image)
-{
-    QByteArray bytes;
-    const ByteSink into = [&bytes](std::span<const QByteArrayView> pieces) -> std::optional<FileError> {
-        for (QByteArrayView piece : pieces)
-            bytes.append(piece);
-        return std::nullopt;
-    };
-    if (WritePng(LinesOf(image), into))
-        return {};
-    return bytes;
+    png_set_write_fn(png, &out, WriteData, FlushData);
+    const bool made = Encode(png, info, rows, scratch.data(), palette.data(), int(palette.size()));
+    png_destroy_write_struct(&png, &info);
+    if (out.error)
+        return out.error;
+    if (!made)
+        return FileError{FileError::Kind::Write,
+                         QStringLiteral("The PNG could not be made: %1").arg(QString::fromUtf8(out.libpngError))};
+    out.flush();
+    return out.error;
 }
 
 std::optional<FileError> SavePng(const QString &path, const PictureLines &picture)

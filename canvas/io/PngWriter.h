@@ -4,19 +4,22 @@
 #include "PictureLines.h"
 
 #include <QByteArray>
-#include <QImage>
+
+class QImage;
 
 namespace nfo {
 
 // The picture as PNG in its smallest faithful form: a palette of 1, 2, 4 or
 // 8 bits a pixel when it holds up to 256 colours, else 24-bit colour.
 // Decoded, its pixels are the picture's. Made a band at a time, in two
-// passes: the colours first, then the rows.
-QByteArray EncodePng(const QImage &image);
+// passes when its colours are not known: the colours first, then the rows.
+std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &sink);
 std::optional<FileError> SavePng(const QString &path, const PictureLines &picture);
 inline std::optional<FileError> SavePng(const QString &path, const QImage &image)
 {
     return SavePng(path, LinesOf(image));
 }
+// The bytes of an image's PNG; empty when it cannot be made.
+QByteArray EncodePng(const QImage &image);
 
 } // namespace nfo

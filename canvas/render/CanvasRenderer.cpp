@@ -9,57 +9,6 @@
 
 namespace nfo {
 
-namespace {
-
-// The cells above and to the left whose glyphs reach into a cell: none when they tile.
-Cell Reach(const GlyphAtlas &atlas, CellSize cs, int widest)
-{
-    auto beyond = [](int glyph, int cell) { return cell > 0 ? std::max(0, (glyph - 1) / cell) : 0; };
-    return {beyond(atlas.height(), cs.height), beyond(widest, cs.width)};
-}
-
-int Widest(const GlyphAtlas &atlas)
-{
-    int widest = 0;
-    for (int c = 0; c < 256; ++c)
-        widest = std::max(widest, atlas.width(static_cast<std::uint8_t>(c)));
-    return widest;
-}
-
-} // namespace
-
-PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs)
-{
-    const PixelPoint size = CanvasSize(cs, grid.width(), grid.height());
-    // The paper, and the colours of the glyphs that the picture uses.
-    std::vector<QRgb> colours{0xFFFFFFFFu};
-    std::array<bool, 256> used{};
-    for (std::size_t i = 0; atlas && i < grid.size(); ++i)
-        used[grid.data()[i]] = true;
-    for (int code = 0; code < 256; ++code)
-        if (used[std::size_t(code)]) {
-            const std::uint32_t *px = atlas->glyph(std::uint8_t(code));
-            for (int i = 0; i < atlas->width(std::uint8_t(code)) * atlas->height() && colours.size() <= 256; ++i)
-                if (std::find(colours.begin(), colours.end(), px[i] | 0xFF000000u) == colours.end())
-                    colours.push_back(px[i] | 0xFF000000u);
-        }
-    if (colours.size() > 256)
-        colours.clear();
-    const Cell reach = atlas ? Reach(*atlas, cs, Widest(*atlas)) : Cell{};
-    return {QSize(size.x, size.y), [&grid, atlas, cs, reach, width = size.x](int first, int count) {
-                QImage band(width, count, QImage::Format_RGB32);
-                band.fill(Qt::white);
-                if (!atlas)
-                    return band;
-                const Cell top = CellOfPoint(0, first, cs);
-                const Cell bottom = CellOfPoint(0, first + count - 1, cs);
-                RedrawCells(grid, {top.row - reach.row, bottom.row, 0, grid.width() - 1}, band, *atlas, cs,
-                            QPoint(0, first));
-                return band;
-            },
-            std::move(colours)};
-}
-
 CanvasRenderer::CanvasRenderer(const Grid &grid, Surface &surface, QObject *parent)
     : QObject(parent), m_grid(grid), m_surface(surface)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellGeometry.h"
+#include "Drawing.h"
 #include "GlyphAtlas.h"
 #include "Grid.h"
 #include "PictureLines.h"
@@ -31,10 +32,6 @@ public:
 protected:
     ~Surface() = default;
 };
-
-// The whole picture of a grid drawn in a font, a band at a time, as the
-// canvas shows it; the grid must outlive it.
-PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs);
 
 // Draws the document's cells on the canvas: each change the document reports,
 // exactly its cells, and says which pixels changed so the view repaints them.

@@ -1,20 +1,13 @@
 #include "Drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace nfo {
 
-QImage NewCanvas(CellSize cs)
-{
-    const PixelPoint size = CanvasSize(cs);
-    QImage canvas(size.x, size.y, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    return canvas;
-}
-
-QRect PaintCell(int x, int y, QImage &canvas, std::uint8_t code, const GlyphAtlas &atlas, CellSize cs)
+QRect PaintCell(int x, int y, Pixels canvas, std::uint8_t code, const GlyphAtlas &atlas, CellSize cs)
 {
     const PixelPoint at = SnappedOrigin(x, y, cs);
     return atlas.blit(canvas, at.x, at.y, code);
@@ -59,12 +52,10 @@ void CopyLine(std::uint32_t *dst, const std::uint32_t *const *glyphs, int cols, 
 // one pass per scanline, so the writes run straight through the frame.
 // `origin` is the canvas pixel at the image's top-left.
 template<int W>
-void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, int w, int h,
+void RedrawTiled(const Grid &grid, CellBounds block, Pixels canvas, const GlyphAtlas &atlas, int w, int h,
                  QPoint origin)
 {
     const int width = W ? W : w;
-    const qsizetype bpl = canvas.bytesPerLine();
-    uchar *bits = canvas.bits();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     // A row's glyphs are looked up once, a chunk of columns at a time.
     constexpr int Chunk = 256;
@@ -76,9 +67,8 @@ void RedrawTiled(const Grid &grid, CellBounds block, QImage &canvas, const Glyph
             for (int c = 0; c < cols; ++c)
                 glyphs[c] = atlas.glyph(cells[std::size_t(first + c)]);
             for (int line = 0; line < h; ++line) {
-                auto *dst = reinterpret_cast<std::uint32_t *>(
-                                bits + (static_cast<qsizetype>(r) * h + line - origin.y()) * bpl)
-                            + static_cast<qsizetype>(first) * width - origin.x();
+                std::uint32_t *dst = canvas.line(r * h + line - origin.y())
+                                     + static_cast<qsizetype>(first) * width - origin.x();
                 CopyLine<W>(dst, glyphs, cols, static_cast<std::size_t>(line) * width, rowBytes);
             }
         }
@@ -97,20 +87,19 @@ int LastWhole(int end, int size)
 
 } // namespace
 
-void RedrawGrid(const Grid &grid, QImage &canvas, const GlyphAtlas &atlas, CellSize cs)
+void RedrawGrid(const Grid &grid, Pixels canvas, const GlyphAtlas &atlas, CellSize cs)
 {
     RedrawCells(grid, grid.bounds(), canvas, atlas, cs);
 }
 
-QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs,
+QRect RedrawCells(const Grid &grid, CellBounds block, Pixels canvas, const GlyphAtlas &atlas, CellSize cs,
                   QPoint origin)
 {
     block = grid.clip(block);
     if (block.empty() || !cs.valid())
         return {};
-    const QRect image(origin, canvas.size());
-    const bool tiles = atlas.fixedWidth() == cs.width && atlas.height() == cs.height
-                       && canvas.format() == QImage::Format_RGB32;
+    const QRect image(origin, QSize(canvas.width, canvas.height));
+    const bool tiles = atlas.fixedWidth() == cs.width && atlas.height() == cs.height;
     if (tiles) {
         // The cells that lie whole on the image are copied a scanline at a time; those it cuts, clipped.
         const CellBounds whole{std::max(block.firstRow, FirstWhole(image.top(), cs.height)),
@@ -145,6 +134,96 @@ QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const Glyp
             changed |= atlas.blit(canvas, at.x - origin.x(), at.y - origin.y(), grid.at({r, c}));
         }
     return changed;
+}
+
+int Widest(const GlyphAtlas &atlas)
+{
+    int widest = 0;
+    for (int c = 0; c < 256; ++c)
+        widest = std::max(widest, atlas.width(static_cast<std::uint8_t>(c)));
+    return widest;
+}
+
+Cell Reach(const GlyphAtlas &atlas, CellSize cs, int widest)
+{
+    auto beyond = [](int glyph, int cell) { return cell > 0 ? std::max(0, (glyph - 1) / cell) : 0; };
+    return {beyond(atlas.height(), cs.height), beyond(widest, cs.width)};
+}
+
+namespace {
+
+// Lines of a grid's picture as bits, where its glyphs tile the cells and are
+// of two colours: each cell's part of a line is its glyph's row, appended.
+void TiledBits(const Grid &grid, const GlyphAtlas &atlas, CellSize cs, int first, int count, std::uint8_t *out,
+               std::size_t rowBytes)
+{
+    const int w = cs.width, h = cs.height;
+    for (int y = first; y < first + count; ++y, out += rowBytes) {
+        const Grid::ConstRow cells = grid[std::size_t(y / h)];
+        const int line = y % h;
+        std::uint8_t *to = out;
+        if (w == 8) {
+            for (int c = 0; c < grid.width(); ++c)
+                *to++ = std::uint8_t(atlas.bitRows(cells[std::size_t(c)])[line] >> 24);
+            continue;
+        }
+        // Bits gather at the top of a word and go out a byte at a time.
+        std::uint64_t pending = 0;
+        int held = 0;
+        for (int c = 0; c < grid.width(); ++c) {
+            pending |= std::uint64_t(atlas.bitRows(cells[std::size_t(c)])[line] >> (32 - w)) << (64 - w - held);
+            held += w;
+            for (; held >= 8; held -= 8, pending <<= 8)
+                *to++ = std::uint8_t(pending >> 56);
+        }
+        if (held > 0)
+            *to = std::uint8_t(pending >> 56);
+    }
+}
+
+} // namespace
+
+PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs)
+{
+    const PixelPoint size = CanvasSize(cs, grid.width(), grid.height());
+    // The paper, and the colours of the glyphs that the picture uses.
+    std::vector<QRgb> colours{0xFFFFFFFFu};
+    std::array<bool, 256> used{};
+    for (std::size_t i = 0; atlas && i < grid.size(); ++i)
+        used[grid.data()[i]] = true;
+    for (int code = 0; code < 256; ++code)
+        if (used[std::size_t(code)]) {
+            const std::uint32_t *px = atlas->glyph(std::uint8_t(code));
+            for (int i = 0; i < atlas->width(std::uint8_t(code)) * atlas->height() && colours.size() <= 256; ++i)
+                if (std::find(colours.begin(), colours.end(), px[i] | 0xFF000000u) == colours.end())
+                    colours.push_back(px[i] | 0xFF000000u);
+        }
+    if (colours.size() > 256)
+        colours.clear();
+    const Cell reach = atlas ? Reach(*atlas, cs, Widest(*atlas)) : Cell{};
+    PictureLines picture{QSize(size.x, size.y), [&grid, atlas, cs, reach, width = size.x](int first, int count) {
+                             PixelBand band(width, count);
+                             Pixels pixels = band.pixels();
+                             std::fill_n(pixels.bits, std::size_t(width) * std::size_t(count), 0xFFFFFFFFu);
+                             if (!atlas)
+                                 return band;
+                             const Cell top = CellOfPoint(0, first, cs);
+                             const Cell bottom = CellOfPoint(0, first + count - 1, cs);
+                             RedrawCells(grid, {top.row - reach.row, bottom.row, 0, grid.width() - 1}, pixels,
+                                         *atlas, cs, QPoint(0, first));
+                             return band;
+                         },
+                         colours,
+                         {}};
+    // Glyphs of ink on white paper that fill their cells exactly: the lines
+    // need no pixels. Of one colour, no glyph in use has ink.
+    if (atlas && atlas->bitRows(0) && (atlas->paper() | 0xFF000000u) == 0xFFFFFFFFu
+        && (colours.size() == 1 || (colours.size() == 2 && colours[1] == (atlas->ink() | 0xFF000000u)))
+        && atlas->fixedWidth() == cs.width && atlas->height() == cs.height && cs.width <= 32)
+        picture.bits = [&grid, atlas, cs](int first, int count, std::uint8_t *out, std::size_t rowBytes) {
+            TiledBits(grid, *atlas, cs, first, count, out, rowBytes);
+        };
+    return picture;
 }
 
 } // namespace nfo

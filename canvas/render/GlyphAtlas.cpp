@@ -1,11 +1,6 @@
 #include "GlyphAtlas.h"
 
-#include "Cp437.h"
 #include "TerminalFont.h"
-
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -14,30 +9,6 @@
 #include <type_traits>
 
 namespace nfo {
-
-template<typename MakeGlyph>
-void GlyphAtlas::build(int height, QRgb ink, QRgb paper, MakeGlyph makeGlyph)
-{
-    m_height = height;
-    m_ink = ink;
-    std::vector<std::uint8_t> mask;
-    bool fixed = true;
-    for (int c = 0; c < 256; ++c) {
-        // The glyph's ink, one byte per pixel, width x height.
-        const int w = makeGlyph(static_cast<std::uint8_t>(c), mask);
-        m_offset[c] = static_cast<std::uint32_t>(m_pixels.size());
-        m_width[c] = w;
-        fixed = fixed && w == m_width[0];
-        if (m_pixels.empty())
-            m_pixels.reserve(std::size_t(256) * w * height);
-        const std::size_t n = std::size_t(w) * height;
-        m_pixels.resize(m_offset[c] + n);
-        std::uint32_t *out = m_pixels.data() + m_offset[c];
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = mask[i] ? ink : paper;
-    }
-    m_fixedWidth = fixed ? m_width[0] : 0;
-}
 
 GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb paper, GlyphEffects effects)
 {
@@ -50,6 +21,7 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
     GlyphAtlas atlas;
     atlas.m_height = height;
     atlas.m_ink = ink;
+    atlas.m_paper = paper;
     std::size_t total = 0;
     bool fixed = true;
     for (int c = 0; c < 256; ++c) {
@@ -105,55 +77,23 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
     }
     atlas.m_pixels.resize(total);
     atlas.m_fixedWidth = fixed ? atlas.m_width[0] : 0;
+    atlas.m_bitRows.assign(rows.begin(), rows.end());
     return atlas;
 }
 
-GlyphAtlas GlyphAtlas::FromQFont(const QFont &font, QRgb ink, QRgb paper)
-{
-    const QFontMetrics fm(font);
-    std::array<int, 256> widths{};
-    std::array<QImage, 256> images;
-    const int height = std::max(1, fm.height());
-    for (int c = 0; c < 256; ++c) {
-        const QString text(QChar(Cp437ToUnicode(static_cast<std::uint8_t>(c))));
-        widths[c] = std::max(0, fm.horizontalAdvance(text));
-        QImage img(std::max(1, widths[c]), height, QImage::Format_RGB32);
-        img.fill(paper);
-        QPainter p(&img);
-        p.setFont(font);
-        p.setPen(QColor::fromRgb(ink));
-        p.drawText(0, fm.ascent(), text);
-        images[c] = img;
-    }
-    GlyphAtlas atlas;
-    // Qt antialiases; a pixel nearer the ink than the paper counts as ink.
-    const int paperLevel = qGray(paper), inkLevel = qGray(ink);
-    atlas.build(height, ink, paper, [&](std::uint8_t c, std::vector<std::uint8_t> &mask) {
-        mask.assign(std::size_t(widths[c]) * height, 0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < widths[c]; ++x) {
-                const int g = qGray(images[c].pixel(x, y));
-                mask[std::size_t(y) * widths[c] + x] = std::abs(g - inkLevel) < std::abs(g - paperLevel);
-            }
-        return widths[c];
-    });
-    return atlas;
-}
-
-QRect GlyphAtlas::blit(QImage &image, int x, int y, std::uint8_t code) const
+QRect GlyphAtlas::blit(Pixels image, int x, int y, std::uint8_t code) const
 {
     const int w = m_width[code];
     const long long x0 = std::max<long long>(x, 0);
     const long long y0 = std::max<long long>(y, 0);
-    const long long x1 = std::min<long long>(static_cast<long long>(x) + w, image.width());
-    const long long y1 = std::min<long long>(static_cast<long long>(y) + m_height, image.height());
+    const long long x1 = std::min<long long>(static_cast<long long>(x) + w, image.width);
+    const long long y1 = std::min<long long>(static_cast<long long>(y) + m_height, image.height);
     if (x0 >= x1 || y0 >= y1)
         return {};
-    const qsizetype bpl = image.bytesPerLine();
-    uchar *bits = image.bits();
+    const qsizetype bpl = image.stride;
     const std::uint32_t *src = glyph(code) + (y0 - y) * w + (x0 - x);
     const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
-    uchar *dst = bits + y0 * bpl + x0 * 4;
+    std::uint32_t *dst = image.bits + y0 * bpl + x0;
     // Whole rows of the usual widths are copied with a fixed size, which the
     // compiler turns into plain moves instead of a library call per row.
     auto rows = [&](auto fixedBytes) {

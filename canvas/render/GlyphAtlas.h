@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QImage>
-#include <QRect>
+#include "Pixels.h"
+
 #include <QRgb>
 
 #include <array>
@@ -11,30 +11,11 @@
 #include <vector>
 
 class QFont;
+class QImage;
 
 namespace nfo {
 
 class TerminalFont;
-
-// Storage that resize() leaves as it finds it: the atlas writes every pixel
-// itself, so zeroing them first would be a second pass over the whole strike.
-template<typename T>
-struct UnzeroedAllocator : std::allocator<T> {
-    template<typename U>
-    struct rebind {
-        using other = UnzeroedAllocator<U>;
-    };
-    template<typename U>
-    void construct(U *p) noexcept
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template<typename U, typename... Args>
-    void construct(U *p, Args &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
-};
 
 struct GlyphEffects {
     bool underline = false;
@@ -60,7 +41,17 @@ public:
 
     // Copies the glyph with its top-left corner at (x, y), clipped to the image;
     // returns the rectangle that was written (empty when nothing was).
+    QRect blit(Pixels image, int x, int y, std::uint8_t code) const;
     QRect blit(QImage &image, int x, int y, std::uint8_t code) const;
+
+    // A glyph's rows as bits, the leftmost pixel in the top bit, set where
+    // the ink is; null for a face that is not drawn in two colours.
+    const std::uint32_t *bitRows(std::uint8_t code) const
+    {
+        return m_bitRows.empty() ? nullptr : m_bitRows.data() + std::size_t(code) * std::size_t(m_height);
+    }
+    QRgb ink() const { return m_ink; }
+    QRgb paper() const { return m_paper; }
 
 private:
     GlyphAtlas() = default;
@@ -68,11 +59,13 @@ private:
     void build(int height, QRgb ink, QRgb paper, MakeGlyph makeGlyph);
 
     std::vector<std::uint32_t, UnzeroedAllocator<std::uint32_t>> m_pixels;
+    std::vector<std::uint32_t> m_bitRows;
     std::array<std::uint32_t, 256> m_offset{};
     std::array<int, 256> m_width{};
     int m_height = 0;
     int m_fixedWidth = 0;
     QRgb m_ink = 0;
+    QRgb m_paper = 0;
 };
 
 } // namespace nfo
