@@ -1030,11 +1030,58 @@ void BM_DeflateTallRows(benchmark::State &state)
     SaveAnew(state, path, [&](const QString &p) {
         std::vector<Bytef> out(compressBound(uLong(raw.size())));
         uLongf size = uLongf(out.size());
-        compress2(out.data(), &size, reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), Z_DEFAULT_COMPRESSION);
+        compress2(out.data(), &size, reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), PngCompressionLevel(raw.size()));
         return WriteFileAtomically(p, QByteArrayView(reinterpret_cast<const char *>(out.data()), qsizetype(size)));
     });
 }
 BENCHMARK(BM_DeflateTallRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 1,000 x 10,000 text document, the largest picture there is, of box
+// lines, shades and words as the tall NFO; written by the converter and the
+// window's export alike as PNG, in turn with its floor: the same rows, packed
+// as the PNG holds them beforehand, deflated alike in a stream, written and synced.
+void BM_LargestPng(benchmark::State &state)
+{
+    std::mt19937 rng(7);
+    Grid grid(1000, 10000);
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        grid.data()[i] = rng() % 4 ? BlankChar : std::uint8_t(rng() % 2 ? 176 + rng() % 48 : 'a' + rng() % 26);
+    const auto atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96));
+    const PictureLines picture = PictureOf(grid, atlas, Cs);
+    const std::size_t rowBytes = (std::size_t(picture.size.width()) + 7) / 8;
+    std::vector<std::uint8_t> rows(std::size_t(picture.size.height()) * (rowBytes + 1));
+    for (int y = 0; y < picture.size.height(); ++y) {
+        std::uint8_t *row = rows.data() + std::size_t(y) * (rowBytes + 1);
+        row[0] = 0; // the filter byte
+        picture.bits(y, 1, row + 1, rowBytes);
+    }
+    const QString png = TempPath("largest.png"), floorPath = TempPath("largest.bin");
+    const QByteArray pngName = png.toLocal8Bit();
+    InTurn(
+        state,
+        [&] {
+            WriteFileAtomically(floorPath, [&](const ByteSink &write) -> std::optional<FileError> {
+                z_stream z{};
+                deflateInit(&z, PngCompressionLevel(rows.size()));
+                std::vector<Bytef> out(1 << 16);
+                z.next_in = rows.data();
+                z.avail_in = uInt(rows.size());
+                int result = Z_OK;
+                while (result != Z_STREAM_END) {
+                    z.next_out = out.data();
+                    z.avail_out = uInt(out.size());
+                    result = deflate(&z, Z_FINISH);
+                    const QByteArrayView piece(reinterpret_cast<const char *>(out.data()),
+                                               qsizetype(out.size() - z.avail_out));
+                    write(std::span(&piece, 1));
+                }
+                deflateEnd(&z);
+                return std::nullopt;
+            });
+        },
+        [&] { benchmark::DoNotOptimize(SavePng(png, picture)); }, [&] { ::unlink(pngName.constData()); });
+}
+BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A line inserted at the top of a text document of 1,000 x 9,999 cells,
 // making it 10,000 rows, and deleted again (0); a column the same on 999 x

@@ -46,7 +46,9 @@ echo "lintian: no errors, no warnings, no hardening tags"
 # The desktop entry names the window's class, and the program the entry.
 grep -qx 'StartupWMClass=nfopaint' "$root/usr/share/applications/io.github.nfopaint.desktop" \
   || { echo "the desktop entry names no StartupWMClass"; exit 1; }
-strings "$root/usr/bin/nfopaint" >"$scratch/strings.txt"
+module=$(find "$root/usr/lib" -name nfopaint-window.so)
+[ -n "$module" ] || { echo "the package holds no window module"; exit 1; }
+strings "$root/usr/bin/nfopaint" "$module" >"$scratch/strings.txt"
 grep -qx 'io.github.nfopaint' "$scratch/strings.txt" \
   || { echo "the program does not name its desktop file"; exit 1; }
 # The packaged converter, with no display at all.
@@ -57,10 +59,17 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/nfopaint" --
 desktop-file-validate "$root/usr/share/applications/io.github.nfopaint.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.nfopaint.metainfo.xml"
 
+# The packaged program finds its window module: what Qt's GUI says of a
+# platform it lacks comes from the module, which alone loads the GUI.
+env QT_QPA_PLATFORM=nfopaint-none "$root/usr/bin/nfopaint" >"$scratch/window.log" 2>&1 || true
+grep -q 'platform plugin "nfopaint-none"' "$scratch/window.log" \
+  || { cat "$scratch/window.log"; echo "the packaged program cannot load its window"; exit 1; }
 # Stripped: the debug information stays in the build.
-if readelf -S "$root/usr/bin/nfopaint" | grep -q '\.debug_info'; then
-  echo "the packaged program is not stripped"; exit 1
-fi
+for binary in "$root/usr/bin/nfopaint" "$module"; do
+  if readelf -S "$binary" | grep -q '\.debug_info'; then
+    echo "$binary is not stripped"; exit 1
+  fi
+done
 echo "packaged program: $(stat -c %s "$root/usr/bin/nfopaint") bytes, stripped"
 
 update-mime-database "$root/usr/share/mime"

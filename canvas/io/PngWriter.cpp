@@ -218,7 +218,7 @@ bool Encode(png_structp png, png_infop info, RowSource &rows, std::uint8_t *scra
         png_set_PLTE(png, info, palette, paletteSize);
     // No filter, which suits pictures of flat colour; chunks of 64 kB.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+    png_set_compression_level(png, PngCompressionLevel((rows.rowBytes + 1) * std::size_t(height)));
     png_set_compression_buffer_size(png, PieceBytes);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
@@ -228,6 +228,11 @@ bool Encode(png_structp png, png_infop info, RowSource &rows, std::uint8_t *scra
 }
 
 } // namespace
+
+int PngCompressionLevel(std::size_t rowBytes)
+{
+    return rowBytes > (std::size_t(8) << 20) ? 4 : Z_DEFAULT_COMPRESSION;
+}
 
 std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &sink)
 {
