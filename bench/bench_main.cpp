@@ -1081,7 +1081,7 @@ void BM_LargestPng(benchmark::State &state)
         },
         [&] { benchmark::DoNotOptimize(SavePng(png, picture)); }, [&] { ::unlink(pngName.constData()); });
 }
-BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 // A line inserted at the top of a text document of 1,000 x 9,999 cells,
 // making it 10,000 rows, and deleted again (0); a column the same on 999 x

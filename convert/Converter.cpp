@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -325,10 +326,10 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
             break;
         }
     // Standard output takes the bytes of a file written aside.
-    QTemporaryDir aside;
+    std::optional<QTemporaryDir> aside;
     const bool toStandardOutput = options.output == QLatin1String("-");
     if (toStandardOutput)
-        plan[0].output = aside.filePath(QStringLiteral("out.") + QLatin1String(Extension(options.type)));
+        plan[0].output = aside.emplace().filePath(QStringLiteral("out.") + QLatin1String(Extension(options.type)));
 
     Face face;
     face.atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96));
@@ -341,6 +342,8 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
     QThreadPool pool;
     if (options.jobs > 0)
         pool.setMaxThreadCount(options.jobs);
+    const auto toConvert = std::count_if(plan.begin(), plan.end(),
+                                         [](const Planned &p) { return p.failure.isEmpty() && p.sameAs < 0; });
     for (int i = 0; i < count; ++i) {
         const Planned &p = plan[std::size_t(i)];
         if (!p.failure.isEmpty() || p.sameAs >= 0) {
@@ -348,7 +351,7 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
             ++done;
             continue;
         }
-        pool.start([&, i] {
+        const auto convert = [&, i] {
             const Planned &p = plan[std::size_t(i)];
             const bool standard = files[std::size_t(i)].path == QLatin1String("-");
             Outcome outcome;
@@ -366,7 +369,12 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
             outcomes[std::size_t(i)] = std::move(outcome);
             ++done;
             finished.notify_one();
-        });
+        };
+        // One file is converted here: a thread would only add its start.
+        if (toConvert == 1)
+            convert();
+        else
+            pool.start(convert);
     }
 
     Messages messages(stream, options.progress && !options.quiet && count > 4, count);
