@@ -986,7 +986,62 @@ long PeakKb()
     return 0;
 }
 
-// Exporting it as PNG, a band at a time; the peak memory it adds is counted once.
+// The floor of a PNG of a two-colour picture: its rows packed as the PNG
+// holds them, beforehand, then deflated alike in a stream, written and synced.
+struct DeflatedRows {
+    std::vector<std::uint8_t> rows;
+    QString path = TempPath("deflated.bin");
+
+    explicit DeflatedRows(const PictureLines &picture)
+    {
+        const std::size_t rowBytes = (std::size_t(picture.size.width()) + 7) / 8;
+        rows.resize(std::size_t(picture.size.height()) * (rowBytes + 1));
+        for (int y = 0; y < picture.size.height(); ++y) {
+            std::uint8_t *row = rows.data() + std::size_t(y) * (rowBytes + 1);
+            row[0] = 0; // the filter byte
+            picture.bits(y, 1, row + 1, rowBytes);
+        }
+    }
+    void operator()()
+    {
+        WriteFileAtomically(path, [&](const ByteSink &write) -> std::optional<FileError> {
+            z_stream z{};
+            deflateInit(&z, PngCompressionLevel(rows.size()));
+            std::vector<Bytef> out(1 << 16);
+            z.next_in = rows.data();
+            z.avail_in = uInt(rows.size());
+            int result = Z_OK;
+            while (result != Z_STREAM_END) {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                result = deflate(&z, Z_FINISH);
+                const QByteArrayView piece(reinterpret_cast<const char *>(out.data()),
+                                           qsizetype(out.size() - z.avail_out));
+                write(std::span(&piece, 1));
+            }
+            deflateEnd(&z);
+            return std::nullopt;
+        });
+    }
+};
+
+// A picture's PNG written in bands, in turn with its floor.
+void PngInTurn(benchmark::State &state, const PictureLines &picture, const char *name, long *peakAdded = nullptr)
+{
+    DeflatedRows floor(picture);
+    const QString png = TempPath(name);
+    const QByteArray native = png.toLocal8Bit();
+    const long before = peakAdded ? PeakKb() : 0;
+    InTurn(state, floor, [&] {
+        benchmark::DoNotOptimize(SavePng(png, picture));
+        if (peakAdded)
+            *peakAdded = std::max(*peakAdded, PeakKb() - before);
+    }, [&] { ::unlink(native.constData()); });
+}
+
+// Exporting the tall NFO as PNG, in turn with its floor; the peak memory that
+// the export adds is counted once. It means something only in a process of
+// its own, where no earlier figure has left a heap resident.
 void BM_ExportTallPng(benchmark::State &state)
 {
     TallPicture tall;
@@ -994,92 +1049,23 @@ void BM_ExportTallPng(benchmark::State &state)
     clear.open(QIODevice::WriteOnly);
     clear.write("5"); // the peak starts again from what is resident now
     clear.close();
-    const long before = PeakKb();
     long added = 0;
-    SaveAnew(state, TempPath("tall.png"), [&](const QString &path) {
-        auto error = SavePng(path, tall.renderer.pictureLines());
-        added = std::max(added, PeakKb() - before);
-        return error;
-    });
+    PngInTurn(state, tall.renderer.pictureLines(), "tall.png", &added);
     state.counters["peak_added_kb"] = double(added);
 }
-// Its peak memory means something only in a process of its own, where no
-// earlier figure has left a heap resident.
-BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Its floor: the same rows, packed as the PNG holds them, compressed alike, written and synced.
-void BM_DeflateTallRows(benchmark::State &state)
-{
-    TallPicture tall;
-    const PictureLines lines = tall.renderer.pictureLines();
-    std::string raw;
-    for (int first = 0; first < lines.size.height(); first += lines.bandLines()) {
-        const PixelBand band = lines.band(first, std::min(lines.bandLines(), lines.size.height() - first));
-        for (int y = 0; y < band.height(); ++y) {
-            raw += '\0';
-            const QRgb *px = band.line(y);
-            for (int x = 0; x < band.width(); x += 8) {
-                std::uint8_t packed = 0;
-                for (int b = 0; b < 8 && x + b < band.width(); ++b)
-                    packed |= std::uint8_t((qRed(px[x + b]) == 0 ? 1 : 0) << (7 - b));
-                raw += char(packed);
-            }
-        }
-    }
-    const QString path = TempPath("deflated.bin");
-    SaveAnew(state, path, [&](const QString &p) {
-        std::vector<Bytef> out(compressBound(uLong(raw.size())));
-        uLongf size = uLongf(out.size());
-        compress2(out.data(), &size, reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), PngCompressionLevel(raw.size()));
-        return WriteFileAtomically(p, QByteArrayView(reinterpret_cast<const char *>(out.data()), qsizetype(size)));
-    });
-}
-BENCHMARK(BM_DeflateTallRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // A 1,000 x 10,000 text document, the largest picture there is, of box
-// lines, shades and words as the tall NFO; written by the converter and the
-// window's export alike as PNG, in turn with its floor: the same rows, packed
-// as the PNG holds them beforehand, deflated alike in a stream, written and synced.
+// lines, shades and words as the tall NFO; the converter and the window's
+// export write it alike.
 void BM_LargestPng(benchmark::State &state)
 {
     std::mt19937 rng(7);
     Grid grid(1000, 10000);
     for (std::size_t i = 0; i < grid.size(); ++i)
         grid.data()[i] = rng() % 4 ? BlankChar : std::uint8_t(rng() % 2 ? 176 + rng() % 48 : 'a' + rng() % 26);
-    const auto atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96));
-    const PictureLines picture = PictureOf(grid, atlas, Cs);
-    const std::size_t rowBytes = (std::size_t(picture.size.width()) + 7) / 8;
-    std::vector<std::uint8_t> rows(std::size_t(picture.size.height()) * (rowBytes + 1));
-    for (int y = 0; y < picture.size.height(); ++y) {
-        std::uint8_t *row = rows.data() + std::size_t(y) * (rowBytes + 1);
-        row[0] = 0; // the filter byte
-        picture.bits(y, 1, row + 1, rowBytes);
-    }
-    const QString png = TempPath("largest.png"), floorPath = TempPath("largest.bin");
-    const QByteArray pngName = png.toLocal8Bit();
-    InTurn(
-        state,
-        [&] {
-            WriteFileAtomically(floorPath, [&](const ByteSink &write) -> std::optional<FileError> {
-                z_stream z{};
-                deflateInit(&z, PngCompressionLevel(rows.size()));
-                std::vector<Bytef> out(1 << 16);
-                z.next_in = rows.data();
-                z.avail_in = uInt(rows.size());
-                int result = Z_OK;
-                while (result != Z_STREAM_END) {
-                    z.next_out = out.data();
-                    z.avail_out = uInt(out.size());
-                    result = deflate(&z, Z_FINISH);
-                    const QByteArrayView piece(reinterpret_cast<const char *>(out.data()),
-                                               qsizetype(out.size() - z.avail_out));
-                    write(std::span(&piece, 1));
-                }
-                deflateEnd(&z);
-                return std::nullopt;
-            });
-        },
-        [&] { benchmark::DoNotOptimize(SavePng(png, picture)); }, [&] { ::unlink(pngName.constData()); });
+    PngInTurn(state, PictureOf(grid, SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)), Cs),
+              "largest.png");
 }
 BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 

@@ -85,6 +85,14 @@ inline std::unique_ptr<TForm1> NewShownForm(bool firstRun = true)
 
 // Grows the window until its frame shows the whole canvas: the canvas takes
 // presses only where it can be seen.
+// Export picture, as the menu starts it, waited for to its end: it writes in
+// a thread of its own while the window goes on.
+inline bool ExportPicture(TForm1 &form)
+{
+    form.N1Click();
+    return QTest::qWaitFor([&] { return !form.exporting(); }, 60000);
+}
+
 inline void ShowWholeCanvas(TForm1 &form)
 {
     form.resize(form.width() + 300, form.height() + 600);

@@ -146,7 +146,7 @@ private slots:
         const QString written = path("window." + type);
         AnswerFileDialog(written);
         if (type == "png" || type == "bmp") {
-            form->N1Click();
+            QVERIFY(ExportPicture(*form));
             const QImage expected = Pixels(written);
             QVERIFY(!expected.isNull());
             QCOMPARE(Pixels(converted), expected);

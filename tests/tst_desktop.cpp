@@ -180,11 +180,11 @@ private slots:
         form->setZoom(zoom);
         QStringList filters;
         AnswerFileDialog(path("shot.bmp"), &filters);
-        form->N1Click();
+        QVERIFY(ExportPicture(*form));
         QCOMPARE(filters, (QStringList{"Bitmaps (*.bmp)", "PNG image (*.png)"}));
         // A name without .png or .bmp takes the chosen filter's format and extension.
         AnswerFileDialog(path("shot"), nullptr, "PNG image (*.png)");
-        form->N1Click();
+        QVERIFY(ExportPicture(*form));
         const QByteArray bmp = ReadAll(path("shot.bmp")), png = ReadAll(path("shot.png"));
         QVERIFY(png.startsWith("\x89PNG"));
         QCOMPARE(bmp.size(), 2880054);

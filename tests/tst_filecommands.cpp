@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDialog>
@@ -274,6 +275,7 @@ private slots:
         AnswerFileDialog(path("shot"), &filters);
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(filters, (QStringList{"Bitmaps (*.bmp)", "PNG image (*.png)"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->exporting(), 60000);
         const QByteArray bytes = ReadAll(path("shot.bmp"));
         QCOMPARE(bytes.size(), 2880054);
         QCOMPARE(bytes.left(2), QByteArray("BM"));
@@ -281,6 +283,91 @@ private slots:
         QCOMPARE(back, img->picture());
         QCOMPARE(back.pixel(795, 895), 0xFF000000u);
         QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(), QString("Exported \"shot.bmp\"."));
+    }
+
+    // Export picture writes in a thread of its own, from the picture as it
+    // was when it began: a cell painted at once shows in the window at once
+    // and does not reach the file. A small picture is written from the
+    // canvas's pixels, a large one from a copy of its cells.
+    void exportWritesThePictureAsItBegan_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("80 x 50, the canvas's pixels") << 80 << 50;
+        QTest::newRow("200 x 200, a copy of the cells") << 200 << 200;
+    }
+    void exportWritesThePictureAsItBegan()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QVERIFY(WriteAll(path("art.nfo"), (QByteArray(columns, 'x') + "\r\n").repeated(rows)));
+        QVERIFY(form->openFiles({path("art.nfo")}));
+        form->setCurrentChar(219);
+        AnswerFileDialog(path("shot.png"));
+        form->N1Click();
+        click({5, 5});
+        QCOMPARE(int(Cells()[0][0]), 219);
+        QVERIFY(CellShows(img->picture(), 0, 0, 219, *form->canvasAtlas()));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->exporting(), 60000);
+        const QImage written = QImage(path("shot.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(written.size(), QSize(columns * CellWidth, rows * CellHeight));
+        QVERIFY(CellShows(written, 0, 0, 'x', *form->canvasAtlas()));
+        QVERIFY(CellShows(written, rows - 1, columns - 1, 'x', *form->canvasAtlas()));
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(), QString("Exported \"shot.png\"."));
+    }
+
+    // A long export shows its progress and a Cancel button; Cancel, or
+    // Escape, stops it and leaves the old file as it was, with nothing beside
+    // it. Closing the window meanwhile asks whether to wait or to cancel.
+    void aLongExportCanBeCancelled_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("closing, Cancel the export") << "close";
+        QTest::newRow("closing, Wait") << "wait";
+    }
+    void aLongExportCanBeCancelled()
+    {
+        QFETCH(QString, how);
+        QVERIFY(WriteAll(path("large.nfo"), (QByteArray(1000, '\xb1') + "\r\n").repeated(10000)));
+        QVERIFY(form->openFiles({path("large.nfo")}));
+        const QByteArray old = "the old picture";
+        QVERIFY(WriteAll(path("shot.png"), old));
+        BoxSeen replace;
+        AnswerFileDialog(path("shot.png"));
+        AnswerBox(&replace, QMessageBox::AcceptRole);
+        form->N1Click();
+        QVERIFY(replace.shown);
+        QVERIFY(form->exporting());
+        auto *cancel = form->findChild<QAbstractButton *>("CancelExport");
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = form->findChild<QAbstractButton *>("CancelExport")) && cancel->isVisible(),
+                                 30000);
+        if (how == "Cancel") {
+            cancel->click();
+        } else if (how == "Escape") {
+            // A shortcut, which goes to the active window.
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        } else {
+            BoxSeen asked;
+            AnswerBox(&asked, how == "close" ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+            QCOMPARE(form->close(), how == "close");
+            QCOMPARE(asked.text, QString("\"shot.png\" is still being exported."));
+            QCOMPARE(form->exporting(), how == "wait");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!form->exporting(), 60000);
+        if (how == "wait") {
+            QTRY_VERIFY(!form->isVisible());
+            QVERIFY(ReadAll(path("shot.png")).startsWith("\x89PNG"));
+            return;
+        }
+        QCOMPARE(ReadAll(path("shot.png")), old);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"large.nfo", "shot.png"}));
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(),
+                 QString("The export of \"shot.png\" was cancelled: nothing was written."));
+        QVERIFY(!cancel->isVisible());
     }
 
     // Ctrl+S asks before it replaces a file that changed on disk since it was
@@ -718,7 +805,7 @@ fcntl.fcntl(fd, 1024, fcntl.F_UNLCK)
         if (command == "save as")
             form->Saveas1Click();
         else if (command == "export picture")
-            form->N1Click();
+            QVERIFY(ExportPicture(*form));
         else
             form->ExportText1Click();
         DropPendingAnswers();

@@ -254,6 +254,7 @@ private slots:
         QVERIFY(img->banded());
         AnswerFileDialog(path(name));
         Part<QAction>(*form, "N1")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->exporting(), 60000);
         DropPendingAnswers();
         QImageReader reader(path(name));
         const QImage picture = reader.read().convertToFormat(QImage::Format_RGB32);

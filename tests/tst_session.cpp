@@ -119,7 +119,7 @@ private slots:
         look(&saveAs);
         form->Saveas1Click();
         look(&picture);
-        form->N1Click();
+        QVERIFY(ExportPicture(*form));
         look(&load);
         form->Load1Click();
         QCOMPARE(saveAs.folder, path("sub"));

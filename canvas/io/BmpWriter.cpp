@@ -52,7 +52,7 @@ bool FitsBmp(QSize size)
     return HeaderBytes + std::uint64_t(size.width()) * 4 * std::uint64_t(size.height()) <= 0xFFFFFFFFu;
 }
 
-std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &write)
+std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &write, const Progress &progress)
 {
     if (!FitsBmp(picture.size))
         return FileError{FileError::Kind::Write,
@@ -71,6 +71,8 @@ std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &w
     std::vector<QByteArrayView> rows;
     for (int end = picture.size.height(); end > 0; end -= step) {
         const int first = std::max(0, end - step);
+        if (progress && !progress(picture.size.height() - end))
+            return FileError::Stopped();
         const PixelBand band = picture.band(first, end - first);
         rows.clear();
         for (int y = end - first - 1; y >= 0; --y)
@@ -81,11 +83,11 @@ std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &w
     return std::nullopt;
 }
 
-std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture)
+std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture, const Progress &progress)
 {
     if (!FitsBmp(picture.size))
         return WriteBmp(picture, {});
-    return WriteFileAtomically(path, [&picture](const ByteSink &write) { return WriteBmp(picture, write); });
+    return WriteFileAtomically(path, [&](const ByteSink &write) { return WriteBmp(picture, write, progress); });
 }
 
 } // namespace nfo

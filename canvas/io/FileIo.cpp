@@ -337,6 +337,11 @@ std::optional<FileStamp> StampOf(const QString &path)
                      std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+FileError FileError::Stopped()
+{
+    return {Kind::Write, QStringLiteral("The write was stopped before its end")};
+}
+
 std::optional<FileError> WriteFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
 {
     return WriteFileAtomically(path, [pieces](const ByteSink &write) { return write(pieces); });

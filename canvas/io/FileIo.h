@@ -23,6 +23,9 @@ inline std::span<const std::uint8_t> AsBytes(const QByteArray &b)
 // What went wrong with a file, and the system's reason; the window words the
 // message. No reason means the file is not a regular file.
 struct FileError {
+    // The error of a write that was told to stop.
+    static FileError Stopped();
+
     enum class Kind { Create, Open, Read, Write, TooLarge };
     Kind kind;
     QString reason;

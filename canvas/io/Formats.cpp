@@ -208,9 +208,10 @@ std::optional<FileError> WritePicture(const QString &path, const Grid &grid, con
     return WriteFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-std::optional<FileError> WriteImage(const QString &path, FileFormat format, const PictureLines &picture)
+std::optional<FileError> WriteImage(const QString &path, FileFormat format, const PictureLines &picture,
+                                    const Progress &progress)
 {
-    return format == FileFormat::Png ? SavePng(path, picture) : SaveBmp(path, picture);
+    return format == FileFormat::Png ? SavePng(path, picture, progress) : SaveBmp(path, picture, progress);
 }
 
 } // namespace nfo

@@ -93,6 +93,7 @@ std::optional<FileError> ReadPicture(const QString &path, const Grid &base, Open
 // Writes the cells as a grid file, or with a text format as text.
 std::optional<FileError> WritePicture(const QString &path, const Grid &grid, const std::optional<TextFormat> &text);
 // Writes an image of the canvas as a PNG or a BMP.
-std::optional<FileError> WriteImage(const QString &path, FileFormat format, const PictureLines &picture);
+std::optional<FileError> WriteImage(const QString &path, FileFormat format, const PictureLines &picture,
+                                    const Progress &progress = {});
 
 } // namespace nfo

@@ -33,6 +33,10 @@ struct PictureLines {
     int bandLines() const { return std::max(1, (4 << 20) / std::max(1, size.width() * 4)); }
 };
 
+// Told before each band how many of the picture's lines are written; false
+// stops the write, which then fails and leaves its target as it was.
+using Progress = std::function<bool(int linesDone)>;
+
 // The lines of an image in memory, shown where they are.
 PictureLines LinesOf(const QImage &image);
 

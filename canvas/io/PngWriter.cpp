@@ -161,8 +161,11 @@ struct RowSource {
     std::optional<PixelBand> pixels;
     std::vector<std::uint8_t> bits;
 
-    RowSource(const PictureLines &p, const std::vector<QRgb> &c, int d, std::size_t bytes)
-        : picture(p), colours(c), depth(d), rowBytes(bytes)
+    const Progress &progress;
+    bool stopped = false;
+
+    RowSource(const PictureLines &p, const std::vector<QRgb> &c, int d, std::size_t bytes, const Progress &told)
+        : picture(p), colours(c), depth(d), rowBytes(bytes), progress(told)
     {
         for (QRgb colour : colours)
             index.find(colour);
@@ -171,6 +174,10 @@ struct RowSource {
     const std::uint8_t *row(int y, std::uint8_t *scratch)
     {
         if (y >= bandFirst + bandCount) {
+            if (progress && !progress(y)) {
+                stopped = true;
+                return nullptr;
+            }
             bandFirst = y;
             bandCount = std::min(picture.bandLines(), picture.size.height() - y);
             if (depth == 1 && picture.bits) {
@@ -205,8 +212,8 @@ struct RowSource {
 
 // Everything libpng does, where its errors come back by longjmp: nothing
 // here has a destructor to skip. Returns false on libpng's error.
-bool Encode(png_structp png, png_infop info, RowSource &rows, std::uint8_t *scratch, const png_color *palette,
-            int paletteSize)
+bool Encode(png_structp png, png_infop info, RowSource &rows, const PngOutput &out, std::uint8_t *scratch,
+            const png_color *palette, int paletteSize)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -221,8 +228,13 @@ bool Encode(png_structp png, png_infop info, RowSource &rows, std::uint8_t *scra
     png_set_compression_level(png, PngCompressionLevel((rows.rowBytes + 1) * std::size_t(height)));
     png_set_compression_buffer_size(png, PieceBytes);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rows.row(y, scratch));
+    // A failed write or a stop ends it: what is left would go nowhere.
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t *row = out.error ? nullptr : rows.row(y, scratch);
+        if (!row)
+            return true;
+        png_write_row(png, row);
+    }
     png_write_end(png, info);
     return true;
 }
@@ -234,7 +246,7 @@ int PngCompressionLevel(std::size_t rowBytes)
     return rowBytes > (std::size_t(8) << 20) ? 4 : Z_DEFAULT_COMPRESSION;
 }
 
-std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &sink)
+std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &sink, const Progress &progress)
 {
     const int width = picture.size.width(), height = picture.size.height();
     if (width <= 0 || height <= 0)
@@ -251,7 +263,7 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
         palette.push_back({png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});
     const std::size_t rowBytes = colours.empty() ? std::size_t(width) * 3 : (std::size_t(width) * depth + 7) / 8;
     std::vector<std::uint8_t> scratch(rowBytes);
-    RowSource rows(picture, colours, depth, rowBytes);
+    RowSource rows(picture, colours, depth, rowBytes, progress);
     PngOutput out{sink, {}, {}, nullptr};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, Fail, Warn);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -260,10 +272,12 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
         return FileError{FileError::Kind::Write, QStringLiteral("There was not enough memory to make the PNG")};
     }
     png_set_write_fn(png, &out, WriteData, FlushData);
-    const bool made = Encode(png, info, rows, scratch.data(), palette.data(), int(palette.size()));
+    const bool made = Encode(png, info, rows, out, scratch.data(), palette.data(), int(palette.size()));
     png_destroy_write_struct(&png, &info);
     if (out.error)
         return out.error;
+    if (rows.stopped)
+        return FileError::Stopped();
     if (!made)
         return FileError{FileError::Kind::Write,
                          QStringLiteral("The PNG could not be made: %1").arg(QString::fromUtf8(out.libpngError))};
@@ -271,9 +285,9 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
     return out.error;
 }
 
-std::optional<FileError> SavePng(const QString &path, const PictureLines &picture)
+std::optional<FileError> SavePng(const QString &path, const PictureLines &picture, const Progress &progress)
 {
-    return WriteFileAtomically(path, [&picture](const ByteSink &write) { return WritePng(picture, write); });
+    return WriteFileAtomically(path, [&](const ByteSink &write) { return WritePng(picture, write, progress); });
 }
 
 } // namespace nfo

@@ -109,6 +109,11 @@ PictureLines CanvasRenderer::pictureLines() const
     return PictureOf(m_grid, m_atlas, m_cellSize);
 }
 
+PictureLines CanvasRenderer::pictureSnapshot() const
+{
+    return PictureOf(std::make_shared<const Grid>(m_grid), m_atlas, m_cellSize);
+}
+
 void CanvasRenderer::drawCells(const std::vector<int> &indices)
 {
     const GlyphAtlas *atlas = drawingAtlas();

@@ -65,6 +65,8 @@ public:
     void cover(const QRect &pixels);
     // The whole picture drawn from the grid, a band at a time.
     PictureLines pictureLines() const;
+    // The same of a copy of the grid as it is now, which later edits leave alone.
+    PictureLines pictureSnapshot() const;
 
     // Draws `codeAt(cell)` over a copy of the canvas whose top-left pixel is
     // `origin`, for every cell of the copy where it has a code.

@@ -183,8 +183,9 @@ void TiledBits(const Grid &grid, const GlyphAtlas &atlas, CellSize cs, int first
 
 } // namespace
 
-PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs)
+PictureLines PictureOf(std::shared_ptr<const Grid> shared, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs)
 {
+    const Grid &grid = *shared;
     const PixelPoint size = CanvasSize(cs, grid.width(), grid.height());
     // The paper, and the colours of the glyphs that the picture uses.
     std::vector<QRgb> colours{0xFFFFFFFFu};
@@ -201,7 +202,8 @@ PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas
     if (colours.size() > 256)
         colours.clear();
     const Cell reach = atlas ? Reach(*atlas, cs, Widest(*atlas)) : Cell{};
-    PictureLines picture{QSize(size.x, size.y), [&grid, atlas, cs, reach, width = size.x](int first, int count) {
+    PictureLines picture{QSize(size.x, size.y), [shared, atlas, cs, reach, width = size.x](int first, int count) {
+                             const Grid &grid = *shared;
                              PixelBand band(width, count);
                              Pixels pixels = band.pixels();
                              std::fill_n(pixels.bits, std::size_t(width) * std::size_t(count), 0xFFFFFFFFu);
@@ -220,8 +222,8 @@ PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas
     if (atlas && atlas->bitRows(0) && (atlas->paper() | 0xFF000000u) == 0xFFFFFFFFu
         && (colours.size() == 1 || (colours.size() == 2 && colours[1] == (atlas->ink() | 0xFF000000u)))
         && atlas->fixedWidth() == cs.width && atlas->height() == cs.height && cs.width <= 32)
-        picture.bits = [&grid, atlas, cs](int first, int count, std::uint8_t *out, std::size_t rowBytes) {
-            TiledBits(grid, *atlas, cs, first, count, out, rowBytes);
+        picture.bits = [shared, atlas, cs](int first, int count, std::uint8_t *out, std::size_t rowBytes) {
+            TiledBits(*shared, *atlas, cs, first, count, out, rowBytes);
         };
     return picture;
 }

@@ -31,8 +31,12 @@ int Widest(const GlyphAtlas &atlas);
 Cell Reach(const GlyphAtlas &atlas, CellSize cs, int widest);
 
 // The whole picture of a grid drawn in a font, a band at a time, as the
-// canvas shows it; the grid must outlive it.
-PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs);
+// canvas shows it; the grid must outlive it, unless it is shared with it.
+PictureLines PictureOf(std::shared_ptr<const Grid> grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs);
+inline PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas> atlas, CellSize cs)
+{
+    return PictureOf(std::shared_ptr<const Grid>(std::shared_ptr<const Grid>(), &grid), std::move(atlas), cs);
+}
 
 // The same on the window's images, which are RGB32.
 QImage NewCanvas(CellSize cs); // white, a new picture's size in pixels

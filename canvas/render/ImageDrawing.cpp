@@ -29,7 +29,9 @@ QImage NewCanvas(CellSize cs)
 
 QRect PaintCell(int x, int y, QImage &canvas, std::uint8_t code, const GlyphAtlas &atlas, CellSize cs)
 {
-    return PaintCell(x, y, PixelsOf(canvas), code, atlas, cs);
+    // Straight to the glyph's copy: a cell painted is the stroke's unit of work.
+    const PixelPoint at = SnappedOrigin(x, y, cs);
+    return atlas.blit(PixelsOf(canvas), at.x, at.y, code);
 }
 
 void RedrawGrid(const Grid &grid, QImage &canvas, const GlyphAtlas &atlas, CellSize cs)
@@ -122,7 +124,8 @@ PictureLines LinesOf(const QImage &source)
 namespace {
 
 // What a writer makes, in memory.
-QByteArray Collect(std::optional<FileError> (*write)(const PictureLines &, const ByteSink &), const QImage &image)
+QByteArray Collect(std::optional<FileError> (*write)(const PictureLines &, const ByteSink &, const Progress &),
+                   const QImage &image)
 {
     QByteArray bytes;
     const ByteSink into = [&bytes](std::span<const QByteArrayView> pieces) -> std::optional<FileError> {
@@ -130,7 +133,7 @@ QByteArray Collect(std::optional<FileError> (*write)(const PictureLines &, const
             bytes.append(piece);
         return std::nullopt;
     };
-    if (write(LinesOf(image), into))
+    if (write(LinesOf(image), into, {}))
         return {};
     return bytes;
 }

@@ -1102,6 +1102,101 @@ def working_through_an_nfo(d, binary, ref, work, editors):
     ed.close()
 
 
+def png_top_rows(data, count):
+    """The first rows of a PNG of one bit a pixel, as lists of colours, with
+    no more inflated than they need: all of a 10,000 x 180,000 one is 225 MB."""
+    import zlib
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "a PNG signature")
+    at, idat = 8, []
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, n, 3)]
+        elif kind == b"IDAT":
+            idat.append(body)
+        at += 12 + n
+    check(depth == 1 and colour == 3, f"a PNG of two colours, depth {depth}, colour type {colour}")
+    stride = (width + 7) // 8
+    raw = zlib.decompressobj().decompress(b"".join(idat), count * (stride + 1))
+    return width, height, [[palette[raw[y * (stride + 1) + 1 + x // 8] >> (7 - x % 8) & 1] for x in range(width)]
+                           for y in range(count)]
+
+
+def long_exports(d, binary, ref, work, editors):
+    """The PNG export of a 1,000 x 10,000 NFO runs while the window goes on:
+    its progress shows with a Cancel button, and Cancel leaves the old file as
+    it was with nothing beside it; an export left to run to its end while a
+    stroke is painted holds the picture as it was when it began."""
+    art = [bytes([0xC9]) + bytes([0xCD]) * 997 + bytes([0xBB])]
+    shades = b"\xb0\xb1\xb2\xdb  nfopaint  "
+    art += [bytes(shades[(r + c) % len(shades)] for c in range(999)) for r in range(1, 10000)]
+    nfo = os.path.join(work, "largest.nfo")
+    with open(nfo, "wb") as f:
+        f.write(b"".join(line + b"\r\n" for line in art))
+    folder = os.path.join(work, "exports")
+    os.makedirs(folder)
+    old_png = os.path.join(folder, "largest.png")
+    with open(old_png, "wb") as f:
+        f.write(b"the old picture")
+    ed = Editor(d, binary, ref, args=[nfo])
+    editors.append(ed)
+    ed.locate_by_corner(0xC9)
+    main = next(t for t in xshot.toplevels(d.name) if t[0] in d.main_ids and t[3] >= 600)
+    _, wx, wy, ww, wh = main
+
+    def status_bar(img):
+        return [[img.pixel(x, y) for x in range(wx + ww // 2, wx + ww)] for y in range(wy + wh - 26, wy + wh)]
+    ed.pointer_away()
+    quiet = status_bar(d.shot())
+
+    def cancel_button():
+        # The panel comes at the right end: its last columns unlike the quiet
+        # status bar's are the Cancel button's.
+        now = status_bar(d.shot())
+        changed = [(x, y) for y, row in enumerate(now) for x, px in enumerate(row) if px != quiet[y][x]]
+        if not changed:
+            return None
+        right = max(x for x, _ in changed)
+        ys = [y for x, y in changed if x >= right - 20]
+        return wx + ww // 2 + right - 12, wy + wh - 26 + (min(ys) + max(ys)) // 2
+    before = open_by_shortcut(ed, "ctrl+e", "export picture")
+    type_path_then_box(d, before, old_png, ["alt+r"], "replace the old picture")
+    button = wait_for(cancel_button, "the export's progress and its Cancel button", timeout=FIRST_WINDOW)
+    d.shot().crop(wx, wy + wh - 60, ww, 60).save_png(os.path.join(work, "export-progress.png"))
+    d.xdo("mousemove", *button, "click", "1")
+    wait_for(lambda: status_bar(d.shot())[-8:] == quiet[-8:] or not ed.alive(), "the progress gone after Cancel",
+             timeout=FIRST_WINDOW)
+    check(ed.alive(), "the editor runs on after Cancel")
+    check(open(old_png, "rb").read() == b"the old picture", "Cancel leaves the old file as it was")
+    check(sorted(os.listdir(folder)) == ["largest.png"], f"nothing beside it: {os.listdir(folder)}")
+
+    # Left to run while a stroke of full blocks goes over the top row's double line.
+    new_png = os.path.join(folder, "during.png")
+    before = open_by_shortcut(ed, "ctrl+e", "export picture again")
+    type_path(d, new_png)
+    wait_for(lambda: mapped_ids(d) <= before, "the export dialog gone")
+    ed.key("ctrl+4")
+    d.xdo("mousemove", *ed.at(15, 9), "mousedown", "1")
+    for c in range(2, 8):
+        d.xdo("mousemove", *ed.at(c * 10 + 5, 9))
+    d.xdo("mouseup", "1")
+    wait_for(lambda: all(ed.cell_shows(img, c, 0, 0xDB) for img in [d.shot()] for c in range(1, 8)),
+             "the stroke shown while the export runs")
+    check(not os.path.exists(new_png), "the stroke was shown before the export ended")
+    data = wait_for(lambda: os.path.exists(new_png) and open(new_png, "rb").read(), "the export's end",
+                    timeout=10 * FIRST_WINDOW)
+    width, height, rows = png_top_rows(data, 18)
+    check((width, height) == (9990, 180000), f"the PNG of 999 x 10,000 cells: {width} x {height}")
+    w, h, bits = ref[0xCD]
+    for c in range(1, 8):
+        check(all(rows[y][c * 10 + x] == (BLACK if bits[y * w + x] == "1" else WHITE) for y in range(h) for x in range(w)),
+              f"the PNG's top row, cell {c}: the double line as the export began")
+    ed.close()
+
+
 def journal_settled(state):
     """The one journal in the state folder, once two looks at it a moment apart agree."""
     folder = os.path.join(state, "nfopaint")
@@ -1558,7 +1653,8 @@ def run(binary, glyphref, font, slow_so):
         for name, part in (("command line and zoom", desktop_program), ("whole NFOs", whole_nfos),
                            ("the view moves", view_moves), ("working through an NFO", working_through_an_nfo),
                            ("crash recovery", crash_recovery), ("lossless saves", lossless_saves),
-                           ("a shrink with a redo waiting", shrink_with_a_redo_waiting)):
+                           ("a shrink with a redo waiting", shrink_with_a_redo_waiting),
+                           ("long exports", long_exports)):
             step(name)
             part(d, binary, ref, work, editors)
 

@@ -6,6 +6,7 @@
 #include "FileMessages.h"
 #include "Formats.h"
 #include "ImageView.h"
+#include "PictureExport.h"
 #include "TextCodec.h"
 
 #include "WindowText.h"
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -343,17 +345,69 @@ void FileCommands::exportPicture()
     }
     if (!mayReplace(*path, true))
         return;
-    // The canvas's own pixels; of a large one, which the canvas holds only in
-    // part, the whole picture drawn anew a band at a time.
-    const nfo::PictureLines picture =
-        m_canvas->banded() ? m_renderer.pictureLines() : nfo::LinesOf(m_canvas->picture());
-    const QString name = QFileInfo(*path).fileName();
-    if (auto error = nfo::WriteImage(*path, *format, picture)) {
-        Application::ShowError(FileErrorText(*error, *path), m_window);
-        emit note(Tr("\"%1\" was not exported.").arg(name));
-        return;
+    // The canvas's own pixels, shared until the canvas next changes; of a
+    // large one, which the canvas holds only in part, the whole picture drawn
+    // anew a band at a time from a copy of the cells.
+    exporter().start(*path, *format,
+                     m_canvas->banded() ? m_renderer.pictureSnapshot() : nfo::LinesOf(m_canvas->picture()));
+    emit note(Tr("Exporting \"%1\"...").arg(QFileInfo(*path).fileName()));
+}
+
+PictureExport &FileCommands::exporter()
+{
+    if (m_export)
+        return *m_export;
+    m_export = new PictureExport(m_window->statusBar());
+    connect(m_export, &PictureExport::finished, this,
+            [this](const QString &path, const std::optional<nfo::FileError> &error, bool cancelled) {
+                const QString name = QFileInfo(path).fileName();
+                if (cancelled) {
+                    emit note(Tr("The export of \"%1\" was cancelled: nothing was written.").arg(name));
+                } else if (error) {
+                    Application::ShowError(FileErrorText(*error, path), m_window);
+                    emit note(Tr("\"%1\" was not exported.").arg(name));
+                } else {
+                    emit note(Tr("Exported \"%1\".").arg(name));
+                }
+                if (std::exchange(m_closeAfterExport, false))
+                    m_window->close();
+            });
+    return *m_export;
+}
+
+bool FileCommands::exporting() const
+{
+    return m_export && m_export->running();
+}
+
+bool FileCommands::cancelShownExport()
+{
+    return m_export && m_export->cancelShown();
+}
+
+bool FileCommands::mayStopExport()
+{
+    if (!m_export || !m_export->running())
+        return true;
+    auto box = Application::PlainBox(
+        QMessageBox::Question,
+        Tr("\"%1\" is still being exported.").arg(QFileInfo(m_export->path()).fileName()), QMessageBox::NoButton,
+        m_window);
+    QPushButton *wait = box->addButton(Tr("&Wait, then close"), QMessageBox::AcceptRole);
+    QPushButton *stop = box->addButton(Tr("&Cancel the export"), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(wait);
+    box->exec();
+    if (box->clickedButton() == wait) {
+        // The window closes once the export ends, still asking about unsaved changes.
+        m_closeAfterExport = true;
+        return false;
     }
-    emit note(Tr("Exported \"%1\".").arg(name));
+    if (box->clickedButton() != stop)
+        return false;
+    m_export->cancel();
+    m_export->wait();
+    return true;
 }
 
 void FileCommands::importText()
@@ -426,7 +480,7 @@ bool FileCommands::exportTextTo(const QString &path, nfo::FileFormat format, boo
 
 void FileCommands::close(QCloseEvent *event)
 {
-    if (mayLeave())
+    if (mayStopExport() && mayLeave())
         event->accept();
     else
         event->ignore();

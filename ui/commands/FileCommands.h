@@ -7,6 +7,7 @@
 #include <QString>
 
 class ImageView;
+class PictureExport;
 class QCloseEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -39,6 +40,9 @@ public:
     void importText();
     void exportText();
     void close(QCloseEvent *event);
+    // Cancels an export whose progress shows, as Escape does; whether there was one.
+    bool cancelShownExport();
+    bool exporting() const;
 
     // Opens a file as Load does, once unsaved changes are asked about.
     bool openAfterAsking(const QString &path);
@@ -100,7 +104,14 @@ private:
     void setCurrentFile();
     void showModified();
 
+    // Asks whether to wait for a running export or to cancel it; true when
+    // the window may close now.
+    bool mayStopExport();
+    PictureExport &exporter();
+
     QMainWindow *m_window;
+    PictureExport *m_export = nullptr;
+    bool m_closeAfterExport = false;
     nfo::Document &m_document;
     nfo::CanvasRenderer &m_renderer;
     ImageView *m_canvas;

@@ -353,6 +353,8 @@ void TForm1::Join1Click(bool on)
 
 void TForm1::EscapeClick()
 {
+    if (m_files->cancelShownExport())
+        return;
     m_canvas->cancel();
 }
 
@@ -594,6 +596,11 @@ bool TForm1::exportText(const QString &path, nfo::FileFormat format)
 bool TForm1::isModified() const
 {
     return m_files->isModified();
+}
+
+bool TForm1::exporting() const
+{
+    return m_files->exporting();
 }
 
 QString TForm1::currentFile() const

@@ -139,6 +139,8 @@ public:
     void setCanvasFont(const QFont &font);
     bool isModified() const;
     QString currentFile() const;
+    // An export of the picture is being written.
+    bool exporting() const;
     nfo::Document &document() { return *m_document; }
     const nfo::Document &document() const { return *m_document; }
 
