@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(ReadAll(path("shot.png")), old);
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"large.nfo", "shot.png"}));
         QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(),
-                 QString("The export of \"shot.png\" was cancelled: nothing was written."));
+                 QString("Cancelled the export of \"shot.png\": nothing was written."));
         QVERIFY(!cancel->isVisible());
     }
 

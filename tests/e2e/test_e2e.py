@@ -1130,9 +1130,12 @@ def long_exports(d, binary, ref, work, editors):
     its progress shows with a Cancel button, and Cancel leaves the old file as
     it was with nothing beside it; an export left to run to its end while a
     stroke is painted holds the picture as it was when it began."""
+    # Shades and letters at random under a double line: slow enough to
+    # compress that the export runs for seconds.
+    rng = random.Random(37)
+    glyphs = b"\xb0\xb1\xb2\xdbnfopaint" + b" " * 8
     art = [bytes([0xC9]) + bytes([0xCD]) * 997 + bytes([0xBB])]
-    shades = b"\xb0\xb1\xb2\xdb  nfopaint  "
-    art += [bytes(shades[(r + c) % len(shades)] for c in range(999)) for r in range(1, 10000)]
+    art += [bytes(rng.choices(glyphs, k=999)) for r in range(1, 10000)]
     nfo = os.path.join(work, "largest.nfo")
     with open(nfo, "wb") as f:
         f.write(b"".join(line + b"\r\n" for line in art))
@@ -1160,15 +1163,21 @@ def long_exports(d, binary, ref, work, editors):
         if not changed:
             return None
         right = max(x for x, _ in changed)
+        if right < ww // 2 - 40:
+            return None  # the note has changed, the panel is not up yet
         ys = [y for x, y in changed if x >= right - 20]
         return wx + ww // 2 + right - 12, wy + wh - 26 + (min(ys) + max(ys)) // 2
     before = open_by_shortcut(ed, "ctrl+e", "export picture")
     type_path_then_box(d, before, old_png, ["alt+r"], "replace the old picture")
     button = wait_for(cancel_button, "the export's progress and its Cancel button", timeout=FIRST_WINDOW)
-    d.shot().crop(wx, wy + wh - 60, ww, 60).save_png(os.path.join(work, "export-progress.png"))
     d.xdo("mousemove", *button, "click", "1")
-    wait_for(lambda: status_bar(d.shot())[-8:] == quiet[-8:] or not ed.alive(), "the progress gone after Cancel",
-             timeout=FIRST_WINDOW)
+    bx, by = button[0] - wx - ww // 2, button[1] - (wy + wh - 26)
+
+    def button_gone():
+        # Where the button was, the status bar is as it was before.
+        now = status_bar(d.shot())
+        return all(now[y][x] == quiet[y][x] for y in range(by - 4, by + 5) for x in range(bx - 30, bx + 10))
+    wait_for(lambda: button_gone() or not ed.alive(), "the progress gone after Cancel", timeout=FIRST_WINDOW)
     check(ed.alive(), "the editor runs on after Cancel")
     check(open(old_png, "rb").read() == b"the old picture", "Cancel leaves the old file as it was")
     check(sorted(os.listdir(folder)) == ["largest.png"], f"nothing beside it: {os.listdir(folder)}")

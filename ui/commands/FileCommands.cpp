@@ -362,7 +362,7 @@ PictureExport &FileCommands::exporter()
             [this](const QString &path, const std::optional<nfo::FileError> &error, bool cancelled) {
                 const QString name = QFileInfo(path).fileName();
                 if (cancelled) {
-                    emit note(Tr("The export of \"%1\" was cancelled: nothing was written.").arg(name));
+                    emit note(Tr("Cancelled the export of \"%1\": nothing was written.").arg(name));
                 } else if (error) {
                     Application::ShowError(FileErrorText(*error, path), m_window);
                     emit note(Tr("\"%1\" was not exported.").arg(name));

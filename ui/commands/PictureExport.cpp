@@ -56,8 +56,9 @@ void PictureExport::showProgress()
         connect(m_cancelButton, &QPushButton::clicked, this, &PictureExport::cancel);
         row->addWidget(m_progress);
         row->addWidget(m_cancelButton);
-        m_bar->addPermanentWidget(m_panel);
     }
+    // In the status bar only while it shows: a hidden one would still keep its spacing.
+    m_bar->addPermanentWidget(m_panel);
     m_progress->setRange(0, std::max(1, m_lines));
     m_progress->setValue(m_linesDone);
     m_progress->setFormat(tr("Exporting %p %"));
@@ -91,8 +92,8 @@ void PictureExport::end(int run)
     m_thread.join();
     m_show.stop();
     m_poll.stop();
-    if (m_panel)
-        m_panel->hide();
+    if (m_panel && m_panel->isVisible())
+        m_bar->removeWidget(m_panel);
     const bool cancelled = m_cancel && m_error.has_value();
     emit finished(m_path, m_error, cancelled);
 }
