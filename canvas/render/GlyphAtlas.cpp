@@ -81,33 +81,6 @@ GlyphAtlas GlyphAtlas::FromTerminal(const TerminalFont &font, QRgb ink, QRgb pap
     return atlas;
 }
 
-QRect GlyphAtlas::blit(Pixels image, int x, int y, std::uint8_t code) const
-{
-    const int w = m_width[code];
-    const long long x0 = std::max<long long>(x, 0);
-    const long long y0 = std::max<long long>(y, 0);
-    const long long x1 = std::min<long long>(static_cast<long long>(x) + w, image.width);
-    const long long y1 = std::min<long long>(static_cast<long long>(y) + m_height, image.height);
-    if (x0 >= x1 || y0 >= y1)
-        return {};
-    const qsizetype bpl = image.stride;
-    const std::uint32_t *src = glyph(code) + (y0 - y) * w + (x0 - x);
-    const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
-    std::uint32_t *dst = image.bits + y0 * bpl + x0;
-    // Whole rows of the usual widths are copied with a fixed size, which the
-    // compiler turns into plain moves instead of a library call per row.
-    auto rows = [&](auto fixedBytes) {
-        for (long long r = y0; r < y1; ++r, dst += bpl, src += w)
-            std::memcpy(dst, src, fixedBytes);
-    };
-    switch (bytes) {
-    case 32: rows(std::integral_constant<std::size_t, 32>{}); break;
-    case 40: rows(std::integral_constant<std::size_t, 40>{}); break;
-    default: rows(bytes); break;
-    }
-    return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
-}
-
 } // namespace nfo
 
 namespace nfo {
