@@ -889,11 +889,10 @@ def replaced(path, inode):
     return lambda: os.path.exists(path) and os.stat(path).st_ino != inode
 
 
-def read_png(data):
-    """Width, height and the RGB rows of a PNG with a palette or in RGB, rows unfiltered or filtered."""
-    import zlib
+def png_chunks(data):
+    """Width, height, bit depth, colour type, palette and the compressed rows of a PNG."""
     check(data[:8] == b"\x89PNG\r\n\x1a\n", "a PNG signature")
-    at, idat, palette = 8, b"", None
+    at, idat, palette = 8, [], None
     while at < len(data):
         n, kind = struct.unpack(">I4s", data[at:at + 8])
         body = data[at + 8:at + 8 + n]
@@ -902,8 +901,15 @@ def read_png(data):
         elif kind == b"PLTE":
             palette = [tuple(body[i:i + 3]) for i in range(0, n, 3)]
         elif kind == b"IDAT":
-            idat += body
+            idat.append(body)
         at += 12 + n
+    return width, height, depth, colour, palette, b"".join(idat)
+
+
+def read_png(data):
+    """Width, height and the RGB rows of a PNG with a palette or in RGB, rows unfiltered or filtered."""
+    import zlib
+    width, height, depth, colour, palette, idat = png_chunks(data)
     raw = zlib.decompress(idat)
     per_pixel = 3 if colour == 2 else 1
     stride = (width * depth * per_pixel + 7) // 8
@@ -1106,21 +1112,10 @@ def png_top_rows(data, count):
     """The first rows of a PNG of one bit a pixel, as lists of colours, with
     no more inflated than they need: all of a 10,000 x 180,000 one is 225 MB."""
     import zlib
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", "a PNG signature")
-    at, idat = 8, []
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, n, 3)]
-        elif kind == b"IDAT":
-            idat.append(body)
-        at += 12 + n
+    width, height, depth, colour, palette, idat = png_chunks(data)
     check(depth == 1 and colour == 3, f"a PNG of two colours, depth {depth}, colour type {colour}")
     stride = (width + 7) // 8
-    raw = zlib.decompressobj().decompress(b"".join(idat), count * (stride + 1))
+    raw = zlib.decompressobj().decompress(idat, count * (stride + 1))
     return width, height, [[palette[raw[y * (stride + 1) + 1 + x // 8] >> (7 - x % 8) & 1] for x in range(width)]
                            for y in range(count)]
 
