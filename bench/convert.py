@@ -84,7 +84,7 @@ def in_turn(reps, ours, theirs):
 
 def row(label, measured, floor_label, floor, ratio, goal, spread="-"):
     met = "-" if goal is None else "yes" if ratio <= goal else "no"
-    print(f"| {label} | {measured} | {spread} | {floor_label} | {floor} | {ratio:.2f} | "
+    print(f"| {label} | {measured} | {spread} | {floor_label} | {floor} | {'-' if ratio is None else f'{ratio:.2f}'} | "
           f"{'-' if goal is None else f'<= {goal:g}'} | {met} |")
 
 
@@ -155,7 +155,7 @@ def main():
             bytes_big / bytes_big_theirs, 1)
         wall, _, peak = checked(convert + ["-o", big, largest])
         row(f"the same, {COLUMNS:,} x {LARGEST_LINES:,}, which ansilove cannot draw", f"{wall:.0f} ms", "-", "-",
-            0, None, f"{peak:.0f} MB peak")
+            None, None, f"{peak:.0f} MB peak")
 
         # Every real file's PNG bytes against ansilove's, where it draws the same lines.
         mine = theirs_total = 0
