@@ -565,19 +565,36 @@ private slots:
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.nfo"});
     }
 
+    // Copy of the whole picture puts its text, one LF-ended line a row,
+    // without trailing blanks or blank rows, NUL as a space; and its exact codes.
+    void copyPutsTextAndCodes_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // the picture's first rows; "#" a NUL
+        QTest::addColumn<QString>("text");
+        QTest::newRow("lines, a blank one between") << QStringList{"┌─┐", "", "x ☺"} << "┌─┐\n\nx ☺\n";
+        QTest::newRow("NUL inside a row and at its end") << QStringList{"a#b##"} << "a b\n";
+        QTest::newRow("blank") << QStringList{} << "";
+        QTest::newRow("the last column") << QStringList{QString(79, ' ') + "½"} << QString(79, ' ') + "½\n";
+    }
     void copyPutsTextAndCodes()
     {
-        startFrom([](nfo::Grid &grid) {
-            SetRow(grid, 0, "┌─┐");
-            SetRow(grid, 2, "x");
-            grid[2][2] = 1;
+        QFETCH(QStringList, rows);
+        QFETCH(QString, text);
+        startFrom([&rows](nfo::Grid &grid) {
+            for (int r = 0; r < rows.size(); ++r) {
+                SetRow(grid, r, rows[r]);
+                for (int c = 0; c < grid.width(); ++c)
+                    if (grid[r][c] == '#')
+                        grid[r][c] = 0;
+            }
         });
         Part<QAction>(*form, "Copy1")->trigger();
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data);
-        QCOMPARE(data->text(), QString("┌─┐\n\nx ☺\n"));
+        QCOMPARE(data->text(), text);
         const QByteArray cells = data->data("application/x-nfopaint-cells");
         QCOMPARE(cells.size(), 4 + nfo::GridBytes);
+        QCOMPARE(cells.left(4), QByteArray("\x50\x00\x32\x00", 4));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(Cells().data()), nfo::GridBytes), cells.mid(4));
     }
 

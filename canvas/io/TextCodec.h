@@ -90,6 +90,18 @@ constexpr bool UnsafeInText(std::uint8_t code)
     return code == 0 || code == 9 || code == 10 || code == 13 || code == 26 || code == 27;
 }
 
+// Where a row's text ends, between `first` and `last`: after its last cell
+// that is not written as a space. Unicode text writes NUL as a space; code
+// page 437 text every code that it cannot hold.
+inline int TextRowEnd(Grid::ConstRow row, int first, int last, bool unicode)
+{
+    int end = last + 1;
+    while (end > first && (row[std::size_t(end - 1)] == BlankChar
+                           || (unicode ? row[std::size_t(end - 1)] == 0 : UnsafeInText(row[std::size_t(end - 1)]))))
+        --end;
+    return end;
+}
+
 struct UnsafeCells {
     int count = 0;
     Cell first{};
@@ -140,6 +152,9 @@ std::vector<Cell> CellsWrittenAsSpaces(const Grid &grid, const TextFormat &forma
 // A block of exact codes, for the clipboard: its width and height in two
 // bytes each, low byte first, then its codes row by row.
 std::string EncodeCellBlock(const Grid &grid, CellBounds block);
+// The same written into `out`, which holds CellBlockBytes of it: 0 for a block outside the grid.
+std::size_t CellBlockBytes(const Grid &grid, CellBounds block);
+void WriteCellBlock(const Grid &grid, CellBounds block, char *out);
 // False, and the block untouched, unless the bytes are such a block that fits the largest picture.
 bool DecodeCellBlock(std::span<const std::uint8_t> bytes, TextBlock &block);
 

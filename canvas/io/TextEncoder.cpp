@@ -69,9 +69,7 @@ std::string EncodeText(const Grid &grid, CellBounds block, TextEncoding encoding
     const auto &graphics = Utf8Graphics();
     for (int r = block.firstRow; r <= block.lastRow; ++r) {
         const Grid::ConstRow row = grid[std::size_t(r)];
-        int end = block.lastCol + 1;
-        while (end > block.firstCol && writtenAsSpace(row[std::size_t(end - 1)]))
-            --end;
+        const int end = TextRowEnd(row, block.firstCol, block.lastCol, unicode);
         if (unicode) {
             for (int c = block.firstCol; c < end; ++c)
                 out += graphics[row[std::size_t(c)]];
@@ -135,18 +133,29 @@ std::string EncodeTextFile(const Grid &grid, const TextFormat &format)
     return out;
 }
 
-std::string EncodeCellBlock(const Grid &grid, CellBounds block)
+std::size_t CellBlockBytes(const Grid &grid, CellBounds block)
 {
     block = grid.clip(block);
+    return block.empty() ? 0
+                         : 4 + std::size_t(block.lastCol - block.firstCol + 1) * std::size_t(block.lastRow - block.firstRow + 1);
+}
+
+void WriteCellBlock(const Grid &grid, CellBounds block, char *out)
+{
+    block = grid.clip(block);
+    if (block.empty())
+        return;
     const int cols = block.lastCol - block.firstCol + 1, rows = block.lastRow - block.firstRow + 1;
-    if (cols <= 0 || rows <= 0)
-        return {};
-    std::string out;
-    out.reserve(4 + std::size_t(cols) * std::size_t(rows));
     for (int n : {cols, rows})
-        out += char(n & 0xFF), out += char(n >> 8);
-    for (int r = block.firstRow; r <= block.lastRow; ++r)
-        out.append(reinterpret_cast<const char *>(grid[std::size_t(r)].data()) + block.firstCol, std::size_t(cols));
+        *out++ = char(n & 0xFF), *out++ = char(n >> 8);
+    for (int r = block.firstRow; r <= block.lastRow; ++r, out += cols)
+        std::memcpy(out, grid[std::size_t(r)].data() + block.firstCol, std::size_t(cols));
+}
+
+std::string EncodeCellBlock(const Grid &grid, CellBounds block)
+{
+    std::string out(CellBlockBytes(grid, block), '\0');
+    WriteCellBlock(grid, block, out.data());
     return out;
 }
 

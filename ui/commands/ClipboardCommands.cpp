@@ -5,6 +5,7 @@
 #include "FileIo.h"
 #include "TextCodec.h"
 
+#include "Cp437.h"
 #include "WindowText.h"
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,6 +14,46 @@
 namespace {
 
 const QString CellsMimeType = QStringLiteral("application/x-nfopaint-cells");
+
+// The block as the clipboard takes its text: UTF-16, written once straight
+// from the cells, one line per row ended by LF, with the trailing blanks of
+// each row and the trailing blank rows left out, and NUL as a space.
+QString ClipboardText(const nfo::Grid &grid, nfo::CellBounds block)
+{
+    static const std::array<char16_t, 256> units = [] {
+        std::array<char16_t, 256> t{};
+        for (int code = 0; code < 256; ++code)
+            t[std::size_t(code)] = code == 0 ? u' ' : char16_t(nfo::Cp437ToUnicode(std::uint8_t(code)));
+        return t;
+    }();
+    block = grid.clip(block);
+    if (block.empty())
+        return {};
+    const qsizetype cols = block.lastCol - block.firstCol + 1, rows = block.lastRow - block.firstRow + 1;
+    QString text(rows * (cols + 1), Qt::Uninitialized);
+    QChar *const start = text.data();
+    QChar *to = start;
+    qsizetype kept = 0; // up to the last row with text
+    for (int r = block.firstRow; r <= block.lastRow; ++r) {
+        const nfo::Grid::ConstRow row = grid[std::size_t(r)];
+        const int end = nfo::TextRowEnd(row, block.firstCol, block.lastCol, true);
+        for (int c = block.firstCol; c < end; ++c)
+            *to++ = QChar(units[row[std::size_t(c)]]);
+        *to++ = u'\n';
+        if (end > block.firstCol)
+            kept = to - start;
+    }
+    text.truncate(kept);
+    return text;
+}
+
+// The block's exact codes, made where the clipboard keeps them.
+QByteArray ClipboardCells(const nfo::Grid &grid, nfo::CellBounds block)
+{
+    QByteArray cells(qsizetype(nfo::CellBlockBytes(grid, block)), Qt::Uninitialized);
+    nfo::WriteCellBlock(grid, block, cells.data());
+    return cells;
+}
 
 } // namespace
 
@@ -30,10 +71,8 @@ void ClipboardCommands::copy()
     const nfo::CellBounds block = m_canvas.selectionOrAll();
     const nfo::Grid &grid = m_document.Cells();
     auto *data = new QMimeData;
-    const std::string text = nfo::EncodeText(grid, block, nfo::TextEncoding::Utf8, "\n");
-    data->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    const std::string cells = nfo::EncodeCellBlock(grid, block);
-    data->setData(CellsMimeType, QByteArray(cells.data(), qsizetype(cells.size())));
+    data->setText(ClipboardText(grid, block));
+    data->setData(CellsMimeType, ClipboardCells(grid, block));
     QGuiApplication::clipboard()->setMimeData(data);
     emit note(all ? Tr("Copied the picture.") : Tr("Copied the selection."));
 }
