@@ -344,6 +344,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((cancel = form->findChild<QAbstractButton *>("CancelExport")) && cancel->isVisible(),
                                  30000);
         if (how == "Cancel") {
+            // One export at a time: another one waits for this one to end.
+            form->N1Click();
+            QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(),
+                     QString("\"shot.png\" is still being exported: wait for it, or cancel it."));
             cancel->click();
         } else if (how == "Escape") {
             // A shortcut, which goes to the active window.

@@ -330,6 +330,12 @@ void FileCommands::exportPicture()
         emit note(Tr("Nothing to export: the canvas has no picture yet."));
         return;
     }
+    // One at a time: the next would race the first for the status bar, and maybe for the file.
+    if (exporting()) {
+        emit note(Tr("\"%1\" is still being exported: wait for it, or cancel it.")
+                      .arg(QFileInfo(m_export->path()).fileName()));
+        return;
+    }
     QFileDialog *dialog = m_dialogs.spd1();
     // A picture of a file is offered as a PNG of its name, beside it.
     if (const QString &file = m_document.path(); !file.isEmpty())
