@@ -10,6 +10,22 @@ namespace nfo {
 
 namespace {
 
+// A scratch list that a whole-picture step made large is given back once the
+// step is done, so that memory does not stay at the largest step ever made.
+template<typename T>
+void GiveBackIfLarge(std::vector<T> &scratch)
+{
+    constexpr std::size_t Kept = std::size_t(1) << 16;
+    if (scratch.capacity() > Kept)
+        std::vector<T>().swap(scratch);
+    else
+        scratch.clear();
+}
+
+} // namespace
+
+namespace {
+
 static_assert(MaxCols < (1 << 10) && MaxRows < (1 << 14), "a shape change holds a column and a row");
 
 ShapeChange Size(ShapeOp op, const Grid &grid)
@@ -367,6 +383,7 @@ int Document::apply(const Edit &edit, StepKind kind)
         return 0;
     const int changed = int(m_changed.size());
     emit cellsChanged(m_changed);
+    GiveBackIfLarge(m_changed);
     if (was != isModified())
         emit modifiedChanged(!was);
     if (opens)
@@ -416,7 +433,7 @@ void Document::endStep()
     if (recorded)
         m_history.push(m_open, kind, m_openShaped);
     m_openShaped = false;
-    m_open.clear();
+    GiveBackIfLarge(m_open);
     emit historyChanged();
     if (recorded)
         emit stepRecorded();
@@ -455,6 +472,7 @@ void Document::walk(std::span<const CellChange> step, bool back)
     } else {
         emit cellsChanged(m_changed);
     }
+    GiveBackIfLarge(m_changed);
     if (was != isModified())
         emit modifiedChanged(!was);
     emit historyChanged();
