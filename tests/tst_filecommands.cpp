@@ -326,6 +326,7 @@ private slots:
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("closing, Cancel the export") << "close";
         QTest::newRow("closing, Wait") << "wait";
+        QTest::newRow("closing, the export ends while asked") << "ended";
     }
     void aLongExportCanBeCancelled()
     {
@@ -356,10 +357,24 @@ private slots:
             QTest::keyClick(form.get(), Qt::Key_Escape);
         } else {
             BoxSeen asked;
-            AnswerBox(&asked, how == "close" ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-            QCOMPARE(form->close(), how == "close");
+            const auto role = how == "close" ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole;
+            AnswerBoxWith(&asked, [&](QMessageBox *box) -> QAbstractButton * {
+                // Wait is answered only once there is nothing left to wait for.
+                if (how == "ended" && !QTest::qWaitFor([&] { return !form->exporting(); }, 60000))
+                    return nullptr;
+                for (QAbstractButton *b : box->buttons())
+                    if (box->buttonRole(b) == role)
+                        return b;
+                return nullptr;
+            });
+            QCOMPARE(form->close(), how != "wait");
             QCOMPARE(asked.text, QString("\"shot.png\" is still being exported."));
             QCOMPARE(form->exporting(), how == "wait");
+            if (how == "ended") {
+                QVERIFY(!form->isVisible());
+                QVERIFY(ReadAll(path("shot.png")).startsWith("\x89PNG"));
+                return;
+            }
         }
         QTRY_VERIFY_WITH_TIMEOUT(!form->exporting(), 60000);
         if (how == "wait") {

@@ -402,8 +402,12 @@ bool FileCommands::mayStopExport()
     QPushButton *wait = box->addButton(Tr("&Wait, then close"), QMessageBox::AcceptRole);
     QPushButton *stop = box->addButton(Tr("&Cancel the export"), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
+    QPushButton *stay = qobject_cast<QPushButton *>(box->button(QMessageBox::Cancel));
     box->setDefaultButton(wait);
     box->exec();
+    // The export may have ended while the question was up: there is nothing left to wait for.
+    if (!m_export->running())
+        return box->clickedButton() != stay;
     if (box->clickedButton() == wait) {
         // The window closes once the export ends, still asking about unsaved changes.
         m_closeAfterExport = true;
