@@ -1050,7 +1050,7 @@ void BM_ExportTallPng(benchmark::State &state)
     clear.write("5"); // the peak starts again from what is resident now
     clear.close();
     long added = 0;
-    PngInTurn(state, tall.renderer.pictureLines(), "tall.png", &added);
+    PngInTurn(state, tall.renderer.pictureSnapshot(), "tall.png", &added);
     state.counters["peak_added_kb"] = double(added);
 }
 BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(4);

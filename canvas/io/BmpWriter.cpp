@@ -45,6 +45,13 @@ void PutHeader(char *p, QSize size)
     Put32(p, 0);
 }
 
+FileError TooLarge(QSize size)
+{
+    return {FileError::Kind::Write,
+            QStringLiteral("A BMP file holds at most 4 GB, and this picture would take %1 bytes; PNG has no such limit")
+                .arg(HeaderBytes + qint64(size.width()) * 4 * size.height())};
+}
+
 } // namespace
 
 bool FitsBmp(QSize size)
@@ -55,10 +62,7 @@ bool FitsBmp(QSize size)
 std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &write, const Progress &progress)
 {
     if (!FitsBmp(picture.size))
-        return FileError{FileError::Kind::Write,
-                         QStringLiteral("A BMP file holds at most 4 GB, and this picture would take %1 bytes; "
-                                        "PNG has no such limit")
-                             .arg(HeaderBytes + qint64(picture.size.width()) * 4 * picture.size.height())};
+        return TooLarge(picture.size);
     char header[HeaderBytes];
     PutHeader(header, picture.size);
     const QByteArrayView head(header, HeaderBytes);
@@ -85,8 +89,9 @@ std::optional<FileError> WriteBmp(const PictureLines &picture, const ByteSink &w
 
 std::optional<FileError> SaveBmp(const QString &path, const PictureLines &picture, const Progress &progress)
 {
+    // Refused before a temporary file is made for it.
     if (!FitsBmp(picture.size))
-        return WriteBmp(picture, {});
+        return TooLarge(picture.size);
     return WriteFileAtomically(path, [&](const ByteSink &write) { return WriteBmp(picture, write, progress); });
 }
 

@@ -104,11 +104,6 @@ void CanvasRenderer::cover(const QRect &pixels)
     RedrawCells(m_grid, cellsOnSurface(), band, *atlas, m_cellSize, m_surface.pictureOrigin());
 }
 
-PictureLines CanvasRenderer::pictureLines() const
-{
-    return PictureOf(m_grid, m_atlas, m_cellSize);
-}
-
 PictureLines CanvasRenderer::pictureSnapshot() const
 {
     return PictureOf(std::make_shared<const Grid>(m_grid), m_atlas, m_cellSize);

@@ -63,9 +63,8 @@ public:
     // Makes the surface hold the cells under a part of the canvas, drawn,
     // when it holds only a band that misses some of it.
     void cover(const QRect &pixels);
-    // The whole picture drawn from the grid, a band at a time.
-    PictureLines pictureLines() const;
-    // The same of a copy of the grid as it is now, which later edits leave alone.
+    // The whole picture drawn a band at a time from a copy of the grid as it
+    // is now, which later edits leave alone.
     PictureLines pictureSnapshot() const;
 
     // Draws `codeAt(cell)` over a copy of the canvas whose top-left pixel is

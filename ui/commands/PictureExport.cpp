@@ -1,5 +1,7 @@
 #include "PictureExport.h"
 
+#include "WindowText.h"
+
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,9 +52,9 @@ void PictureExport::showProgress()
         row->setContentsMargins(0, 0, 0, 0);
         m_progress = new QProgressBar(m_panel);
         m_progress->setMaximumWidth(160);
-        m_cancelButton = new QPushButton(tr("Cancel"), m_panel);
+        m_cancelButton = new QPushButton(Tr("Cancel"), m_panel);
         m_cancelButton->setObjectName(QStringLiteral("CancelExport"));
-        m_cancelButton->setToolTip(tr("Stop the export, and keep the file as it was (Escape)"));
+        m_cancelButton->setToolTip(Tr("Stop the export, and keep the file as it was (Escape)"));
         connect(m_cancelButton, &QPushButton::clicked, this, &PictureExport::cancel);
         row->addWidget(m_progress);
         row->addWidget(m_cancelButton);
@@ -61,7 +63,7 @@ void PictureExport::showProgress()
     m_bar->addPermanentWidget(m_panel);
     m_progress->setRange(0, std::max(1, m_lines));
     m_progress->setValue(m_linesDone);
-    m_progress->setFormat(tr("Exporting %p %"));
+    m_progress->setFormat(Tr("Exporting %p %"));
     m_panel->show();
     m_poll.start();
 }
