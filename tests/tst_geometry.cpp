@@ -2,12 +2,14 @@
 #include "CellLine.h"
 #include "Cp437.h"
 #include "Grid.h"
+#include "Shapes.h"
 
 #include <QTest>
 
 #include <cstdio>
 
 #include <climits>
+#include <random>
 #include <vector>
 
 using namespace nfo;
@@ -157,6 +159,64 @@ private slots:
                 prev = c;
             });
             QCOMPARE(prev, to);
+        }
+    }
+
+    // The fill's runs against a flood of one cell at a time, over pictures of
+    // a few codes strewn at random, from every kind of cell.
+    void fillRegionIsTheConnectedCells_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<bool>("eightWay");
+        QTest::newRow("two codes, 4-connected") << 37 << 23 << 2 << false;
+        QTest::newRow("two codes, 8-connected") << 37 << 23 << 2 << true;
+        QTest::newRow("three codes, rows longer than a word") << 203 << 9 << 3 << false;
+        QTest::newRow("one code: every cell") << 80 << 50 << 1 << false;
+        QTest::newRow("one column") << 1 << 40 << 2 << true;
+    }
+    void fillRegionIsTheConnectedCells()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, codes);
+        QFETCH(bool, eightWay);
+        std::mt19937 random(7);
+        Grid grid(width, height);
+        // Mostly one code, so that regions grow large and wind.
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            grid.data()[i] = std::uint8_t(random() % 3 ? 'a' : 'a' + random() % unsigned(codes));
+        for (int seed = 0; seed < 20; ++seed) {
+            const Cell start{int(random() % unsigned(height)), int(random() % unsigned(width))};
+            std::vector<bool> want(grid.size());
+            std::vector<Cell> todo{start};
+            want[std::size_t(grid.index(start))] = true;
+            while (!todo.empty()) {
+                const Cell c = todo.back();
+                todo.pop_back();
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        const Cell n{c.row + dr, c.col + dc};
+                        if ((!eightWay && dr != 0 && dc != 0) || !grid.contains(n) || grid.at(n) != grid.at(start)
+                            || want[std::size_t(grid.index(n))])
+                            continue;
+                        want[std::size_t(grid.index(n))] = true;
+                        todo.push_back(n);
+                    }
+            }
+            std::vector<bool> got(grid.size());
+            int lastEnd = -1;
+            for (const shapes::RowRun &run : shapes::FillRegion(grid, start, eightWay)) {
+                // In order, apart, and each a whole stretch of the code.
+                QVERIFY(grid.index({run.row, run.first}) > lastEnd);
+                lastEnd = grid.index({run.row, run.last});
+                QVERIFY(run.first == 0 || grid.at({run.row, run.first - 1}) != grid.at(start));
+                QVERIFY(run.last == width - 1 || grid.at({run.row, run.last + 1}) != grid.at(start));
+                for (int c = run.first; c <= run.last; ++c)
+                    got[std::size_t(grid.index({run.row, c}))] = true;
+            }
+            QCOMPARE(got, want);
         }
     }
 };

@@ -26,6 +26,17 @@ void Stroke(Document &doc, std::initializer_list<int> cells, std::uint8_t code)
     doc.endStep();
 }
 
+// The cells a cellsChanged signal reported, in order of index, each as often as reported.
+std::vector<int> Indices(const QList<QVariant> &signal)
+{
+    std::vector<int> cells;
+    for (const CellRun &run : signal.front().value<std::vector<CellRun>>())
+        for (int i = 0; i < run.count; ++i)
+            cells.push_back(run.index + i);
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
 int UndoAll(Document &doc)
 {
     int n = 0;
@@ -73,8 +84,7 @@ private slots:
         QVERIFY(doc.Cells() == start);
         QCOMPARE(changed.size(), 1);
         // Only the cells that really changed are reported.
-        auto cells = changed.front().front().value<std::vector<int>>();
-        std::sort(cells.begin(), cells.end());
+        auto cells = Indices(changed.front());
         QCOMPARE(cells, (std::vector<int>{Idx(0, 0), Idx(0, 1)}));
         doc.redo();
         QVERIFY(doc.Cells() == end);
@@ -192,27 +202,116 @@ private slots:
         Grid g = NewGrid();
         if (otherCode)
             g[0][5] = 178;
-        Document doc(g);
-        const Grid start = doc.Cells();
-        for (int i : cells)
-            doc.set({i / GridCols, i % GridCols}, 219, StepKind::Fill);
-        doc.endStep();
-        const Grid end = doc.Cells();
-        QCOMPARE(doc.history().bytes(), std::size_t(runs) * sizeof(CellChange));
-        QSignalSpy changed(&doc, &Document::cellsChanged);
-        doc.undo();
-        QVERIFY(doc.Cells() == start);
-        doc.redo();
-        QVERIFY(doc.Cells() == end);
-        // Every cell is reported once each way, the other code's cell too.
-        QCOMPARE(changed.size(), 2);
-        for (const QList<QVariant> &signal : changed) {
-            auto reported = signal.front().value<std::vector<int>>();
-            std::sort(reported.begin(), reported.end());
-            std::vector<int> painted(cells.begin(), cells.end());
-            std::sort(painted.begin(), painted.end());
-            QCOMPARE(reported, painted);
+        // Cell by cell, and as one edit: its runs, when they come in order, are the step's.
+        for (const bool oneEdit : {false, true}) {
+            Document doc(g);
+            const Grid start = doc.Cells();
+            if (oneEdit) {
+                Edit edit;
+                for (int i : cells)
+                    edit.put(doc.Cells(), {i / GridCols, i % GridCols}, 219);
+                doc.commit(edit, StepKind::Fill);
+            } else {
+                for (int i : cells)
+                    doc.set({i / GridCols, i % GridCols}, 219, StepKind::Fill);
+                doc.endStep();
+            }
+            const Grid end = doc.Cells();
+            QCOMPARE(doc.history().bytes(), std::size_t(runs) * sizeof(CellChange));
+            QSignalSpy changed(&doc, &Document::cellsChanged);
+            doc.undo();
+            QVERIFY(doc.Cells() == start);
+            doc.redo();
+            QVERIFY(doc.Cells() == end);
+            // Every cell is reported once each way, the other code's cell too.
+            QCOMPARE(changed.size(), 2);
+            for (const QList<QVariant> &signal : changed) {
+                const auto reported = Indices(signal);
+                std::vector<int> painted(cells.begin(), cells.end());
+                std::sort(painted.begin(), painted.end());
+                QCOMPARE(reported, painted);
+            }
         }
+    }
+
+    // Puts along a row, some of one code and some each its own, read back
+    // between them: every cell reads as its last put, and forEachLast gives
+    // each once.
+    void editsReadBackTheirLastPuts()
+    {
+        const Grid g(12, 4);
+        std::mt19937 random(3);
+        Edit edit;
+        std::vector<int> want(g.size(), -1);
+        Cell at{0, 0};
+        for (int i = 0; i < 400; ++i) {
+            if (random() % 4 == 0)
+                at = {int(random() % 4), int(random() % 14) - 1};
+            const auto code = std::uint8_t(random() % 3 ? 'a' : 'a' + random() % 4);
+            edit.put(g, at, code);
+            if (g.contains(at))
+                want[std::size_t(g.index(at))] = code;
+            ++at.col;
+            if (random() % 5 == 0) {
+                const Cell asked = g.cellOf(int(random() % g.size()));
+                const int code = want[std::size_t(g.index(asked))];
+                QCOMPARE(int(edit.codeAt(g, asked)), code < 0 ? int(BlankChar) : code);
+                QCOMPARE(edit.holds(g, asked), code >= 0);
+            }
+        }
+        std::vector<int> last(g.size(), -1);
+        edit.forEachLast(g, [&](Cell c, std::uint8_t code) {
+            QCOMPARE(last[std::size_t(g.index(c))], -1);
+            last[std::size_t(g.index(c))] = code;
+        });
+        QCOMPARE(last, want);
+        edit.clear();
+        for (int i = 0; i < int(g.size()); ++i)
+            QVERIFY(!edit.holds(g, g.cellOf(i)));
+    }
+
+    // A step that begins with an edit of runs and goes on cell by cell: the
+    // cells it paints back are no change, and the count of changed cells
+    // holds against a saved picture that differs from the one shown.
+    void aStepOfRunsGoesOnCellByCell()
+    {
+        Grid saved = NewGrid();
+        for (int c = 0; c < GridCols; c += 3)
+            saved[1][std::size_t(c)] = 'x';
+        Grid shown = saved;
+        shown[1][0] = 'y';
+        shown[2][7] = 'z';
+        Document doc(shown);
+        doc.openGrid(shown, QString(), &saved);
+        QVERIFY(doc.isModified());
+        Edit fill;
+        for (int r = 0; r < 3; ++r)
+            fill.putRun(doc.Cells(), {r, 0}, GridCols, 176);
+        QCOMPARE(doc.apply(fill, StepKind::Fill), 3 * GridCols);
+        // Backwards: every cell of the first three rows back as the saved picture has it.
+        Edit back;
+        for (int i = 3 * GridCols; i-- > 0;)
+            back.put(doc.Cells(), doc.Cells().cellOf(i), saved.data()[i]);
+        QVERIFY(!back.ascending());
+        doc.apply(back, StepKind::Fill);
+        doc.endStep();
+        QVERIFY(doc.Cells() == saved);
+        QVERIFY(!doc.isModified());
+        doc.undo();
+        QVERIFY(doc.Cells() == shown);
+        QVERIFY(doc.isModified());
+        // Of the whole grid, in runs: the fill is its cells' runs, and paints all back.
+        Edit all;
+        for (int r = 0; r < GridRows; ++r)
+            all.putRun(doc.Cells(), {r, -5}, GridCols + 10, 219);
+        doc.commit(all, StepKind::Fill);
+        QVERIFY(doc.isModified());
+        // A run a stretch of one code: row 1's x's and blanks make most of them.
+        QVERIFY(doc.history().lastApplied().size() < 100);
+        doc.undo();
+        QVERIFY(doc.Cells() == shown);
+        doc.redo();
+        QVERIFY(std::all_of(doc.Cells().data(), doc.Cells().data() + GridBytes, [](auto c) { return c == 219; }));
     }
 
     // A new size's removed cells are runs too; its sizes are never joined

@@ -212,8 +212,7 @@ private slots:
         int beyond = 0;
         auto count = [&] {
             beyond += int(r.beyond.size());
-            for (const nfo::CellEdit &e : r.edit.cells())
-                QCOMPARE(e.cell, (Cell{0, 0}));
+            r.edit.forEachCell([](Cell cell, std::uint8_t) { QCOMPARE(cell, (Cell{0, 0})); });
             r.clear();
         };
         const ShiftState left{ShiftState::ssLeft};

@@ -1,5 +1,7 @@
 #include "Document.h"
 
+#include "ByteRuns.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -63,6 +65,25 @@ inline void Document::write(int index, std::uint8_t code, bool counting)
     cell = code;
 }
 
+void Document::writeRun(int index, int count, std::uint8_t code, bool counting)
+{
+    std::uint8_t *cells = m_grid.data() + index;
+    const std::size_t n = std::size_t(count);
+    if (counting) {
+        const std::uint8_t *saved = m_saved.data() + index;
+        m_differing += int(bytes::Other(saved, n, code)) - int(bytes::Differing(cells, saved, n));
+    }
+    std::memset(cells, code, n);
+}
+
+inline void Document::changed(int index, int count)
+{
+    if (!m_changed.empty() && m_changed.back().index + m_changed.back().count == index)
+        m_changed.back().count += count;
+    else
+        m_changed.push_back({index, count});
+}
+
 void Document::markSaved()
 {
     m_saved = m_grid;
@@ -75,26 +96,7 @@ void Document::markSaved()
 
 void Document::countDiffering()
 {
-    m_differing = 0;
-    if (resized())
-        return;
-    // Eight cells a word: each byte that differs leaves its low bit set.
-    const std::uint8_t *cells = m_grid.data(), *saved = m_saved.data();
-    const std::size_t n = m_grid.size(), words = n / 8;
-    std::size_t differing = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-        std::uint64_t a, b;
-        std::memcpy(&a, cells + w * 8, 8);
-        std::memcpy(&b, saved + w * 8, 8);
-        std::uint64_t x = a ^ b;
-        x |= x >> 4;
-        x |= x >> 2;
-        x |= x >> 1;
-        differing += std::size_t((x & 0x0101010101010101u) * 0x0101010101010101u >> 56);
-    }
-    for (std::size_t i = words * 8; i < n; ++i)
-        differing += cells[i] != saved[i];
-    m_differing = int(differing);
+    m_differing = resized() ? 0 : int(bytes::Differing(m_grid.data(), m_saved.data(), m_grid.size()));
 }
 
 void Document::sizeChanged()
@@ -360,35 +362,110 @@ inline void Document::record(int index, std::uint8_t before, std::uint8_t after)
     }
 }
 
+void Document::recordRun(int index, int count, std::uint8_t before, std::uint8_t after)
+{
+    if (!m_recording)
+        return;
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, CellChange::MaxRun);
+        m_open.push_back(CellChange::run(index + done, n, before, after));
+        done += n;
+    }
+}
+
+int Document::applyRuns(const Edit &edit, bool counting)
+{
+    std::uint8_t *cells = m_grid.data();
+    int written = 0;
+    for (const EditRun &run : edit.runs()) {
+        if (run.cell.row < 0 || run.cell.row >= m_grid.height() || run.cell.col < 0)
+            continue;
+        const int count = std::min(run.count, m_grid.width() - run.cell.col);
+        const int at = m_grid.index(run.cell);
+        if (!run.oneCode()) {
+            for (int k = 0; k < count; ++k) {
+                const std::uint8_t before = cells[at + k], after = edit.codeOf(run, run.cell.col + k);
+                if (before == after)
+                    continue;
+                recordRun(at + k, 1, before, after);
+                write(at + k, after, counting);
+                changed(at + k, 1);
+                ++written;
+            }
+            continue;
+        }
+        // Along the run, each stretch of cells that hold one code is a run of the step.
+        for (int i = at, end = at + count; i < end;) {
+            const std::uint8_t before = cells[i];
+            const int n = int(bytes::FirstOther(cells + i, std::size_t(end - i), before));
+            if (before != run.code) {
+                recordRun(i, n, before, run.code);
+                writeRun(i, n, run.code, counting);
+                changed(i, n);
+                written += n;
+            }
+            i += n;
+        }
+    }
+    return written;
+}
+
+void Document::indexOpen()
+{
+    if (m_openIndexed)
+        return;
+    std::vector<CellChange> cells;
+    for (const CellChange &c : m_open) {
+        if (c.isShape()) {
+            cells.push_back(c);
+            continue;
+        }
+        for (int k = 0; k < c.count(); ++k) {
+            cells.emplace_back(c.index() + k, c.before(), c.after());
+            m_openSlot[std::size_t(c.index() + k)] = std::uint32_t(cells.size());
+        }
+    }
+    m_open.swap(cells);
+    m_openIndexed = true;
+}
+
 int Document::apply(const Edit &edit, StepKind kind)
 {
     const bool was = isModified();
     const bool opens = m_stepKind == StepKind::None;
     m_changed.clear();
     const bool counting = !resized();
-    for (const CellEdit &e : edit.cells()) {
-        if (!m_grid.contains(e.cell))
-            continue;
-        const int index = m_grid.index(e.cell);
-        const std::uint8_t before = m_grid.data()[index];
-        if (before == e.after)
-            continue;
-        if (m_stepKind == StepKind::None)
-            m_stepKind = kind;
-        record(index, before, e.after);
-        write(index, e.after, counting);
-        m_changed.push_back(index);
+    int written = 0;
+    if (opens && edit.ascending()) {
+        // The step's first edit, each cell once: its runs are the step's.
+        written = applyRuns(edit, counting);
+        m_openIndexed = false;
+    } else {
+        indexOpen();
+        edit.forEachCell([&](Cell cell, std::uint8_t after) {
+            if (!m_grid.contains(cell))
+                return;
+            const int index = m_grid.index(cell);
+            const std::uint8_t before = m_grid.data()[index];
+            if (before == after)
+                return;
+            record(index, before, after);
+            write(index, after, counting);
+            changed(index, 1);
+            ++written;
+        });
     }
-    if (m_changed.empty())
+    if (written == 0)
         return 0;
-    const int changed = int(m_changed.size());
+    if (m_stepKind == StepKind::None)
+        m_stepKind = kind;
     emit cellsChanged(m_changed);
     GiveBackIfLarge(m_changed);
     if (was != isModified())
         emit modifiedChanged(!was);
     if (opens)
         emit historyChanged();
-    return changed;
+    return written;
 }
 
 void Document::commit(const Edit &edit, StepKind kind)
@@ -411,22 +488,26 @@ void Document::endStep()
 {
     if (m_stepKind == StepKind::None)
         return;
-    // A cell painted and then painted back is no change.
-    // A cell moves only once one before it has gone: copying each onto itself
-    // stalls on the store it has just made.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_open.size(); ++i) {
-        const CellChange c = m_open[i];
-        if (!c.isShape()) {
-            m_openSlot[std::size_t(c.index())] = 0;
-            if (c.before() == c.after())
-                continue;
+    // A cell painted and then painted back is no change. Runs not indexed
+    // hold only cells that changed, and have no slots.
+    if (m_openIndexed) {
+        // A cell moves only once one before it has gone: copying each onto
+        // itself stalls on the store it has just made.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_open.size(); ++i) {
+            const CellChange c = m_open[i];
+            if (!c.isShape()) {
+                m_openSlot[std::size_t(c.index())] = 0;
+                if (c.before() == c.after())
+                    continue;
+            }
+            if (kept != i)
+                m_open[kept] = c;
+            ++kept;
         }
-        if (kept != i)
-            m_open[kept] = c;
-        ++kept;
+        m_open.erase(m_open.begin() + std::ptrdiff_t(kept), m_open.end());
     }
-    m_open.erase(m_open.begin() + std::ptrdiff_t(kept), m_open.end());
+    m_openIndexed = true;
     const StepKind kind = m_stepKind;
     m_stepKind = StepKind::None;
     const bool recorded = !m_open.empty();
@@ -454,14 +535,10 @@ void Document::walk(std::span<const CellChange> step, bool back)
             shaped = true;
             return;
         }
-        const bool counting = !shaped && !resized();
         const std::uint8_t code = back ? c.before() : c.after();
-        for (int k = 0; k < c.count(); ++k) {
-            const int index = c.index() + (back ? c.count() - 1 - k : k);
-            write(index, code, counting);
-            if (!shaped)
-                m_changed.push_back(index);
-        }
+        writeRun(c.index(), c.count(), code, !shaped && !resized());
+        if (!shaped)
+            changed(c.index(), c.count());
     };
     if (back)
         std::for_each(step.rbegin(), step.rend(), run);

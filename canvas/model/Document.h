@@ -112,8 +112,8 @@ public:
     void setRecording(bool on) { m_recording = on; }
 
 signals:
-    // The row-major indices of the cells that a step, an undo or a redo changed, in the order written.
-    void cellsChanged(const std::vector<int> &indices);
+    // The cells that a step, an undo or a redo changed, in the order written.
+    void cellsChanged(const std::vector<CellRun> &cells);
     // Every cell may have changed, and the size too: a new picture, one
     // loaded, or a new size.
     void replaced();
@@ -125,7 +125,16 @@ signals:
 
 private:
     void write(int index, std::uint8_t code, bool counting);
+    // The `count` cells from `index` on get `code`.
+    void writeRun(int index, int count, std::uint8_t code, bool counting);
     void record(int index, std::uint8_t before, std::uint8_t after);
+    void recordRun(int index, int count, std::uint8_t before, std::uint8_t after);
+    void changed(int index, int count);
+    // An edit whose runs come one after another, as a step's first: written
+    // run by run, and recorded as runs, with no slots.
+    int applyRuns(const Edit &edit, bool counting);
+    // Gives each of the open step's cells its slot, one entry a cell.
+    void indexOpen();
     void markSaved();
     void replaceContent(const Grid &grid);
     void sizeChanged();
@@ -163,8 +172,10 @@ private:
     std::vector<CellChange> m_open;
     bool m_openShaped = false; // the open step holds a shape change
     // Where each cell stands in m_open, plus one; zero when not yet in it.
+    // Until m_openIndexed, the open step's runs have no slots.
     std::vector<std::uint32_t> m_openSlot;
-    std::vector<int> m_changed;
+    bool m_openIndexed = true;
+    std::vector<CellRun> m_changed;
     std::vector<CellChange> m_shaping;
 };
 

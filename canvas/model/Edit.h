@@ -3,29 +3,71 @@
 #include "Grid.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
 namespace nfo {
 
-// One cell of an edit: where, and the code it gets.
-struct CellEdit {
+// Cells along one row of an edit, from `cell` on: all given one code, or
+// each its own, kept in the edit's list of codes from `codes` on.
+struct EditRun {
+    static constexpr std::uint32_t OneCode = UINT32_MAX;
+
     Cell cell;
-    std::uint8_t after;
-    friend bool operator==(const CellEdit &, const CellEdit &) = default;
+    int count;
+    std::uint32_t codes;
+    std::uint8_t code; // the code, when all get one
+
+    bool oneCode() const { return codes == OneCode; }
 };
 
 // What a tool asks the document to write, worked out from a grid it only
-// reads. A cell may come more than once; the last code wins.
+// reads. A cell may come more than once; the last code wins. Cells that
+// follow one another along a row are kept as one run, so a fill of the
+// whole picture costs a run a row and a flip a byte a cell.
 class Edit {
 public:
     // Records that `cell` gets `code`; a cell outside the grid is left out.
     // Constant time: a fill puts thousands.
     void put(const Grid &grid, Cell cell, std::uint8_t code)
     {
-        if (grid.contains(cell))
-            m_cells.push_back({cell, code});
+        if (!grid.contains(cell))
+            return;
+        if (!m_runs.empty()) {
+            EditRun &last = m_runs.back();
+            if (last.cell.row == cell.row && last.cell.col + last.count == cell.col) {
+                if (last.oneCode() && last.code == code) {
+                    ++last.count;
+                    return;
+                }
+                // A run of its own codes takes the next one; so does a single cell.
+                if (!last.oneCode() && last.codes + std::uint32_t(last.count) == m_codes.size()) {
+                    m_codes.push_back(code);
+                    ++last.count;
+                    return;
+                }
+                if (last.oneCode() && last.count == 1) {
+                    last.codes = std::uint32_t(m_codes.size());
+                    m_codes.push_back(last.code);
+                    m_codes.push_back(code);
+                    ++last.count;
+                    return;
+                }
+            }
+        }
+        add({cell, 1, EditRun::OneCode, code});
+    }
+    // The `count` cells from `first` along its row all get `code`, as far as the row goes.
+    void putRun(const Grid &grid, Cell first, int count, std::uint8_t code)
+    {
+        if (first.col < 0) {
+            count += first.col;
+            first.col = 0;
+        }
+        count = std::min(count, grid.width() - first.col);
+        if (count <= 0 || !grid.contains(first))
+            return;
+        add({first, count, EditRun::OneCode, code});
     }
     // The code the cell of `grid` shows once this edit is written. A joining
     // stroke reads back the cells it has just put, so the cells are indexed
@@ -35,7 +77,7 @@ public:
     {
         index(grid);
         const std::uint32_t slot = m_slot[std::size_t(grid.index(cell))];
-        return slot ? m_cells[slot - 1].after : grid.at(cell);
+        return slot ? codeOf(m_runs[slot - 1], cell.col) : grid.at(cell);
     }
     // Whether the edit puts anything in the cell.
     bool holds(const Grid &grid, Cell cell) const
@@ -43,29 +85,60 @@ public:
         index(grid);
         return m_slot[std::size_t(grid.index(cell))] != 0;
     }
+    // The run's code for the cell in column `col`.
+    std::uint8_t codeOf(const EditRun &run, int col) const
+    {
+        return run.oneCode() ? run.code : m_codes[run.codes + std::uint32_t(col - run.cell.col)];
+    }
+    // Each cell in the order put, with its code: the same cell may come again.
+    template<typename Each>
+    void forEachCell(Each each) const
+    {
+        for (const EditRun &run : m_runs)
+            for (int k = 0; k < run.count; ++k)
+                each(Cell{run.cell.row, run.cell.col + k}, codeOf(run, run.cell.col + k));
+    }
     // Each cell once, with the code it gets last.
     template<typename Each>
     void forEachLast(const Grid &grid, Each each) const
     {
         index(grid);
-        for (std::size_t i = 0; i < m_cells.size(); ++i)
-            if (m_slot[std::size_t(grid.index(m_cells[i].cell))] == i + 1)
-                each(m_cells[i].cell, m_cells[i].after);
+        for (std::size_t i = 0; i < m_runs.size(); ++i) {
+            const EditRun &run = m_runs[i];
+            const std::uint32_t *slot = m_slot.data() + grid.index(run.cell);
+            for (int k = 0; k < run.count; ++k)
+                if (slot[k] == i + 1)
+                    each(Cell{run.cell.row, run.cell.col + k}, codeOf(run, run.cell.col + k));
+        }
     }
-    std::span<const CellEdit> cells() const { return m_cells; }
-    bool empty() const { return m_cells.empty(); }
-    std::size_t size() const { return m_cells.size(); }
-    void reserve(std::size_t n) { m_cells.reserve(n); }
+    std::span<const EditRun> runs() const { return m_runs; }
+    // Whether each run lies after the one before it, row by row: then no cell comes twice.
+    bool ascending() const { return m_ascending; }
+    bool empty() const { return m_runs.empty(); }
     void clear()
     {
         // Only the slots taken are cleared: the index stays for the next edit of the grid.
-        for (std::size_t i = 0; i < m_indexed; ++i)
-            m_slot[std::size_t(m_cells[i].cell.row) * std::size_t(m_width) + std::size_t(m_cells[i].cell.col)] = 0;
+        for (std::size_t i = 0; i < m_indexed; ++i) {
+            const EditRun &run = m_runs[i];
+            std::fill_n(m_slot.begin() + std::ptrdiff_t(run.cell.row) * m_width + run.cell.col, run.count, 0u);
+        }
         m_indexed = 0;
-        m_cells.clear();
+        m_runs.clear();
+        m_codes.clear();
+        m_ascending = true;
     }
 
 private:
+    void add(const EditRun &run)
+    {
+        if (!m_runs.empty()) {
+            const EditRun &last = m_runs.back();
+            m_ascending = m_ascending
+                          && (run.cell.row > last.cell.row
+                              || (run.cell.row == last.cell.row && run.cell.col >= last.cell.col + last.count));
+        }
+        m_runs.push_back(run);
+    }
     void index(const Grid &grid) const
     {
         if (m_slot.size() != grid.size() || m_width != grid.width()) {
@@ -73,14 +146,25 @@ private:
             m_width = grid.width();
             m_indexed = 0;
         }
-        for (; m_indexed < m_cells.size(); ++m_indexed)
-            m_slot[std::size_t(grid.index(m_cells[m_indexed].cell))] = std::uint32_t(m_indexed + 1);
+        // The last run indexed may have grown since.
+        std::size_t i = m_indexed > 0 ? m_indexed - 1 : 0;
+        int from = m_indexed > 0 ? m_indexedCount : 0;
+        for (; i < m_runs.size(); ++i, from = 0) {
+            const EditRun &run = m_runs[i];
+            std::fill_n(m_slot.begin() + std::ptrdiff_t(grid.index(run.cell)) + from, run.count - from,
+                        std::uint32_t(i + 1));
+        }
+        m_indexed = m_runs.size();
+        m_indexedCount = m_runs.empty() ? 0 : m_runs.back().count;
     }
 
-    std::vector<CellEdit> m_cells;
-    // For each cell of the grid, where it last stands in m_cells, plus one.
+    std::vector<EditRun> m_runs;
+    std::vector<std::uint8_t> m_codes;
+    bool m_ascending = true;
+    // For each cell of the grid, the last run that puts it, plus one.
     mutable std::vector<std::uint32_t> m_slot;
     mutable std::size_t m_indexed = 0;
+    mutable int m_indexedCount = 0; // the last run's cells when it was indexed
     mutable int m_width = 0;
 };
 

@@ -36,6 +36,13 @@ struct Cell {
     friend bool operator==(const Cell &, const Cell &) = default;
 };
 
+// Cells one after another in row-major order, from the one at `index`.
+struct CellRun {
+    int index;
+    int count;
+    friend bool operator==(const CellRun &, const CellRun &) = default;
+};
+
 // A block of cells, bounds included.
 struct CellBounds {
     int firstRow, lastRow, firstCol, lastCol;

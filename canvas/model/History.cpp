@@ -45,26 +45,30 @@ void ChangeLog::release()
 
 namespace {
 
-// Copies single cells to `runs`, joining those that follow on from the one
-// before with the same codes; returns how many runs they made. `runs` may
-// be `cells` itself or lie before it.
+// Copies runs to `runs`, joining those that follow on from the one before
+// with the same codes while they fit; returns how many runs they made.
+// `runs` may be `cells` itself or lie before it.
 std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
 {
     // Without branches: whether a cell joins the run is as good as random
     // for a picture's cells, and a wrong guess costs more than the store.
     // The state carried from cell to cell is one compare and select deep.
+    constexpr std::uint64_t Codes = (std::uint64_t(1) << MoreShift) - 1; // all but the run's length
+    const auto length = [](std::uint64_t c) { return (c >> MoreShift) + 1; };
     std::uint64_t start = std::bit_cast<std::uint64_t>(cells[0]);
-    std::uint64_t next = start + 1; // the cell after the run, with its codes
-    std::uint64_t count = 1;
+    std::uint64_t count = length(start);
+    start &= Codes;
+    std::uint64_t next = start + count; // the cell after the run, with its codes
     std::size_t kept = 0;
     for (std::size_t i = 1; i < cells.size(); ++i) {
-        const std::uint64_t c = std::bit_cast<std::uint64_t>(cells[i]);
-        const bool joins = c == next && count < CellChange::MaxRun;
+        const std::uint64_t word = std::bit_cast<std::uint64_t>(cells[i]);
+        const std::uint64_t c = word & Codes, n = length(word);
+        const bool joins = c == next && count + n <= CellChange::MaxRun;
         runs[kept] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
         kept += !joins;
         start = joins ? start : c;
-        next = (joins ? next : c) + 1;
-        count = joins ? count + 1 : 1;
+        next = (joins ? next : c) + n;
+        count = joins ? count + n : n;
     }
     runs[kept++] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
     return kept;

@@ -49,6 +49,13 @@ public:
         : m_index(std::uint32_t(index)), m_before(before), m_after(after), m_kind(kind), m_more(0)
     {
     }
+    // `count` cells from `index` on, at most MaxRun.
+    static constexpr CellChange run(int index, int count, std::uint8_t before, std::uint8_t after)
+    {
+        CellChange c(index, before, after);
+        c.m_more = std::uint8_t(count - 1);
+        return c;
+    }
     constexpr int index() const { return int(m_index); }
     // How many cells the run holds, from index() on.
     constexpr int count() const { return m_more + 1; }
@@ -139,9 +146,9 @@ public:
     explicit History(std::size_t budgetBytes = DefaultBudget) : m_budget(budgetBytes) {}
 
     // Records a step after the current one; the steps that could be redone are gone.
-    // The changes are single cells with no kind (StepKind::None); the step's
-    // first takes `kind`. Cells that follow on from the one before, with the
-    // same codes, join its run. With `shaped`, shape changes may be among
+    // The changes are runs with no kind (StepKind::None); the step's first
+    // takes `kind`. Runs that follow on from the one before, with the same
+    // codes, join it while they fit. With `shaped`, shape changes may be among
     // them, and stay as they are.
     void push(std::span<const CellChange> changes, StepKind kind, bool shaped = false);
     void clear();

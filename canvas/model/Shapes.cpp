@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include "BoxArms.h"
+#include "ByteRuns.h"
 #include "CellLine.h"
 
 #include <algorithm>
@@ -90,50 +91,68 @@ CellCodes Frame(const nfo::Grid &grid, Cell a, Cell b, std::uint8_t code)
     return Outline(Span(grid, a, b), FrameFor(code));
 }
 
-std::vector<Cell> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
+std::vector<RowRun> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
 {
     if (!grid.contains(start))
         return {};
-    // Run by run along the rows: a fill may take every cell, and a run is found
-    // with no more than a look at each cell and its neighbours above and below.
+    // Run by run along the rows: each row's runs of the start's code are
+    // found, eight cells at a look, when the fill first reaches the row, and
+    // the fill goes from run to run. A fill of every cell then costs a look at
+    // each and a run a row, where a cell at a time cost tens of bytes a cell.
     const int W = grid.width(), H = grid.height();
-    const std::uint8_t *g = grid.data();
     const std::uint8_t code = grid.at(start);
-    // The cells that may still be taken: those of the start's code, each
-    // cleared once it is. One look answers whether a cell is open.
-    std::vector<std::uint8_t> open(grid.size());
-    for (std::size_t j = 0; j < open.size(); ++j)
-        open[j] = g[j] == code;
-    const auto rowOf = [&](int r) { return open.data() + std::size_t(r) * std::size_t(W); };
-    std::vector<Cell> region, seeds{start};
-    while (!seeds.empty()) {
-        const Cell seed = seeds.back();
-        seeds.pop_back();
-        const int r = seed.row;
-        std::uint8_t *row = rowOf(r);
-        if (!row[seed.col])
-            continue;
-        int left = seed.col, right = seed.col;
-        while (left > 0 && row[left - 1])
-            --left;
-        while (right < W - 1 && row[right + 1])
-            ++right;
-        for (int c = left; c <= right; ++c) {
-            row[c] = 0;
-            region.push_back({r, c});
+    struct Run {
+        int first, last;
+        bool taken;
+    };
+    std::vector<Run> runs;
+    // Where each row's runs are among `runs`, once it is reached.
+    std::vector<int> rowStart(std::size_t(H), -1), rowEnd(std::size_t(H), -1);
+    const auto reach = [&](int r) {
+        if (rowStart[std::size_t(r)] >= 0)
+            return;
+        rowStart[std::size_t(r)] = int(runs.size());
+        const std::uint8_t *row = grid.data() + std::size_t(r) * std::size_t(W);
+        for (std::size_t c = 0, w = std::size_t(W);;) {
+            c += nfo::bytes::FirstOf(row + c, w - c, code);
+            if (c >= w)
+                break;
+            const std::size_t end = c + nfo::bytes::FirstOther(row + c, w - c, code);
+            runs.push_back({int(c), int(end) - 1, false});
+            c = end;
         }
-        // One seed for each run of open cells beside this one, above and below.
-        const int from = eightWay ? std::max(0, left - 1) : left;
-        const int to = eightWay ? std::min(W - 1, right + 1) : right;
+        rowEnd[std::size_t(r)] = int(runs.size());
+    };
+    // The first of a reached row's runs that ends at `col` or beyond.
+    const auto firstFrom = [&](int r, int col) {
+        const auto begin = runs.begin() + rowStart[std::size_t(r)], end = runs.begin() + rowEnd[std::size_t(r)];
+        return int(std::partition_point(begin, end, [col](const Run &run) { return run.last < col; }) - runs.begin());
+    };
+    std::vector<std::pair<int, int>> seeds; // row, run
+    reach(start.row);
+    seeds.push_back({start.row, firstFrom(start.row, start.col)});
+    runs[std::size_t(seeds.back().second)].taken = true;
+    const int spread = eightWay ? 1 : 0;
+    while (!seeds.empty()) {
+        const auto [r, k] = seeds.back();
+        seeds.pop_back();
+        const int from = runs[std::size_t(k)].first - spread, to = runs[std::size_t(k)].last + spread;
         for (const int nr : {r - 1, r + 1}) {
             if (nr < 0 || nr >= H)
                 continue;
-            const std::uint8_t *beside = rowOf(nr);
-            for (int c = from; c <= to; ++c)
-                if (beside[c] && (c == from || !beside[c - 1]))
-                    seeds.push_back({nr, c});
+            reach(nr);
+            for (int j = firstFrom(nr, from); j < rowEnd[std::size_t(nr)] && runs[std::size_t(j)].first <= to; ++j)
+                if (!runs[std::size_t(j)].taken) {
+                    runs[std::size_t(j)].taken = true;
+                    seeds.push_back({nr, j});
+                }
         }
     }
+    std::vector<RowRun> region;
+    for (int r = 0; r < H; ++r)
+        for (int j = std::max(rowStart[std::size_t(r)], 0); j < rowEnd[std::size_t(r)]; ++j)
+            if (runs[std::size_t(j)].taken)
+                region.push_back({r, runs[std::size_t(j)].first, runs[std::size_t(j)].last});
     return region;
 }
 

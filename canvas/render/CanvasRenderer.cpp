@@ -109,18 +109,22 @@ PictureLines CanvasRenderer::pictureSnapshot() const
     return PictureOf(std::make_shared<const Grid>(m_grid), m_atlas, m_cellSize);
 }
 
-void CanvasRenderer::drawCells(const std::vector<int> &indices)
+void CanvasRenderer::drawCells(const std::vector<CellRun> &cells)
 {
     const GlyphAtlas *atlas = drawingAtlas();
-    if (!atlas || indices.empty())
+    if (!atlas || cells.empty())
         return;
     QImage &canvas = m_surface.picture();
     const QPoint o = m_surface.pictureOrigin();
     CellBounds box{m_grid.height(), -1, m_grid.width(), -1};
-    for (int i : indices) {
-        const Cell c = m_grid.cellOf(i);
-        box = {std::min(box.firstRow, c.row), std::max(box.lastRow, c.row), std::min(box.firstCol, c.col),
-               std::max(box.lastCol, c.col)};
+    std::size_t count = 0;
+    for (const CellRun &run : cells) {
+        const Cell first = m_grid.cellOf(run.index), last = m_grid.cellOf(run.index + run.count - 1);
+        const bool oneRow = first.row == last.row;
+        box = {std::min(box.firstRow, first.row), std::max(box.lastRow, last.row),
+               std::min(box.firstCol, oneRow ? first.col : 0),
+               std::max(box.lastCol, oneRow ? last.col : m_grid.width() - 1)};
+        count += std::size_t(run.count);
     }
     // Of a large canvas, only the cells in view are drawn now; the others when they come into view.
     const CellBounds shown = cellsOnSurface();
@@ -131,24 +135,25 @@ void CanvasRenderer::drawCells(const std::vector<int> &indices)
     const auto area = std::size_t(box.lastRow - box.firstRow + 1) * std::size_t(box.lastCol - box.firstCol + 1);
     // A change that fills much of its block is drawn row by row, in one pass:
     // redrawing an unchanged cell is cheaper than asking to repaint it apart.
-    if (indices.size() > 2 && indices.size() * 4 >= area) {
+    if (count > 2 && count * 4 >= area) {
         emit damaged(RedrawCells(m_grid, box, canvas, *atlas, m_cellSize, o).translated(o));
         return;
     }
     // Cells in the order written; neighbours along a row go out as one rectangle.
     QRect run;
-    for (int i : indices) {
-        const PixelPoint at = CellOrigin(m_grid.cellOf(i), m_cellSize);
-        const QRect cell = atlas->blit(canvas, at.x - o.x(), at.y - o.y(), m_grid.data()[i]).translated(o);
-        if (!run.isEmpty() && cell.top() == run.top() && cell.height() == run.height()
-            && (cell.left() == run.right() + 1 || cell.right() + 1 == run.left())) {
-            run |= cell;
-            continue;
+    for (const CellRun &cellRun : cells)
+        for (int i = cellRun.index; i < cellRun.index + cellRun.count; ++i) {
+            const PixelPoint at = CellOrigin(m_grid.cellOf(i), m_cellSize);
+            const QRect cell = atlas->blit(canvas, at.x - o.x(), at.y - o.y(), m_grid.data()[i]).translated(o);
+            if (!run.isEmpty() && cell.top() == run.top() && cell.height() == run.height()
+                && (cell.left() == run.right() + 1 || cell.right() + 1 == run.left())) {
+                run |= cell;
+                continue;
+            }
+            if (!run.isEmpty())
+                emit damaged(run);
+            run = cell;
         }
-        if (!run.isEmpty())
-            emit damaged(run);
-        run = cell;
-    }
     if (!run.isEmpty())
         emit damaged(run);
 }

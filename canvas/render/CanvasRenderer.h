@@ -58,8 +58,8 @@ public:
     // Draws cells that lie beyond the grid, clipped to the canvas: they are never stored.
     void drawBeyond(Cell cell, std::uint8_t code);
     void redrawAll();
-    // Draws exactly these cells, given as row-major indices.
-    void drawCells(const std::vector<int> &indices);
+    // Draws exactly these cells.
+    void drawCells(const std::vector<CellRun> &cells);
     // Makes the surface hold the cells under a part of the canvas, drawn,
     // when it holds only a band that misses some of it.
     void cover(const QRect &pixels);
