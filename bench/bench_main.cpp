@@ -976,15 +976,134 @@ void BM_ScrollTall(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollTall);
 
-long PeakKb()
+// A figure of the process's own, in kB: "VmHWM" (its peak) or "VmRSS".
+long StatusKb(const char *field)
 {
     QFile status("/proc/self/status");
     status.open(QIODevice::ReadOnly);
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').front().toLong();
     return 0;
 }
+
+long PeakKb()
+{
+    return StatusKb("VmHWM");
+}
+
+// The peak starts again from what is resident now.
+void ResetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The tall picture in the window, of shades strewn as MixedGrid strews them.
+struct TallWindow : Editor {
+    TallWindow()
+    {
+        std::mt19937 rng(42);
+        Grid g(MaxCols, MaxRows);
+        for (std::size_t i = 0; i < g.size(); ++i)
+            if (rng() % 3 == 0)
+                g.data()[i] = std::uint8_t(176 + rng() % 48);
+        form->document().openGrid(g, QString());
+        QCoreApplication::processEvents();
+    }
+};
+
+// The floor of a whole-picture step on the tall picture: its 10 million cells
+// written by memset (or copied by memcpy), and the cells in the window's view drawn.
+struct TallStepFloor {
+    Grid grid{MaxCols, MaxRows};
+    Grid source{MaxCols, MaxRows};
+    QImage view;
+    CellBounds cells{};
+    bool copies;
+    int i = 0;
+    TallStepFloor(Editor &e, bool copy) : copies(copy)
+    {
+        const QSize size = e.form->frame()->viewport()->size();
+        view = QImage(size, QImage::Format_RGB32);
+        cells = {0, size.height() / Cs.height, 0, size.width() / Cs.width};
+        source = e.form->document().Cells();
+    }
+    void operator()()
+    {
+        if (copies)
+            std::memcpy(grid.data(), source.data(), grid.size());
+        else
+            std::memset(grid.data(), i++ % 2 ? 219 : 176, grid.size());
+        RedrawCells(grid, cells, view, Atlas(), Cs, QPoint(0, 0));
+    }
+};
+
+// A fill of the whole 1,000 x 10,000 picture, in two codes in turn, by a
+// press in the window.
+void BM_FillTall(benchmark::State &state)
+{
+    Editor e;
+    e.form->resizePicture(MaxCols, MaxRows);
+    QCoreApplication::processEvents();
+    Action(e, "Fill1")->trigger();
+    TallStepFloor floor(e, false);
+    int i = 0;
+    InTurn(state, floor, [&] {
+        e.form->setCurrentChar(i++ % 2 ? 219 : 176);
+        e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
+        e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
+    });
+}
+BENCHMARK(BM_FillTall)->Unit(benchmark::kMillisecond);
+
+// A flip of the whole 1,000 x 10,000 picture of shades.
+void BM_FlipTall(benchmark::State &state)
+{
+    TallWindow e;
+    QAction *flip = Action(e, "FlipH1");
+    TallStepFloor floor(e, true);
+    InTurn(state, floor, [&] { flip->trigger(); });
+}
+BENCHMARK(BM_FlipTall)->Unit(benchmark::kMillisecond);
+
+// What a fill of the whole blank 1,000 x 10,000 picture adds to the resident
+// memory at its peak, and what stays after it and after its undo; next to
+// what one copy of the picture's cells adds. Run in a process of its own.
+void BM_FillTallMemory(benchmark::State &state)
+{
+    long grid = 0, peak = 0, filled = 0, undone = 0;
+    for (auto _ : state) {
+        Editor e;
+        e.form->resizePicture(MaxCols, MaxRows);
+        QCoreApplication::processEvents();
+        Action(e, "Fill1")->trigger();
+        e.form->setCurrentChar(219);
+        {
+            const long before = StatusKb("VmRSS");
+            Grid copy = e.form->document().Cells();
+            std::memset(copy.data(), 176, copy.size());
+            benchmark::DoNotOptimize(copy.data());
+            grid = StatusKb("VmRSS") - before;
+        }
+        ResetPeak();
+        const long before = StatusKb("VmRSS");
+        e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
+        e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        peak = PeakKb() - before;
+        filled = StatusKb("VmRSS") - before;
+        Action(e, "Undo1")->trigger();
+        QCoreApplication::processEvents();
+        undone = StatusKb("VmRSS") - before;
+    }
+    state.counters["grid_kb"] = double(grid);
+    state.counters["peak_kb"] = double(peak);
+    state.counters["filled_kb"] = double(filled);
+    state.counters["undone_kb"] = double(undone);
+}
+BENCHMARK(BM_FillTallMemory)->Iterations(1);
 
 // The floor of a PNG of a two-colour picture: its rows packed as the PNG
 // holds them, beforehand, then deflated alike in a stream, written and synced.

@@ -1,3 +1,4 @@
+#include "ByteRuns.h"
 #include "CellGeometry.h"
 #include "CellLine.h"
 #include "Cp437.h"
@@ -159,6 +160,41 @@ private slots:
                 prev = c;
             });
             QCOMPARE(prev, to);
+        }
+    }
+
+    // The scans of many cells at a look against a cell at a time, at lengths
+    // around the vector's and the count's folds.
+    void byteScansMatchACellAtATime()
+    {
+        std::mt19937 random(11);
+        for (const std::size_t n : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 63u, 64u, 65u, 200u, 4079u, 4080u, 4081u, 9000u}) {
+            std::vector<std::uint8_t> p(n), q(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                p[i] = random() % 5 ? 'a' : 'b';
+                q[i] = random() % 5 ? p[i] : 'c';
+            }
+            std::size_t count = 0, differing = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                count += p[i] == 'a';
+                differing += p[i] != q[i];
+            }
+            QCOMPARE(bytes::Count(p.data(), n, 'a'), count);
+            QCOMPARE(bytes::Differing(p.data(), q.data(), n), differing);
+            for (std::size_t from = 0; from < n; from += 1 + random() % 40) {
+                std::size_t other = from, of = from;
+                while (other < n && p[other] == p[from])
+                    ++other;
+                while (of < n && p[of] != 'b')
+                    ++of;
+                QCOMPARE(from + bytes::FirstOther(p.data() + from, n - from, p[from]), other);
+                QCOMPARE(from + bytes::FirstOf(p.data() + from, n - from, 'b'), of);
+            }
+            // A long stretch of one code, its end found past the vector's looks.
+            std::vector<std::uint8_t> same(n, 'x');
+            if (n > 0)
+                same[n - 1] = 'y';
+            QCOMPARE(bytes::FirstOther(same.data(), n, 'x'), n > 0 ? n - 1 : 0);
         }
     }
 

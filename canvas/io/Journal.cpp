@@ -151,11 +151,10 @@ std::string StartRecord(const JournalStart &start)
 
 std::string StepRecord(std::span<const CellChange> step)
 {
-    std::string payload;
-    payload.reserve(step.size() * sizeof(CellChange));
-    for (const CellChange &c : step)
-        Put(payload, std::bit_cast<std::uint64_t>(c), 8);
-    return Record(JournalRecord::Step, payload);
+    // Each change is its word, least significant byte first: as it lies in memory.
+    static_assert(std::endian::native == std::endian::little);
+    return Record(JournalRecord::Step,
+                  std::string_view(reinterpret_cast<const char *>(step.data()), step.size() * sizeof(CellChange)));
 }
 
 std::string MarkRecord(JournalRecord kind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,22 +22,64 @@ inline std::uint64_t Word(const std::uint8_t *p)
     return w;
 }
 
-// How many bytes of the word are not zero.
-inline std::size_t NonZero(std::uint64_t x)
+// Sixteen cells at a look, in the vector unit: GCC makes these its own
+// compares and subtractions on any target.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+
+inline Lanes LanesAt(const std::uint8_t *p)
 {
-    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t high = (((x & Low7) + Low7) | x) >> 7 & Ones;
-    return std::size_t(high * Ones >> 56);
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline bool Any(Lanes v)
+{
+    std::uint64_t half[2];
+    std::memcpy(half, &v, sizeof half);
+    return (half[0] | half[1]) != 0;
+}
+
+// The sum of the lanes, each at most 255.
+inline std::size_t Sum(Lanes v)
+{
+    constexpr std::uint64_t Even = 0x00FF00FF00FF00FFu;
+    std::uint64_t half[2];
+    std::memcpy(half, &v, sizeof half);
+    std::size_t sum = 0;
+    for (const std::uint64_t h : half)
+        sum += std::size_t((((h & Even) + (h >> 8 & Even)) * 0x0001000100010001u) >> 48);
+    return sum;
+}
+
+// How many of the n lanes' worth from p match, by `same(at)`, sixteen at a
+// time: each lane counts up to 255 before the lanes are summed.
+template<typename Same>
+std::size_t CountSame(std::size_t n, Same same)
+{
+    std::size_t count = 0, i = 0;
+    while (n - i >= 16) {
+        Lanes matched{};
+        for (std::size_t k = std::min<std::size_t>((n - i) / 16, 255); k > 0; --k, i += 16)
+            matched -= Lanes(same(i));
+        count += Sum(matched);
+    }
+    return count;
 }
 
 // Where the first byte other than `b` is among the n from p, or n.
 inline std::size_t FirstOther(const std::uint8_t *p, std::size_t n, std::uint8_t b)
 {
     static_assert(std::endian::native == std::endian::little);
-    const std::uint64_t all = Ones * b;
+    const Lanes all = Lanes{} + b;
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        if (const std::uint64_t x = Word(p + i) ^ all)
+    for (; n - i >= 64; i += 64)
+        if (Any(Lanes(LanesAt(p + i) != all) | Lanes(LanesAt(p + i + 16) != all)
+                | Lanes(LanesAt(p + i + 32) != all) | Lanes(LanesAt(p + i + 48) != all)))
+            break;
+    const std::uint64_t word = Ones * b;
+    for (; n - i >= 8; i += 8)
+        if (const std::uint64_t x = Word(p + i) ^ word)
             return i + std::size_t(std::countr_zero(x) >> 3);
     while (i < n && p[i] == b)
         ++i;
@@ -53,24 +96,20 @@ inline std::size_t FirstOf(const std::uint8_t *p, std::size_t n, std::uint8_t b)
 // How many of the n bytes from p differ from those from q.
 inline std::size_t Differing(const std::uint8_t *p, const std::uint8_t *q, std::size_t n)
 {
-    std::size_t count = 0, i = 0;
-    for (; i + 8 <= n; i += 8)
-        count += NonZero(Word(p + i) ^ Word(q + i));
-    for (; i < n; ++i)
-        count += p[i] != q[i];
-    return count;
+    std::size_t same = CountSame(n, [&](std::size_t i) { return LanesAt(p + i) == LanesAt(q + i); });
+    for (std::size_t i = n / 16 * 16; i < n; ++i)
+        same += p[i] == q[i];
+    return n - same;
 }
 
-// How many of the n bytes from p are not `b`.
-inline std::size_t Other(const std::uint8_t *p, std::size_t n, std::uint8_t b)
+// How many of the n bytes from p are `b`.
+inline std::size_t Count(const std::uint8_t *p, std::size_t n, std::uint8_t b)
 {
-    const std::uint64_t all = Ones * b;
-    std::size_t count = 0, i = 0;
-    for (; i + 8 <= n; i += 8)
-        count += NonZero(Word(p + i) ^ all);
-    for (; i < n; ++i)
-        count += p[i] != b;
-    return count;
+    const Lanes all = Lanes{} + b;
+    std::size_t same = CountSame(n, [&](std::size_t i) { return LanesAt(p + i) == all; });
+    for (std::size_t i = n / 16 * 16; i < n; ++i)
+        same += p[i] == b;
+    return same;
 }
 
 } // namespace bytes

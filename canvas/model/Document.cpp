@@ -71,7 +71,7 @@ void Document::writeRun(int index, int count, std::uint8_t code, bool counting)
     const std::size_t n = std::size_t(count);
     if (counting) {
         const std::uint8_t *saved = m_saved.data() + index;
-        m_differing += int(bytes::Other(saved, n, code)) - int(bytes::Differing(cells, saved, n));
+        m_differing += int(n - bytes::Count(saved, n, code)) - int(bytes::Differing(cells, saved, n));
     }
     std::memset(cells, code, n);
 }
@@ -400,7 +400,11 @@ int Document::applyRuns(const Edit &edit, bool counting)
             const int n = int(bytes::FirstOther(cells + i, std::size_t(end - i), before));
             if (before != run.code) {
                 recordRun(i, n, before, run.code);
-                writeRun(i, n, run.code, counting);
+                // The cells all hold `before`: each saved as that now differs, each saved as the code no longer.
+                if (counting)
+                    m_differing += int(bytes::Count(m_saved.data() + i, std::size_t(n), before))
+                                   - int(bytes::Count(m_saved.data() + i, std::size_t(n), run.code));
+                std::memset(cells + i, run.code, std::size_t(n));
                 changed(i, n);
                 written += n;
             }
