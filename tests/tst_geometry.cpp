@@ -180,6 +180,19 @@ private slots:
                 differing += p[i] != q[i];
             }
             QCOMPARE(bytes::Count(p.data(), n, 'a'), count);
+            // Overwritten from each place as far as its code goes, counted against q.
+            for (std::size_t from = 0; from < n; from += 1 + random() % 300) {
+                std::vector<std::uint8_t> cells = p;
+                std::ptrdiff_t delta = 0, want = 0;
+                std::size_t end = from;
+                for (; end < n && p[end] == p[from]; ++end)
+                    want += int(q[end] != 'z') - int(q[end] != p[from]);
+                QCOMPARE(from + bytes::Overwrite(cells.data() + from, q.data() + from, n - from, p[from], 'z', delta),
+                         end);
+                QCOMPARE(delta, want);
+                for (std::size_t i = 0; i < n; ++i)
+                    QCOMPARE(cells[i], i >= from && i < end ? std::uint8_t('z') : p[i]);
+            }
             QCOMPARE(bytes::Differing(p.data(), q.data(), n), differing);
             for (std::size_t from = 0; from < n; from += 1 + random() % 40) {
                 std::size_t other = from, of = from;

@@ -1,5 +1,6 @@
 #include "DocumentFiles.h"
 #include "FileHelpers.h"
+#include "Mirror.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +11,8 @@
 
 
 using namespace nfo;
+
+Q_DECLARE_METATYPE(nfo::CellBounds)
 
 namespace {
 
@@ -312,6 +315,73 @@ private slots:
         QVERIFY(doc.Cells() == shown);
         doc.redo();
         QVERIFY(std::all_of(doc.Cells().data(), doc.Cells().data() + GridBytes, [](auto c) { return c == 219; }));
+    }
+
+    // A flip is one entry however large, mirrors each glyph, undoes by itself,
+    // and replays from a journal only where it fits the picture.
+    void aFlipIsOneEntryThatUndoesItself_data()
+    {
+        QTest::addColumn<CellBounds>("block");
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("the whole picture, left to right") << CellBounds{0, GridRows - 1, 0, GridCols - 1} << false;
+        QTest::newRow("the whole picture, top to bottom") << CellBounds{0, GridRows - 1, 0, GridCols - 1} << true;
+        QTest::newRow("an odd block, wider than two words") << CellBounds{3, 9, 5, 41} << false;
+        QTest::newRow("an odd block, top to bottom") << CellBounds{3, 9, 5, 41} << true;
+        QTest::newRow("one column") << CellBounds{0, 10, 7, 7} << false;
+    }
+    void aFlipIsOneEntryThatUndoesItself()
+    {
+        QFETCH(CellBounds, block);
+        QFETCH(bool, vertical);
+        const Axis axis = vertical ? Axis::Vertical : Axis::Horizontal;
+        std::mt19937 random(5);
+        Grid g = NewGrid();
+        const std::uint8_t strewn[] = {'a', 221, 222, 40, 41, 201, 187, 220, 223, 30, 31, 196, 179};
+        for (std::size_t i = 0; i < g.size(); ++i)
+            g.data()[i] = random() % 2 ? strewn[random() % std::size(strewn)] : BlankChar;
+        Grid want = g;
+        for (int r = block.firstRow; r <= block.lastRow; ++r)
+            for (int c = block.firstCol; c <= block.lastCol; ++c) {
+                const Cell from = vertical ? Cell{block.lastRow - (r - block.firstRow), c}
+                                           : Cell{r, block.lastCol - (c - block.firstCol)};
+                want[std::size_t(r)][std::size_t(c)] = Mirrored(g.at(from), axis);
+            }
+        Document doc(g);
+        QSignalSpy changed(&doc, &Document::cellsChanged);
+        QVERIFY(doc.flip(block, axis));
+        QVERIFY(doc.Cells() == want);
+        QVERIFY(doc.isModified());
+        QCOMPARE(doc.history().lastApplied().size(), std::size_t(1));
+        QCOMPARE(doc.undoKind(), StepKind::Flip);
+        std::vector<int> cells;
+        for (int r = block.firstRow; r <= block.lastRow; ++r)
+            for (int c = block.firstCol; c <= block.lastCol; ++c)
+                cells.push_back(Idx(r, c));
+        QCOMPARE(Indices(changed.front()), cells);
+        doc.undo();
+        QVERIFY(doc.Cells() == g);
+        QVERIFY(!doc.isModified());
+        doc.redo();
+        QVERIFY(doc.Cells() == want);
+        // The step as a journal holds it, replayed on the picture as it was.
+        const std::vector<CellChange> step(doc.history().lastApplied().begin(), doc.history().lastApplied().end());
+        Document again(g);
+        QVERIFY(again.replay(step));
+        QVERIFY(again.Cells() == want);
+        Document small(Grid(block.lastCol, GridRows));
+        QVERIFY(!small.replay(step));
+    }
+
+    void aFlipThatChangesNothingIsNoStep()
+    {
+        Grid g = NewGrid();
+        for (int c = 0; c < 9; ++c)
+            g[2][std::size_t(c)] = c == 4 ? 'o' : c < 4 ? 40 : 41; // (((( o ))))
+        Document doc(g);
+        QVERIFY(!doc.flip({2, 2, 0, 8}, Axis::Horizontal));
+        QVERIFY(!doc.flip({0, GridRows - 1, 20, 30}, Axis::Vertical));
+        QVERIFY(doc.Cells() == g);
+        QVERIFY(!doc.canUndo());
     }
 
     // A new size's removed cells are runs too; its sizes are never joined

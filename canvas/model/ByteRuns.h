@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace nfo {
 
 // Looks at a picture's cells eight at a time: a whole-picture step passes
@@ -33,11 +37,16 @@ inline Lanes LanesAt(const std::uint8_t *p)
     return v;
 }
 
-inline bool Any(Lanes v)
+// Whether every lane of a compare's answer is true.
+inline bool All(Lanes v)
 {
+#ifdef __SSE2__
+    return _mm_movemask_epi8(__m128i(v)) == 0xFFFF;
+#else
     std::uint64_t half[2];
     std::memcpy(half, &v, sizeof half);
-    return (half[0] | half[1]) != 0;
+    return (half[0] & half[1]) == ~std::uint64_t(0);
+#endif
 }
 
 // The sum of the lanes, each at most 255.
@@ -74,8 +83,8 @@ inline std::size_t FirstOther(const std::uint8_t *p, std::size_t n, std::uint8_t
     const Lanes all = Lanes{} + b;
     std::size_t i = 0;
     for (; n - i >= 64; i += 64)
-        if (Any(Lanes(LanesAt(p + i) != all) | Lanes(LanesAt(p + i + 16) != all)
-                | Lanes(LanesAt(p + i + 32) != all) | Lanes(LanesAt(p + i + 48) != all)))
+        if (!All(Lanes(LanesAt(p + i) == all) & Lanes(LanesAt(p + i + 16) == all) & Lanes(LanesAt(p + i + 32) == all)
+                 & Lanes(LanesAt(p + i + 48) == all)))
             break;
     const std::uint64_t word = Ones * b;
     for (; n - i >= 8; i += 8)
@@ -110,6 +119,36 @@ inline std::size_t Count(const std::uint8_t *p, std::size_t n, std::uint8_t b)
     for (std::size_t i = n / 16 * 16; i < n; ++i)
         same += p[i] == b;
     return same;
+}
+
+// The cells from `cells` on that hold `before`, as far as n and the first
+// that does not, get `after`, in one pass that also reads the saved cells
+// beside them; returns how many. `differing` gains what that does to the
+// count of cells that differ from the saved ones.
+inline std::size_t Overwrite(std::uint8_t *cells, const std::uint8_t *saved, std::size_t n, std::uint8_t before,
+                             std::uint8_t after, std::ptrdiff_t &differing)
+{
+    const Lanes befores = Lanes{} + before, afters = Lanes{} + after;
+    std::size_t i = 0;
+    for (bool other = false; !other && n - i >= 16;) {
+        Lanes savedBefore{}, savedAfter{};
+        for (std::size_t k = std::min<std::size_t>((n - i) / 16, 255); k > 0; --k, i += 16) {
+            if (!All(Lanes(LanesAt(cells + i) == befores))) {
+                other = true;
+                break;
+            }
+            const Lanes s = LanesAt(saved + i);
+            savedBefore -= Lanes(s == befores);
+            savedAfter -= Lanes(s == afters);
+            std::memcpy(cells + i, &afters, sizeof afters);
+        }
+        differing += std::ptrdiff_t(Sum(savedBefore)) - std::ptrdiff_t(Sum(savedAfter));
+    }
+    for (; i < n && cells[i] == before; ++i) {
+        differing += int(saved[i] == before) - int(saved[i] == after);
+        cells[i] = after;
+    }
+    return i;
 }
 
 } // namespace bytes

@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "ByteRuns.h"
+#include "Mirror.h"
 
 #include <QFileInfo>
 
@@ -33,6 +34,11 @@ static_assert(MaxCols < (1 << 10) && MaxRows < (1 << 14), "a shape change holds 
 ShapeChange Size(ShapeOp op, const Grid &grid)
 {
     return {op, grid.width(), grid.height()};
+}
+
+constexpr bool IsFlip(ShapeOp op)
+{
+    return op == ShapeOp::FlipHorizontal || op == ShapeOp::FlipVertical;
 }
 
 } // namespace
@@ -174,8 +180,9 @@ void Document::reshape(ShapeChange s, bool back)
     ShapeOp op = s.op;
     if (back) {
         // Each op's opposite, by its number (from 1).
-        constexpr ShapeOp opposite[] = {SizeFrom,     SizeTo,      SizeFrom,  DeleteRow, InsertRow,
-                                        DeleteColumn, InsertColumn, ShiftLeft, ShiftRight};
+        constexpr ShapeOp opposite[] = {SizeFrom,     SizeTo,       SizeFrom,   DeleteRow,      InsertRow,
+                                        DeleteColumn, InsertColumn, ShiftLeft,  ShiftRight,     FlipHorizontal,
+                                        FlipVertical};
         op = opposite[int(op)];
         // Back over a new size, the size before it is the one to take.
         if (s.op == SizeTo)
@@ -192,7 +199,82 @@ void Document::reshape(ShapeChange s, bool back)
     case DeleteColumn: m_grid.eraseColumn(s.col); break;
     case ShiftRight: m_grid.shiftRight(s.col, s.row, s.lastRow); break;
     case ShiftLeft: m_grid.shiftLeft(s.col, s.row, s.lastRow); break;
+    case FlipHorizontal:
+    case FlipVertical: break; // walked as cells
     }
+}
+
+namespace {
+
+// The block mirrored in place, each glyph mirrored too; returns whether any
+// cell changed. Eight cells are read and written at a time where a row allows.
+bool FlipCells(Grid &grid, CellBounds b, Axis axis)
+{
+    const auto &mirror = axis == Axis::Horizontal ? MirrorH : MirrorV;
+    std::uint8_t changed = 0;
+    const auto row = [&](int r) { return grid.data() + std::size_t(r) * std::size_t(grid.width()); };
+    const int width = b.lastCol - b.firstCol + 1;
+    if (axis == Axis::Vertical) {
+        for (int top = b.firstRow, bottom = b.lastRow; top <= bottom; ++top, --bottom) {
+            std::uint8_t *t = row(top) + b.firstCol, *u = row(bottom) + b.firstCol;
+            for (int c = 0; c < width; ++c) {
+                const std::uint8_t a = t[c], z = u[c];
+                t[c] = mirror[z];
+                u[c] = mirror[a];
+                changed |= std::uint8_t((t[c] ^ a) | (u[c] ^ z));
+            }
+        }
+        return changed != 0;
+    }
+    for (int r = b.firstRow; r <= b.lastRow; ++r) {
+        std::uint8_t *cells = row(r) + b.firstCol;
+        int left = 0, right = width;
+        // Eight from each end, swapped and reversed as words.
+        for (; right - left >= 16; left += 8, right -= 8) {
+            std::uint64_t l, rr;
+            std::memcpy(&l, cells + left, 8);
+            std::memcpy(&rr, cells + right - 8, 8);
+            std::uint64_t nl = 0, nr = 0;
+            for (int k = 0; k < 8; ++k) {
+                nl |= std::uint64_t(mirror[(rr >> (8 * (7 - k))) & 0xFF]) << (8 * k);
+                nr |= std::uint64_t(mirror[(l >> (8 * (7 - k))) & 0xFF]) << (8 * k);
+            }
+            changed |= std::uint8_t((nl != l) | (nr != rr));
+            std::memcpy(cells + left, &nl, 8);
+            std::memcpy(cells + right - 8, &nr, 8);
+        }
+        for (--right; left <= right; ++left, --right) {
+            const std::uint8_t a = cells[left], z = cells[right];
+            cells[left] = mirror[z];
+            cells[right] = mirror[a];
+            changed |= std::uint8_t((cells[left] ^ a) | (cells[right] ^ z));
+        }
+    }
+    return changed != 0;
+}
+
+} // namespace
+
+bool Document::flip(CellBounds block, Axis axis)
+{
+    endStep();
+    block = m_grid.clip(block);
+    const bool was = isModified();
+    if (block.empty() || !FlipCells(m_grid, block, axis))
+        return false;
+    // Flipped once more, it is as it was: the step is the flip itself, whatever its size.
+    const ShapeOp op = axis == Axis::Horizontal ? ShapeOp::FlipHorizontal : ShapeOp::FlipVertical;
+    if (m_recording) {
+        const CellChange step = CellChange::shape({op, block.firstCol, block.firstRow, block.lastRow, block.lastCol})
+                                    .startingStep(StepKind::Flip);
+        m_history.pushRecorded({&step, 1});
+    }
+    m_changed.clear();
+    flipped(block);
+    told(was, false);
+    if (m_recording)
+        emit stepRecorded();
+    return true;
 }
 
 void Document::blankForShape(CellBounds cells)
@@ -397,17 +479,23 @@ int Document::applyRuns(const Edit &edit, bool counting)
         // Along the run, each stretch of cells that hold one code is a run of the step.
         for (int i = at, end = at + count; i < end;) {
             const std::uint8_t before = cells[i];
-            const int n = int(bytes::FirstOther(cells + i, std::size_t(end - i), before));
-            if (before != run.code) {
-                recordRun(i, n, before, run.code);
-                // The cells all hold `before`: each saved as that now differs, each saved as the code no longer.
-                if (counting)
-                    m_differing += int(bytes::Count(m_saved.data() + i, std::size_t(n), before))
-                                   - int(bytes::Count(m_saved.data() + i, std::size_t(n), run.code));
-                std::memset(cells + i, run.code, std::size_t(n));
-                changed(i, n);
-                written += n;
+            const auto left = std::size_t(end - i);
+            if (before == run.code) {
+                i += int(bytes::FirstOther(cells + i, left, before));
+                continue;
             }
+            int n;
+            if (counting) {
+                std::ptrdiff_t differing = 0;
+                n = int(bytes::Overwrite(cells + i, m_saved.data() + i, left, before, run.code, differing));
+                m_differing += int(differing);
+            } else {
+                n = int(bytes::FirstOther(cells + i, left, before));
+                std::memset(cells + i, run.code, std::size_t(n));
+            }
+            recordRun(i, n, before, run.code);
+            changed(i, n);
+            written += n;
             i += n;
         }
     }
@@ -534,6 +622,14 @@ void Document::walk(std::span<const CellChange> step, bool back)
     bool shaped = false;
     m_changed.clear();
     auto run = [&](const CellChange &c) {
+        if (c.isShape() && IsFlip(c.shapeChange().op)) {
+            const ShapeChange s = c.shapeChange();
+            const CellBounds b{s.row, s.lastRow, s.col, s.lastCol};
+            FlipCells(m_grid, b, s.op == ShapeOp::FlipHorizontal ? Axis::Horizontal : Axis::Vertical);
+            if (!shaped)
+                flipped(b);
+            return;
+        }
         if (c.isShape()) {
             reshape(c.shapeChange(), back);
             shaped = true;
@@ -548,14 +644,25 @@ void Document::walk(std::span<const CellChange> step, bool back)
         std::for_each(step.rbegin(), step.rend(), run);
     else
         std::for_each(step.begin(), step.end(), run);
-    if (shaped) {
+    told(was, shaped);
+}
+
+void Document::flipped(CellBounds block)
+{
+    countDiffering();
+    for (int r = block.firstRow; r <= block.lastRow; ++r)
+        changed(m_grid.index({r, block.firstCol}), block.lastCol - block.firstCol + 1);
+}
+
+void Document::told(bool wasModified, bool shaped)
+{
+    if (shaped)
         reshaped();
-    } else {
+    else
         emit cellsChanged(m_changed);
-    }
     GiveBackIfLarge(m_changed);
-    if (was != isModified())
-        emit modifiedChanged(!was);
+    if (wasModified != isModified())
+        emit modifiedChanged(!wasModified);
     emit historyChanged();
 }
 
@@ -624,6 +731,11 @@ bool Fits(std::span<const CellChange> step, int width, int height)
         case ShapeOp::ShiftRight:
         case ShapeOp::ShiftLeft:
             if (s.col >= width || !inRows)
+                return false;
+            break;
+        case ShapeOp::FlipHorizontal:
+        case ShapeOp::FlipVertical:
+            if (s.lastCol < s.col || s.lastCol >= width || !inRows)
                 return false;
             break;
         default: return false;

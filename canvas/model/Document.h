@@ -3,6 +3,7 @@
 #include "Edit.h"
 #include "Grid.h"
 #include "History.h"
+#include "Mirror.h"
 #include "TextFormat.h"
 
 #include <QObject>
@@ -90,6 +91,9 @@ public:
     LineEdit deleteLine(int row);
     LineEdit insertColumn(int col, int first, int last);
     LineEdit deleteColumn(int col, int first, int last);
+    // The block mirrored in place, each glyph mirrored too, as one step.
+    // False, and no step, when that changes nothing.
+    bool flip(CellBounds block, Axis axis);
     // A blank row below the last, as part of the open step, or of a new one
     // of `kind`. False at the limit.
     bool addRow(StepKind kind);
@@ -147,6 +151,10 @@ private:
     bool resized() const { return !m_grid.sameSize(m_saved); }
     // Takes a step of the history back or forward.
     void walk(std::span<const CellChange> step, bool back);
+    // A flip of the block was made: the cells counted anew, and its rows changed.
+    void flipped(CellBounds block);
+    // Tells the listeners of the cells a walk or a flip changed.
+    void told(bool wasModified, bool shaped);
     // A shape change made, or undone.
     void reshape(ShapeChange change, bool back);
     // A step that changes the shape, built in m_shaping: its cells blanked,

@@ -30,11 +30,14 @@ enum class ShapeOp : std::uint8_t {
     InsertColumn, DeleteColumn,
     // Within the rows `row` to `lastRow`, the cells from `col` on move one
     // right (the last is blank first, and `col` blank after) or back.
-    ShiftRight, ShiftLeft
+    ShiftRight, ShiftLeft,
+    // The block of rows `row` to `lastRow` and columns `col` to `lastCol`
+    // mirrored in place, each glyph mirrored too: each its own opposite.
+    FlipHorizontal, FlipVertical
 };
 struct ShapeChange {
     ShapeOp op;
-    int col = 0, row = 0, lastRow = 0;
+    int col = 0, row = 0, lastRow = 0, lastCol = 0;
 };
 
 // One recorded run of cells: consecutive row-major indices that all held one
@@ -64,17 +67,22 @@ public:
     constexpr StepKind kind() const { return m_kind; }
     // A shape change in a run's place: its index has the top bit, which no
     // cell's has, and holds the op with the column and row; its codes hold
-    // the last row.
+    // the last row in 14 bits and the last column's top 2, and the length
+    // byte the last column's others.
     static constexpr CellChange shape(ShapeChange s)
     {
-        return CellChange(int(ShapeBit | std::uint32_t(s.op) << 24 | std::uint32_t(s.col) << 14 | std::uint32_t(s.row)),
-                          std::uint8_t(s.lastRow), std::uint8_t(s.lastRow >> 8));
+        const std::uint32_t last = std::uint32_t(s.lastRow) | std::uint32_t(s.lastCol >> 8) << 14;
+        CellChange c(int(ShapeBit | std::uint32_t(s.op) << 24 | std::uint32_t(s.col) << 14 | std::uint32_t(s.row)),
+                     std::uint8_t(last), std::uint8_t(last >> 8));
+        c.m_more = std::uint8_t(s.lastCol);
+        return c;
     }
     constexpr bool isShape() const { return m_index & ShapeBit; }
     constexpr ShapeChange shapeChange() const
     {
-        return {ShapeOp((m_index >> 24) & 0x7F), int((m_index >> 14) & 0x3FF), int(m_index & 0x3FFF),
-                m_before | m_after << 8};
+        const int last = m_before | m_after << 8;
+        return {ShapeOp((m_index >> 24) & 0x7F), int((m_index >> 14) & 0x3FF), int(m_index & 0x3FFF), last & 0x3FFF,
+                (last >> 14) << 8 | m_more};
     }
     constexpr CellChange startingStep(StepKind kind) const
     {

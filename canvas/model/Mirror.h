@@ -78,6 +78,14 @@ constexpr std::uint8_t Mirrored(std::uint8_t code, Axis axis)
     return (axis == Axis::Horizontal ? MirrorH : MirrorV)[code];
 }
 
+// Mirrored twice, every code is itself again: a flip undoes itself.
+static_assert([] {
+    for (int c = 0; c < 256; ++c)
+        if (MirrorH[MirrorH[std::size_t(c)]] != c || MirrorV[MirrorV[std::size_t(c)]] != c)
+            return false;
+    return true;
+}());
+
 // Every box glyph has an exact mirror image in code page 437.
 static_assert([] {
     for (const BoxGlyph &g : BoxGlyphs)

@@ -38,6 +38,8 @@ void CanvasController::apply()
         m_document.endStep();
     if (!r.edit.empty())
         m_document.apply(r.edit, r.kind);
+    if (r.flip)
+        m_document.flip(r.flip->first, r.flip->second);
     for (const auto &[cell, code] : r.beyond)
         m_renderer.drawBeyond(cell, code);
     for (const nfo::CellBounds &b : r.overlay)

@@ -187,11 +187,7 @@ void SelectTool::flip(const ToolContext &c, nfo::Axis axis, ToolResult &r)
     }
     const CellBounds b = m_selection.value_or(c.grid.bounds());
     cancel(c, r);
-    const Block flipped = Block::Lift(c.grid, b).flipped(axis);
-    for (int row = 0; row < flipped.rows; ++row)
-        for (int col = 0; col < flipped.cols; ++col)
-            r.edit.put(c.grid, {b.firstRow + row, b.firstCol + col}, std::uint8_t(flipped.at(row, col)));
-    r.wholeStep(nfo::StepKind::Flip);
+    r.flip = {b, axis};
 }
 
 std::optional<std::uint8_t> SelectTool::overlayAt(Cell cell) const

@@ -3,6 +3,7 @@
 #include "Edit.h"
 #include "Grid.h"
 #include "History.h"
+#include "Mirror.h"
 #include "ShiftState.h"
 
 #include <cstdint>
@@ -46,6 +47,8 @@ struct ToolResult {
     std::optional<int> droppedBeyond;
     // A blank row is added below the last, after the edit and in its step.
     bool addsRow = false;
+    // A block flipped in place, as a step of its own.
+    std::optional<std::pair<nfo::CellBounds, nfo::Axis>> flip;
 
     void clear()
     {
@@ -56,6 +59,7 @@ struct ToolResult {
         overlay.clear();
         droppedBeyond.reset();
         addsRow = false;
+        flip.reset();
     }
     // The edit is one whole step of `k`.
     void wholeStep(nfo::StepKind k)
