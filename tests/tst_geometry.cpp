@@ -3,7 +3,6 @@
 #include "CellLine.h"
 #include "Cp437.h"
 #include "Grid.h"
-#include "Shapes.h"
 
 #include <QTest>
 
@@ -208,66 +207,17 @@ private slots:
             if (n > 0)
                 same[n - 1] = 'y';
             QCOMPARE(bytes::FirstOther(same.data(), n, 'x'), n > 0 ? n - 1 : 0);
+            // Overwritten whole, four lanes at a look, against saved cells of both codes.
+            std::replace(q.begin(), q.end(), 'c', 'x');
+            std::ptrdiff_t delta = 0, want = 0;
+            for (std::size_t i = 0; i + 1 < n; ++i)
+                want += int(q[i] == 'x') - int(q[i] == 'a');
+            QCOMPARE(bytes::Overwrite(same.data(), q.data(), n, 'x', 'a', delta), n > 0 ? n - 1 : 0);
+            QCOMPARE(delta, want);
+            QVERIFY(std::all_of(same.begin(), same.end() - (n > 0), [](std::uint8_t c) { return c == 'a'; }));
         }
     }
 
-    // The fill's runs against a flood of one cell at a time, over pictures of
-    // a few codes strewn at random, from every kind of cell.
-    void fillRegionIsTheConnectedCells_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<int>("codes");
-        QTest::addColumn<bool>("eightWay");
-        QTest::newRow("two codes, 4-connected") << 37 << 23 << 2 << false;
-        QTest::newRow("two codes, 8-connected") << 37 << 23 << 2 << true;
-        QTest::newRow("three codes, rows longer than a word") << 203 << 9 << 3 << false;
-        QTest::newRow("one code: every cell") << 80 << 50 << 1 << false;
-        QTest::newRow("one column") << 1 << 40 << 2 << true;
-    }
-    void fillRegionIsTheConnectedCells()
-    {
-        QFETCH(int, width);
-        QFETCH(int, height);
-        QFETCH(int, codes);
-        QFETCH(bool, eightWay);
-        std::mt19937 random(7);
-        Grid grid(width, height);
-        // Mostly one code, so that regions grow large and wind.
-        for (std::size_t i = 0; i < grid.size(); ++i)
-            grid.data()[i] = std::uint8_t(random() % 3 ? 'a' : 'a' + random() % unsigned(codes));
-        for (int seed = 0; seed < 20; ++seed) {
-            const Cell start{int(random() % unsigned(height)), int(random() % unsigned(width))};
-            std::vector<bool> want(grid.size());
-            std::vector<Cell> todo{start};
-            want[std::size_t(grid.index(start))] = true;
-            while (!todo.empty()) {
-                const Cell c = todo.back();
-                todo.pop_back();
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        const Cell n{c.row + dr, c.col + dc};
-                        if ((!eightWay && dr != 0 && dc != 0) || !grid.contains(n) || grid.at(n) != grid.at(start)
-                            || want[std::size_t(grid.index(n))])
-                            continue;
-                        want[std::size_t(grid.index(n))] = true;
-                        todo.push_back(n);
-                    }
-            }
-            std::vector<bool> got(grid.size());
-            int lastEnd = -1;
-            for (const shapes::RowRun &run : shapes::FillRegion(grid, start, eightWay)) {
-                // In order, apart, and each a whole stretch of the code.
-                QVERIFY(grid.index({run.row, run.first}) > lastEnd);
-                lastEnd = grid.index({run.row, run.last});
-                QVERIFY(run.first == 0 || grid.at({run.row, run.first - 1}) != grid.at(start));
-                QVERIFY(run.last == width - 1 || grid.at({run.row, run.last + 1}) != grid.at(start));
-                for (int c = run.first; c <= run.last; ++c)
-                    got[std::size_t(grid.index({run.row, c}))] = true;
-            }
-            QCOMPARE(got, want);
-        }
-    }
 };
 
 QTEST_APPLESS_MAIN(TestGeometry)

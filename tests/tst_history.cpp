@@ -237,6 +237,76 @@ private slots:
         }
     }
 
+    // The fill against a flood of one cell at a time, over pictures of a few
+    // codes strewn at random, from every kind of cell: it is one step of
+    // runs, which undoes to the picture as it was.
+    void fillTakesTheConnectedCells_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<bool>("eightWay");
+        QTest::newRow("two codes, 4-connected") << 37 << 23 << 2 << false;
+        QTest::newRow("two codes, 8-connected") << 37 << 23 << 2 << true;
+        QTest::newRow("three codes, rows longer than the vector's looks") << 203 << 9 << 3 << false;
+        QTest::newRow("one code: every cell") << 80 << 50 << 1 << false;
+        QTest::newRow("one column") << 1 << 40 << 2 << true;
+    }
+    void fillTakesTheConnectedCells()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, codes);
+        QFETCH(bool, eightWay);
+        std::mt19937 random(7);
+        Grid grid(width, height);
+        // Mostly one code, so that regions grow large and wind.
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            grid.data()[i] = std::uint8_t(random() % 3 ? 'a' : 'a' + random() % unsigned(codes));
+        for (int seed = 0; seed < 20; ++seed) {
+            const Cell start{int(random() % unsigned(height)), int(random() % unsigned(width))};
+            Grid want = grid;
+            std::vector<Cell> todo{start};
+            want[std::size_t(start.row)][std::size_t(start.col)] = 'z';
+            int filled = 1;
+            while (!todo.empty()) {
+                const Cell c = todo.back();
+                todo.pop_back();
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        const Cell n{c.row + dr, c.col + dc};
+                        if ((!eightWay && dr != 0 && dc != 0) || !want.contains(n) || want.at(n) != grid.at(start))
+                            continue;
+                        want[std::size_t(n.row)][std::size_t(n.col)] = 'z';
+                        ++filled;
+                        todo.push_back(n);
+                    }
+            }
+            Document doc(grid);
+            QSignalSpy changed(&doc, &Document::cellsChanged);
+            QCOMPARE(doc.fill(start, eightWay, 'z', StepKind::Fill), filled);
+            QVERIFY(doc.Cells() == want);
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(int(Indices(changed.front()).size()), filled);
+            QVERIFY(!doc.stepOpen());
+            QCOMPARE(doc.undoKind(), StepKind::Fill);
+            // A run a stretch of a row, or of rows taken one after another, as far as a run holds.
+            const std::size_t runs = doc.history().lastApplied().size();
+            QVERIFY(runs <= std::size_t(filled));
+            if (codes == 1)
+                QVERIFY(runs <= grid.size() / CellChange::MaxRun + std::size_t(height));
+            doc.undo();
+            QVERIFY(doc.Cells() == grid);
+            QVERIFY(!doc.isModified());
+            doc.redo();
+            QVERIFY(doc.Cells() == want);
+            // Filled with its own code, nothing changes and there is no step.
+            const std::size_t bytes = doc.history().bytes();
+            QCOMPARE(doc.fill(start, eightWay, 'z', StepKind::Fill), 0);
+            QCOMPARE(doc.history().bytes(), bytes);
+        }
+    }
+
     // Puts along a row, some of one code and some each its own, read back
     // between them: every cell reads as its last put, and forEachLast gives
     // each once.
@@ -288,8 +358,8 @@ private slots:
         doc.openGrid(shown, QString(), &saved);
         QVERIFY(doc.isModified());
         Edit fill;
-        for (int r = 0; r < 3; ++r)
-            fill.putRun(doc.Cells(), {r, 0}, GridCols, 176);
+        for (int i = 0; i < 3 * GridCols; ++i)
+            fill.put(doc.Cells(), doc.Cells().cellOf(i), 176);
         QCOMPARE(doc.apply(fill, StepKind::Fill), 3 * GridCols);
         // Backwards: every cell of the first three rows back as the saved picture has it.
         Edit back;
@@ -303,10 +373,11 @@ private slots:
         doc.undo();
         QVERIFY(doc.Cells() == shown);
         QVERIFY(doc.isModified());
-        // Of the whole grid, in runs: the fill is its cells' runs, and paints all back.
+        // Of the whole grid, with cells beyond it: the edit is its cells' runs, and paints all back.
         Edit all;
         for (int r = 0; r < GridRows; ++r)
-            all.putRun(doc.Cells(), {r, -5}, GridCols + 10, 219);
+            for (int c = -5; c < GridCols + 5; ++c)
+                all.put(doc.Cells(), {r, c}, 219);
         doc.commit(all, StepKind::Fill);
         QVERIFY(doc.isModified());
         // A run a stretch of one code: row 1's x's and blanks make most of them.

@@ -29,12 +29,17 @@ inline std::uint64_t Word(const std::uint8_t *p)
 // Sixteen cells at a look, in the vector unit: GCC makes these its own
 // compares and subtractions on any target.
 using Lanes = std::uint8_t __attribute__((vector_size(16)));
+// The same, read and written anywhere in a picture's cells.
+using LanesAnywhere = std::uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
 
 inline Lanes LanesAt(const std::uint8_t *p)
 {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return *reinterpret_cast<const LanesAnywhere *>(p);
+}
+
+inline void PutLanes(std::uint8_t *p, Lanes v)
+{
+    *reinterpret_cast<LanesAnywhere *>(p) = v;
 }
 
 // Whether every lane of a compare's answer is true.
@@ -130,20 +135,33 @@ inline std::size_t Overwrite(std::uint8_t *cells, const std::uint8_t *saved, std
 {
     const Lanes befores = Lanes{} + before, afters = Lanes{} + after;
     std::size_t i = 0;
-    for (bool other = false; !other && n - i >= 16;) {
+    const auto put = [&](std::size_t at, Lanes &savedBefore, Lanes &savedAfter) {
+        const Lanes s = LanesAt(saved + at);
+        savedBefore -= Lanes(s == befores);
+        savedAfter -= Lanes(s == afters);
+        PutLanes(cells + at, afters);
+    };
+    // Four lanes' worth at a look; each lane counts up to 4 a look, 252 before they are summed.
+    bool other = false;
+    while (!other && n - i >= 64) {
         Lanes savedBefore{}, savedAfter{};
-        for (std::size_t k = std::min<std::size_t>((n - i) / 16, 255); k > 0; --k, i += 16) {
-            if (!All(Lanes(LanesAt(cells + i) == befores))) {
+        for (std::size_t k = std::min<std::size_t>((n - i) / 64, 63); k > 0; --k, i += 64) {
+            const Lanes a = LanesAt(cells + i), b = LanesAt(cells + i + 16), c = LanesAt(cells + i + 32),
+                        d = LanesAt(cells + i + 48);
+            if (!All(Lanes(a == befores) & Lanes(b == befores) & Lanes(c == befores) & Lanes(d == befores))) {
                 other = true;
                 break;
             }
-            const Lanes s = LanesAt(saved + i);
-            savedBefore -= Lanes(s == befores);
-            savedAfter -= Lanes(s == afters);
-            std::memcpy(cells + i, &afters, sizeof afters);
+            for (std::size_t at = i; at < i + 64; at += 16)
+                put(at, savedBefore, savedAfter);
         }
         differing += std::ptrdiff_t(Sum(savedBefore)) - std::ptrdiff_t(Sum(savedAfter));
     }
+    // Then a lane's worth at a time: at most three of them, or as far as the first other cell.
+    Lanes savedBefore{}, savedAfter{};
+    for (; n - i >= 16 && All(Lanes(LanesAt(cells + i) == befores)); i += 16)
+        put(i, savedBefore, savedAfter);
+    differing += std::ptrdiff_t(Sum(savedBefore)) - std::ptrdiff_t(Sum(savedAfter));
     for (; i < n && cells[i] == before; ++i) {
         differing += int(saved[i] == before) - int(saved[i] == after);
         cells[i] = after;

@@ -547,16 +547,98 @@ int Document::apply(const Edit &edit, StepKind kind)
             ++written;
         });
     }
+    return wrote(written, kind, was, opens);
+}
+
+int Document::wrote(int written, StepKind kind, bool wasModified, bool opens)
+{
     if (written == 0)
         return 0;
     if (m_stepKind == StepKind::None)
         m_stepKind = kind;
     emit cellsChanged(m_changed);
     GiveBackIfLarge(m_changed);
-    if (was != isModified())
-        emit modifiedChanged(!was);
+    if (wasModified != isModified())
+        emit modifiedChanged(!wasModified);
     if (opens)
         emit historyChanged();
+    return written;
+}
+
+int Document::fill(Cell start, bool eightWay, std::uint8_t code, StepKind kind)
+{
+    endStep();
+    if (!m_grid.contains(start) || m_grid.at(start) == code)
+        return 0;
+    const bool was = isModified(), counting = !resized();
+    const std::uint8_t before = m_grid.at(start);
+    const int W = m_grid.width(), H = m_grid.height();
+    std::uint8_t *cells = m_grid.data();
+    m_changed.clear();
+    int written = 0;
+    // Takes the run of `before` through column `col` of `row`, writing it as
+    // it goes: a cell taken holds another code, so no cell is taken twice and
+    // nothing else marks them. Returns the run's last column; `first` its first.
+    const auto take = [&](int row, int col, int &first) {
+        std::uint8_t *cellsOfRow = cells + std::size_t(row) * std::size_t(W);
+        for (first = col; first > 0 && cellsOfRow[first - 1] == before;)
+            --first;
+        const int at = row * W + first;
+        const auto left = std::size_t(W - first);
+        int n;
+        if (counting) {
+            std::ptrdiff_t differing = 0;
+            n = int(bytes::Overwrite(cellsOfRow + first, m_saved.data() + at, left, before, code, differing));
+            m_differing += int(differing);
+        } else {
+            n = int(bytes::FirstOther(cellsOfRow + first, left, before));
+            std::memset(cellsOfRow + first, code, std::size_t(n));
+        }
+        recordRun(at, n, before, code);
+        changed(at, n);
+        written += n;
+        return first + n - 1;
+    };
+    // Where to look for more: the columns of a row beside a run taken in the
+    // row before it, `dir` away. Looking back, the columns of that run itself
+    // are left out: they are taken, so a filled row is not looked at again.
+    struct Seed {
+        int row, from, to, dir, runFirst, runLast;
+    };
+    std::vector<Seed> seeds;
+    const int spread = eightWay ? 1 : 0;
+    const auto look = [&](int row, int from, int to, int dir, int first, int last) {
+        from = std::max(from, 0), to = std::min(to, W - 1);
+        if (row >= 0 && row < H && from <= to)
+            seeds.push_back({row, from, to, dir, first, last});
+    };
+    // A run taken in `row`, found from the run `parent` of the row `dir` before it.
+    const auto beside = [&](int row, int first, int last, int dir, int parentFirst, int parentLast) {
+        look(row + dir, first - spread, last + spread, dir, first, last);
+        look(row - dir, first - spread, parentFirst - 1, -dir, first, last);
+        look(row - dir, parentLast + 1, last + spread, -dir, first, last);
+    };
+    int first = 0;
+    const int last = take(start.row, start.col, first);
+    look(start.row - 1, first - spread, last + spread, -1, first, last);
+    look(start.row + 1, first - spread, last + spread, 1, first, last);
+    while (!seeds.empty()) {
+        const Seed s = seeds.back();
+        seeds.pop_back();
+        const std::uint8_t *row = cells + std::size_t(s.row) * std::size_t(W);
+        for (int col = s.from; col <= s.to;) {
+            col += int(bytes::FirstOf(row + col, std::size_t(s.to - col + 1), before));
+            if (col > s.to)
+                break;
+            const int end = take(s.row, col, first);
+            beside(s.row, first, end, s.dir, s.runFirst, s.runLast);
+            col = end + 1;
+        }
+    }
+    // One step of runs, each cell once.
+    m_openIndexed = false;
+    wrote(written, kind, was, true);
+    endStep();
     return written;
 }
 

@@ -49,6 +49,9 @@ public:
     int apply(const Edit &edit, StepKind kind);
     // The edit as one step of its own.
     void commit(const Edit &edit, StepKind kind);
+    // The cells alike around `start`, 4-connected or with `eightWay`
+    // 8-connected, get `code`, as one step of `kind`. Returns how many.
+    int fill(Cell start, bool eightWay, std::uint8_t code, StepKind kind);
     // One cell, as part of the open step; returns whether the code changed.
     bool set(Cell cell, std::uint8_t code, StepKind kind);
     // Records the open step, unless it changed nothing in the end.
@@ -139,6 +142,8 @@ private:
     int applyRuns(const Edit &edit, bool counting);
     // Gives each of the open step's cells its slot, one entry a cell.
     void indexOpen();
+    // Tells the listeners of the cells an edit wrote, and opens its step.
+    int wrote(int written, StepKind kind, bool wasModified, bool opens);
     void markSaved();
     void replaceContent(const Grid &grid);
     void sizeChanged();

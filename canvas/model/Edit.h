@@ -57,18 +57,6 @@ public:
         }
         add({cell, 1, EditRun::OneCode, code});
     }
-    // The `count` cells from `first` along its row all get `code`, as far as the row goes.
-    void putRun(const Grid &grid, Cell first, int count, std::uint8_t code)
-    {
-        if (first.col < 0) {
-            count += first.col;
-            first.col = 0;
-        }
-        count = std::min(count, grid.width() - first.col);
-        if (count <= 0 || !grid.contains(first))
-            return;
-        add({first, count, EditRun::OneCode, code});
-    }
     // The code the cell of `grid` shows once this edit is written. A joining
     // stroke reads back the cells it has just put, so the cells are indexed
     // by position as they are first read back: constant time, amortised,

@@ -1,7 +1,6 @@
 #include "Shapes.h"
 
 #include "BoxArms.h"
-#include "ByteRuns.h"
 #include "CellLine.h"
 
 #include <algorithm>
@@ -89,71 +88,6 @@ CellCodes Rectangle(const nfo::Grid &grid, Cell a, Cell b, std::uint8_t code, bo
 CellCodes Frame(const nfo::Grid &grid, Cell a, Cell b, std::uint8_t code)
 {
     return Outline(Span(grid, a, b), FrameFor(code));
-}
-
-std::vector<RowRun> FillRegion(const nfo::Grid &grid, Cell start, bool eightWay)
-{
-    if (!grid.contains(start))
-        return {};
-    // Run by run along the rows: each row's runs of the start's code are
-    // found, eight cells at a look, when the fill first reaches the row, and
-    // the fill goes from run to run. A fill of every cell then costs a look at
-    // each and a run a row, where a cell at a time cost tens of bytes a cell.
-    const int W = grid.width(), H = grid.height();
-    const std::uint8_t code = grid.at(start);
-    struct Run {
-        int first, last;
-        bool taken;
-    };
-    std::vector<Run> runs;
-    // Where each row's runs are among `runs`, once it is reached.
-    std::vector<int> rowStart(std::size_t(H), -1), rowEnd(std::size_t(H), -1);
-    const auto reach = [&](int r) {
-        if (rowStart[std::size_t(r)] >= 0)
-            return;
-        rowStart[std::size_t(r)] = int(runs.size());
-        const std::uint8_t *row = grid.data() + std::size_t(r) * std::size_t(W);
-        for (std::size_t c = 0, w = std::size_t(W);;) {
-            c += nfo::bytes::FirstOf(row + c, w - c, code);
-            if (c >= w)
-                break;
-            const std::size_t end = c + nfo::bytes::FirstOther(row + c, w - c, code);
-            runs.push_back({int(c), int(end) - 1, false});
-            c = end;
-        }
-        rowEnd[std::size_t(r)] = int(runs.size());
-    };
-    // The first of a reached row's runs that ends at `col` or beyond.
-    const auto firstFrom = [&](int r, int col) {
-        const auto begin = runs.begin() + rowStart[std::size_t(r)], end = runs.begin() + rowEnd[std::size_t(r)];
-        return int(std::partition_point(begin, end, [col](const Run &run) { return run.last < col; }) - runs.begin());
-    };
-    std::vector<std::pair<int, int>> seeds; // row, run
-    reach(start.row);
-    seeds.push_back({start.row, firstFrom(start.row, start.col)});
-    runs[std::size_t(seeds.back().second)].taken = true;
-    const int spread = eightWay ? 1 : 0;
-    while (!seeds.empty()) {
-        const auto [r, k] = seeds.back();
-        seeds.pop_back();
-        const int from = runs[std::size_t(k)].first - spread, to = runs[std::size_t(k)].last + spread;
-        for (const int nr : {r - 1, r + 1}) {
-            if (nr < 0 || nr >= H)
-                continue;
-            reach(nr);
-            for (int j = firstFrom(nr, from); j < rowEnd[std::size_t(nr)] && runs[std::size_t(j)].first <= to; ++j)
-                if (!runs[std::size_t(j)].taken) {
-                    runs[std::size_t(j)].taken = true;
-                    seeds.push_back({nr, j});
-                }
-        }
-    }
-    std::vector<RowRun> region;
-    for (int r = 0; r < H; ++r)
-        for (int j = std::max(rowStart[std::size_t(r)], 0); j < rowEnd[std::size_t(r)]; ++j)
-            if (runs[std::size_t(j)].taken)
-                region.push_back({r, runs[std::size_t(j)].first, runs[std::size_t(j)].last});
-    return region;
 }
 
 CellCodes Centred(const nfo::Grid &grid, nfo::CellBounds block)

@@ -44,13 +44,5 @@ void JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std
 // Only the cells that change.
 CellCodes Centred(const nfo::Grid &grid, nfo::CellBounds block);
 
-// Cells `first` to `last` of a row.
-struct RowRun {
-    int row, first, last;
-    friend bool operator==(const RowRun &, const RowRun &) = default;
-};
-// The region of cells that hold the same code as `start`, 4- or 8-connected,
-// as its runs along the rows, row after row and left to right.
-std::vector<RowRun> FillRegion(const nfo::Grid &grid, nfo::Cell start, bool eightWay);
 
 } // namespace shapes

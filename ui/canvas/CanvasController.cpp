@@ -40,6 +40,8 @@ void CanvasController::apply()
         m_document.apply(r.edit, r.kind);
     if (r.flip)
         m_document.flip(r.flip->first, r.flip->second);
+    if (r.fill)
+        m_document.fill(r.fill->start, r.fill->eightWay, r.fill->code, nfo::StepKind::Fill);
     for (const auto &[cell, code] : r.beyond)
         m_renderer.drawBeyond(cell, code);
     for (const nfo::CellBounds &b : r.overlay)

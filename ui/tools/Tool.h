@@ -49,6 +49,13 @@ struct ToolResult {
     bool addsRow = false;
     // A block flipped in place, as a step of its own.
     std::optional<std::pair<nfo::CellBounds, nfo::Axis>> flip;
+    // The cells alike around one filled, as a step of their own.
+    struct Fill {
+        nfo::Cell start;
+        bool eightWay;
+        std::uint8_t code;
+    };
+    std::optional<Fill> fill;
 
     void clear()
     {
@@ -60,6 +67,7 @@ struct ToolResult {
         droppedBeyond.reset();
         addsRow = false;
         flip.reset();
+        fill.reset();
     }
     // The edit is one whole step of `k`.
     void wholeStep(nfo::StepKind k)
