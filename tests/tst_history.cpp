@@ -623,6 +623,69 @@ private slots:
 
     // A lower budget with steps waiting to be redone: those go, newest first,
     // and what can be undone stays.
+    // Long steps among short ones, undone, redone and dropped by budgets, at
+    // random, against a list of whole steps: the history finds each step's
+    // start and end, whatever the steps around it hold.
+    void longStepsAmongShortOnes()
+    {
+        std::mt19937 random(9);
+        History h(std::size_t(1) << 30);
+        std::vector<std::vector<CellChange>> steps; // the live steps, oldest first
+        std::size_t applied = 0;
+        const auto bytes = [&] {
+            std::size_t n = 0;
+            for (const auto &s : steps)
+                n += s.size() * sizeof(CellChange);
+            return n;
+        };
+        // The budget's rule: the redo steps from the newest, then the oldest, all
+        // but the one that would be undone next.
+        const auto fit = [&](std::size_t budget) {
+            while (bytes() > budget && applied < steps.size())
+                steps.pop_back();
+            while (bytes() > budget && applied > 1) {
+                steps.erase(steps.begin());
+                --applied;
+            }
+        };
+        for (int op = 0; op < 400; ++op) {
+            const unsigned what = random() % 10;
+            if (what < 4) {
+                // Cells two apart never join: each is a run.
+                const std::size_t sizes[] = {1, 3, 4095, 4096, 9000};
+                std::vector<CellChange> step;
+                for (std::size_t i = 0, n = sizes[random() % 5]; i < n; ++i)
+                    step.emplace_back(int(2 * i), std::uint8_t(op), std::uint8_t(op + 1));
+                const auto kind = StepKind(1 + op % 8);
+                h.push(step, kind);
+                step.front() = step.front().startingStep(kind);
+                steps.resize(applied);
+                steps.push_back(step);
+                applied = steps.size();
+                fit(h.budget());
+            } else if (what < 6) {
+                QCOMPARE(h.undo().size(), applied > 0 ? steps[applied - 1].size() : 0);
+                applied -= applied > 0;
+            } else if (what < 8) {
+                QCOMPARE(h.redo().size(), applied < steps.size() ? steps[applied].size() : 0);
+                applied += applied < steps.size();
+            } else {
+                const std::size_t budget = std::size_t(random() % 4 == 0 ? 40000 : 1 << 30);
+                h.setBudget(budget);
+                fit(budget);
+            }
+            QCOMPARE(h.canUndo(), applied > 0);
+            QCOMPARE(h.canRedo(), applied < steps.size());
+            QCOMPARE(h.bytes(), bytes());
+            const auto last = h.lastApplied();
+            if (applied > 0) {
+                QCOMPARE(last.size(), steps[applied - 1].size());
+                QCOMPARE(last.front().before(), steps[applied - 1].front().before());
+                QCOMPARE(last.front().kind(), steps[applied - 1].front().kind());
+            }
+        }
+    }
+
     void aLowerBudgetDropsTheRedoStepsFirst()
     {
         Document doc;

@@ -206,51 +206,64 @@ void Document::reshape(ShapeChange s, bool back)
 
 namespace {
 
-// The block mirrored in place, each glyph mirrored too; returns whether any
-// cell changed. Eight cells are read and written at a time where a row allows.
-bool FlipCells(Grid &grid, CellBounds b, Axis axis)
+// `to` gets the n cells of `from` mirrored, each glyph mirrored too, or
+// with `reversed` also in the opposite order: eight cells a word, read in
+// order, the word's bytes looked up and written as one.
+void MirrorCells(const std::uint8_t *from, std::uint8_t *to, std::size_t n, const std::array<std::uint8_t, 256> &mirror,
+                 bool reversed)
+{
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        const std::uint64_t word = bytes::Word(from + i);
+        std::uint64_t mirrored = 0;
+        for (int k = 0; k < 8; ++k)
+            mirrored |= std::uint64_t(mirror[(word >> (8 * k)) & 0xFF]) << (8 * k);
+        if (reversed) {
+            mirrored = __builtin_bswap64(mirrored);
+            std::memcpy(to + n - 8 - i, &mirrored, 8);
+        } else {
+            std::memcpy(to + i, &mirrored, 8);
+        }
+    }
+    for (; i < n; ++i)
+        to[reversed ? n - 1 - i : i] = mirror[from[i]];
+}
+
+// The block mirrored in place, each glyph mirrored too, a row at a time
+// through `scratch`. Returns whether any cell changed; `differing` gains
+// what the flip does to the count of cells that differ from `saved`, when given.
+bool FlipCells(Grid &grid, CellBounds b, Axis axis, const Grid *saved, std::ptrdiff_t &differing)
 {
     const auto &mirror = axis == Axis::Horizontal ? MirrorH : MirrorV;
-    std::uint8_t changed = 0;
-    const auto row = [&](int r) { return grid.data() + std::size_t(r) * std::size_t(grid.width()); };
-    const int width = b.lastCol - b.firstCol + 1;
-    if (axis == Axis::Vertical) {
-        for (int top = b.firstRow, bottom = b.lastRow; top <= bottom; ++top, --bottom) {
-            std::uint8_t *t = row(top) + b.firstCol, *u = row(bottom) + b.firstCol;
-            for (int c = 0; c < width; ++c) {
-                const std::uint8_t a = t[c], z = u[c];
-                t[c] = mirror[z];
-                u[c] = mirror[a];
-                changed |= std::uint8_t((t[c] ^ a) | (u[c] ^ z));
-            }
+    const auto n = std::size_t(b.lastCol - b.firstCol + 1);
+    const auto at = [&](int r) { return std::size_t(r) * std::size_t(grid.width()) + std::size_t(b.firstCol); };
+    std::vector<std::uint8_t> scratch(2 * n);
+    bool changed = false;
+    // A row of the block takes `flipped`: counted against the saved row, then written.
+    const auto put = [&](int r, const std::uint8_t *flipped) {
+        std::uint8_t *row = grid.data() + at(r);
+        changed = changed || std::memcmp(row, flipped, n) != 0;
+        if (saved) {
+            const std::uint8_t *was = saved->data() + at(r);
+            differing += std::ptrdiff_t(bytes::Differing(flipped, was, n)) - std::ptrdiff_t(bytes::Differing(row, was, n));
         }
-        return changed != 0;
+        std::memcpy(row, flipped, n);
+    };
+    if (axis == Axis::Horizontal) {
+        for (int r = b.firstRow; r <= b.lastRow; ++r) {
+            MirrorCells(grid.data() + at(r), scratch.data(), n, mirror, true);
+            put(r, scratch.data());
+        }
+        return changed;
     }
-    for (int r = b.firstRow; r <= b.lastRow; ++r) {
-        std::uint8_t *cells = row(r) + b.firstCol;
-        int left = 0, right = width;
-        // Eight from each end, swapped and reversed as words.
-        for (; right - left >= 16; left += 8, right -= 8) {
-            std::uint64_t l, rr;
-            std::memcpy(&l, cells + left, 8);
-            std::memcpy(&rr, cells + right - 8, 8);
-            std::uint64_t nl = 0, nr = 0;
-            for (int k = 0; k < 8; ++k) {
-                nl |= std::uint64_t(mirror[(rr >> (8 * (7 - k))) & 0xFF]) << (8 * k);
-                nr |= std::uint64_t(mirror[(l >> (8 * (7 - k))) & 0xFF]) << (8 * k);
-            }
-            changed |= std::uint8_t((nl != l) | (nr != rr));
-            std::memcpy(cells + left, &nl, 8);
-            std::memcpy(cells + right - 8, &nr, 8);
-        }
-        for (--right; left <= right; ++left, --right) {
-            const std::uint8_t a = cells[left], z = cells[right];
-            cells[left] = mirror[z];
-            cells[right] = mirror[a];
-            changed |= std::uint8_t((cells[left] ^ a) | (cells[right] ^ z));
-        }
+    for (int top = b.firstRow, bottom = b.lastRow; top <= bottom; ++top, --bottom) {
+        MirrorCells(grid.data() + at(bottom), scratch.data(), n, mirror, false);
+        MirrorCells(grid.data() + at(top), scratch.data() + n, n, mirror, false);
+        put(top, scratch.data());
+        if (bottom != top)
+            put(bottom, scratch.data() + n);
     }
-    return changed != 0;
+    return changed;
 }
 
 } // namespace
@@ -260,8 +273,10 @@ bool Document::flip(CellBounds block, Axis axis)
     endStep();
     block = m_grid.clip(block);
     const bool was = isModified();
-    if (block.empty() || !FlipCells(m_grid, block, axis))
+    std::ptrdiff_t differing = 0;
+    if (block.empty() || !FlipCells(m_grid, block, axis, resized() ? nullptr : &m_saved, differing))
         return false;
+    m_differing += int(differing);
     // Flipped once more, it is as it was: the step is the flip itself, whatever its size.
     const ShapeOp op = axis == Axis::Horizontal ? ShapeOp::FlipHorizontal : ShapeOp::FlipVertical;
     if (m_recording) {
@@ -707,7 +722,10 @@ void Document::walk(std::span<const CellChange> step, bool back)
         if (c.isShape() && IsFlip(c.shapeChange().op)) {
             const ShapeChange s = c.shapeChange();
             const CellBounds b{s.row, s.lastRow, s.col, s.lastCol};
-            FlipCells(m_grid, b, s.op == ShapeOp::FlipHorizontal ? Axis::Horizontal : Axis::Vertical);
+            std::ptrdiff_t differing = 0;
+            FlipCells(m_grid, b, s.op == ShapeOp::FlipHorizontal ? Axis::Horizontal : Axis::Vertical,
+                      shaped || resized() ? nullptr : &m_saved, differing);
+            m_differing += int(differing);
             if (!shaped)
                 flipped(b);
             return;
@@ -731,7 +749,6 @@ void Document::walk(std::span<const CellChange> step, bool back)
 
 void Document::flipped(CellBounds block)
 {
-    countDiffering();
     for (int r = block.firstRow; r <= block.lastRow; ++r)
         changed(m_grid.index({r, block.firstCol}), block.lastCol - block.firstCol + 1);
 }

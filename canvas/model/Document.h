@@ -156,7 +156,7 @@ private:
     bool resized() const { return !m_grid.sameSize(m_saved); }
     // Takes a step of the history back or forward.
     void walk(std::span<const CellChange> step, bool back);
-    // A flip of the block was made: the cells counted anew, and its rows changed.
+    // A flip of the block was made: its rows changed.
     void flipped(CellBounds block);
     // Tells the listeners of the cells a walk or a flip changed.
     void told(bool wasModified, bool shaped);

@@ -76,11 +76,24 @@ std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
 
 } // namespace
 
+void History::noteLong()
+{
+    if (m_log.size() - m_lastStart >= LongStep)
+        m_long.push_back({m_lastStart, m_log.size()});
+}
+
+void History::forgetLongFrom(std::size_t start)
+{
+    while (!m_long.empty() && m_long.back().start >= start)
+        m_long.pop_back();
+}
+
 void History::push(std::span<const CellChange> changes, StepKind kind, bool shaped)
 {
     if (changes.empty() || kind == StepKind::None)
         return;
     m_log.resize(m_applied);
+    forgetLongFrom(m_applied);
     m_lastStart = m_log.size();
     // Room for every cell, which join into runs as they are copied.
     m_log.resize(m_lastStart + changes.size());
@@ -103,6 +116,7 @@ void History::push(std::span<const CellChange> changes, StepKind kind, bool shap
     m_log.resize(out);
     m_log[m_lastStart] = m_log[m_lastStart].startingStep(kind);
     m_applied = m_log.size();
+    noteLong();
     dropOldest();
 }
 
@@ -111,10 +125,12 @@ void History::pushRecorded(std::span<const CellChange> step)
     if (step.empty() || step.front().kind() == StepKind::None)
         return;
     m_log.resize(m_applied);
+    forgetLongFrom(m_applied);
     m_lastStart = m_log.size();
     m_log.resize(m_lastStart + step.size());
     std::copy(step.begin(), step.end(), m_log.data() + m_lastStart);
     m_applied = m_log.size();
+    noteLong();
     dropOldest();
 }
 
@@ -125,25 +141,38 @@ void History::dropOldest()
 {
     while (bytes() > m_budget && m_applied < m_log.size()) {
         std::size_t last = m_log.size() - 1;
+        if (!m_long.empty() && m_long.back().end == m_log.size())
+            last = m_long.back().start;
         while (last > m_applied && m_log[last].kind() == StepKind::None)
             --last;
         m_log.resize(last);
+        forgetLongFrom(last);
     }
     while (bytes() > m_budget && m_head < m_lastStart) {
+        if (!m_long.empty() && m_long.front().start == m_head) {
+            m_head = m_long.front().end;
+            m_long.erase(m_long.begin());
+            continue;
+        }
         do
             ++m_head;
         while (m_head < m_lastStart && m_log[m_head].kind() == StepKind::None);
     }
+    while (!m_long.empty() && m_long.front().start < m_head)
+        m_long.erase(m_long.begin());
     if (m_head > 0 && m_head * 2 >= m_log.size()) {
         m_log.eraseFront(m_head);
         m_applied -= m_head;
         m_lastStart = m_lastStart > m_head ? m_lastStart - m_head : 0;
+        for (Span &s : m_long)
+            s.start -= m_head, s.end -= m_head;
         m_head = 0;
     }
 }
 
 void History::clear()
 {
+    m_long.clear();
     m_log.release();
     m_head = 0;
     m_applied = 0;
@@ -153,6 +182,11 @@ void History::clear()
 void History::findLastStart()
 {
     m_lastStart = m_head;
+    for (auto s = m_long.rbegin(); s != m_long.rend() && s->end >= m_applied; ++s)
+        if (s->end == m_applied && s->start >= m_head) {
+            m_lastStart = s->start;
+            return;
+        }
     for (std::size_t i = m_applied; i-- > m_head;)
         if (m_log[i].kind() != StepKind::None) {
             m_lastStart = i;

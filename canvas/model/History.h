@@ -6,6 +6,7 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace nfo {
 
@@ -212,6 +213,16 @@ public:
 private:
     void findLastStart();
     void dropOldest();
+    // A step is found from its end by looking back over it: the long ones
+    // are kept by their ends, so that undoing the step after one does not
+    // look back over millions of runs.
+    void noteLong();
+    void forgetLongFrom(std::size_t start);
+    static constexpr std::size_t LongStep = 4096;
+    struct Span {
+        std::size_t start, end;
+    };
+    std::vector<Span> m_long; // oldest first
 
     // The live steps start at m_head: the oldest leave by moving it, and the
     // dead part is let go of once it is the larger half.
