@@ -85,8 +85,13 @@ std::size_t CountSame(std::size_t n, Same same)
 inline std::size_t FirstOther(const std::uint8_t *p, std::size_t n, std::uint8_t b)
 {
     static_assert(std::endian::native == std::endian::little);
+    // Most stretches of a picture's cells are short: a few cells by hand first.
+    const std::size_t hand = std::min<std::size_t>(n, 16);
+    for (std::size_t i = 0; i < hand; ++i)
+        if (p[i] != b)
+            return i;
     const Lanes all = Lanes{} + b;
-    std::size_t i = 0;
+    std::size_t i = hand;
     for (; n - i >= 64; i += 64)
         if (!All(Lanes(LanesAt(p + i) == all) & Lanes(LanesAt(p + i + 16) == all) & Lanes(LanesAt(p + i + 32) == all)
                  & Lanes(LanesAt(p + i + 48) == all)))

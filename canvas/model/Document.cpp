@@ -491,30 +491,54 @@ int Document::applyRuns(const Edit &edit, bool counting)
             }
             continue;
         }
-        // Along the run, each stretch of cells that hold one code is a run of the step.
+        // Along the run, each stretch of cells that hold one code is a run of
+        // the step. The cells told of are those from the first changed to the
+        // last: a picture's stretches are short, and a list of them all would
+        // be as long as the step.
+        int first = -1, last = -1;
         for (int i = at, end = at + count; i < end;) {
             const std::uint8_t before = cells[i];
-            const auto left = std::size_t(end - i);
             if (before == run.code) {
-                i += int(bytes::FirstOther(cells + i, left, before));
+                i += int(bytes::FirstOther(cells + i, std::size_t(end - i), before));
                 continue;
             }
-            int n;
-            if (counting) {
-                std::ptrdiff_t differing = 0;
-                n = int(bytes::Overwrite(cells + i, m_saved.data() + i, left, before, run.code, differing));
-                m_differing += int(differing);
-            } else {
-                n = int(bytes::FirstOther(cells + i, left, before));
-                std::memset(cells + i, run.code, std::size_t(n));
-            }
-            recordRun(i, n, before, run.code);
-            changed(i, n);
+            const int n = overwrite(i, end - i, before, run.code, counting);
+            first = first < 0 ? i : first;
+            last = i + n;
             written += n;
             i += n;
         }
+        if (first >= 0)
+            changed(first, last - first);
     }
     return written;
+}
+
+int Document::overwrite(int at, int most, std::uint8_t before, std::uint8_t code, bool counting)
+{
+    std::uint8_t *cells = m_grid.data() + at;
+    const std::uint8_t *saved = counting ? m_saved.data() + at : nullptr;
+    // Most stretches are short: the first cells one at a time.
+    int n = 0;
+    for (; n < 16 && n < most && cells[n] == before; ++n) {
+        if (counting)
+            m_differing += int(saved[n] == before) - int(saved[n] == code);
+        cells[n] = code;
+    }
+    if (n == 16 && most > 16) {
+        const auto left = std::size_t(most - 16);
+        if (counting) {
+            std::ptrdiff_t differing = 0;
+            n += int(bytes::Overwrite(cells + 16, saved + 16, left, before, code, differing));
+            m_differing += int(differing);
+        } else {
+            const int more = int(bytes::FirstOther(cells + 16, left, before));
+            std::memset(cells + 16, code, std::size_t(more));
+            n += more;
+        }
+    }
+    recordRun(at, n, before, code);
+    return n;
 }
 
 void Document::indexOpen()
@@ -599,17 +623,7 @@ int Document::fill(Cell start, bool eightWay, std::uint8_t code, StepKind kind)
         for (first = col; first > 0 && cellsOfRow[first - 1] == before;)
             --first;
         const int at = row * W + first;
-        const auto left = std::size_t(W - first);
-        int n;
-        if (counting) {
-            std::ptrdiff_t differing = 0;
-            n = int(bytes::Overwrite(cellsOfRow + first, m_saved.data() + at, left, before, code, differing));
-            m_differing += int(differing);
-        } else {
-            n = int(bytes::FirstOther(cellsOfRow + first, left, before));
-            std::memset(cellsOfRow + first, code, std::size_t(n));
-        }
-        recordRun(at, n, before, code);
+        const int n = overwrite(at, W - first, before, code, counting);
         changed(at, n);
         written += n;
         return first + n - 1;
@@ -736,7 +750,11 @@ void Document::walk(std::span<const CellChange> step, bool back)
             return;
         }
         const std::uint8_t code = back ? c.before() : c.after();
-        writeRun(c.index(), c.count(), code, !shaped && !resized());
+        // Most runs of a picture's cells are one cell: those go without the vector's setting up.
+        if (c.count() == 1)
+            write(c.index(), code, !shaped && !resized());
+        else
+            writeRun(c.index(), c.count(), code, !shaped && !resized());
         if (!shaped)
             changed(c.index(), c.count());
     };

@@ -136,6 +136,9 @@ private:
     void writeRun(int index, int count, std::uint8_t code, bool counting);
     void record(int index, std::uint8_t before, std::uint8_t after);
     void recordRun(int index, int count, std::uint8_t before, std::uint8_t after);
+    // The stretch of cells from `at` that hold `before`, as far as `most`
+    // cells, gets `code` and is recorded; returns how long it is.
+    int overwrite(int at, int most, std::uint8_t before, std::uint8_t code, bool counting);
     void changed(int index, int count);
     // An edit whose runs come one after another, as a step's first: written
     // run by run, and recorded as runs, with no slots.
