@@ -1,9 +1,66 @@
 #include "Application.h"
 
 #include <QFileInfo>
+#include <QIconEngine>
+#include <QPainter>
+#include <QProxyStyle>
+
+namespace {
+
+// A picture of the style's own, taken from it only when first drawn.
+class LaterIcon : public QIconEngine {
+public:
+    LaterIcon(const QStyle *style, QStyle::StandardPixmap which) : m_style(style), m_which(which) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QIconEngine *clone() const override { return new LaterIcon(m_style, m_which); }
+
+private:
+    const QIcon &icon()
+    {
+        if (m_icon.isNull())
+            m_icon = m_style->standardIcon(m_which);
+        return m_icon;
+    }
+
+    const QStyle *m_style;
+    QStyle::StandardPixmap m_which;
+    QIcon m_icon;
+};
+
+// The platform's style, but for the pictures of the extension buttons of the
+// menu bar, which it makes as it is made: reading them from their files costs
+// a scan of the image plugins, which the first frame can do without, and
+// they show only when the menu bar is too narrow for its menus.
+class StartStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new LaterIcon(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+} // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The style asked for (-style, or the platform's), by its name.
+    setStyle(new StartStyle(style()->name()));
     setApplicationDisplayName(TitleFromPath(applicationFilePath()));
     // So that docks and task bars match the window to its menu entry.
     setDesktopFileName(DesktopFileName);

@@ -151,20 +151,21 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 }
 
 // The icon's six pictures are decoded once the window's first frame is out,
-// which they would otherwise delay by a few milliseconds.
+// which they would otherwise delay by a few milliseconds: after the window's
+// first paint, the rest of which follows at once.
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_iconAsked && windowHandle()) {
+    if (!m_iconAsked) {
         m_iconAsked = true;
-        windowHandle()->installEventFilter(this);
+        installEventFilter(this);
     }
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        watched->removeEventFilter(this);
+    if (watched == this && event->type() == QEvent::Paint) {
+        removeEventFilter(this);
         QTimer::singleShot(0, this, &TForm1::showIcon);
     }
     return QMainWindow::eventFilter(watched, event);
