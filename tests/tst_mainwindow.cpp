@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -301,6 +302,29 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, title);
         QCOMPARE(Application::TitleFromPath(path), title);
+    }
+
+    // The menu bar's extension button, made before its picture is read, shows
+    // it once the bar is too narrow for its menus.
+    void aNarrowMenuBarShowsItsExtensionPicture()
+    {
+        QMainWindow narrow;
+        for (const char *title : {"&File", "&Edit", "&View", "&Picture", "&Tools", "&Help"})
+            narrow.menuBar()->addMenu(title)->addAction("Item");
+        narrow.resize(90, 200);
+        narrow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+        auto *extension = narrow.menuBar()->findChild<QToolButton *>("qt_menubar_ext_button");
+        QVERIFY(extension);
+        QTRY_VERIFY_WITH_TIMEOUT(extension->isVisible(), 10000);
+        const QImage shown = extension->grab().toImage();
+        const QRgb background = shown.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < shown.height() && !drawn; ++y)
+            for (int x = 0; x < shown.width() && !drawn; ++x)
+                drawn = shown.pixel(x, y) != background;
+        QVERIFY(drawn);
+        QVERIFY(!extension->icon().pixmap(16).isNull());
     }
 
     void errorBoxText_data()
