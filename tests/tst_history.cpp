@@ -443,6 +443,29 @@ private slots:
         QVERIFY(!small.replay(step));
     }
 
+    // A row mirrored, in the vector unit where the processor has it and a
+    // word at a time where not, against a cell at a time, at lengths around
+    // the word's and the vector's.
+    void mirroredRowsMatchACellAtATime()
+    {
+        std::mt19937 random(2);
+        for (const std::size_t n : {0u, 1u, 7u, 8u, 9u, 63u, 64u, 65u, 127u, 128u, 130u, 999u, 1000u}) {
+            std::vector<std::uint8_t> from(n), want(n), got(n), portable(n);
+            for (auto &c : from)
+                c = std::uint8_t(random());
+            for (const Axis axis : {Axis::Horizontal, Axis::Vertical})
+                for (const bool reversed : {false, true}) {
+                    const auto &table = axis == Axis::Horizontal ? MirrorH : MirrorV;
+                    for (std::size_t i = 0; i < n; ++i)
+                        want[reversed ? n - 1 - i : i] = table[from[i]];
+                    MirrorCells(from.data(), got.data(), n, table, reversed);
+                    MirrorCellsPortable(from.data(), portable.data(), n, table, reversed);
+                    QCOMPARE(got, want);
+                    QCOMPARE(portable, want);
+                }
+        }
+    }
+
     void aFlipThatChangesNothingIsNoStep()
     {
         Grid g = NewGrid();

@@ -43,7 +43,7 @@ struct Session {
         ends.push_back(journal.size());
         after.push_back(doc.Cells());
     }
-    // Some of everything: strokes, a fill, a new size, lines and columns, undo and redo.
+    // Some of everything: strokes, a fill, flips, a new size, lines and columns, undo and redo.
     void play()
     {
         doc.set({1, 1}, 'a', StepKind::Paint);
@@ -54,6 +54,9 @@ struct Session {
             for (int c = 0; c < 30; ++c)
                 fill.put(doc.Cells(), {r, c}, 176);
         doc.commit(fill, StepKind::Fill);
+        QCOMPARE(doc.fill({22, 50}, false, 177, StepKind::Fill), 80 * 25 - 20 * 30);
+        QVERIFY(doc.flip({0, 24, 0, 40}, Axis::Horizontal));
+        QVERIFY(doc.flip({15, 24, 3, 70}, Axis::Vertical));
         QVERIFY(doc.resize(90, 30));
         doc.set({28, 89}, 'z', StepKind::Paint);
         doc.endStep();

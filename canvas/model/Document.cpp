@@ -206,29 +206,6 @@ void Document::reshape(ShapeChange s, bool back)
 
 namespace {
 
-// `to` gets the n cells of `from` mirrored, each glyph mirrored too, or
-// with `reversed` also in the opposite order: eight cells a word, read in
-// order, the word's bytes looked up and written as one.
-void MirrorCells(const std::uint8_t *from, std::uint8_t *to, std::size_t n, const std::array<std::uint8_t, 256> &mirror,
-                 bool reversed)
-{
-    std::size_t i = 0;
-    for (; n - i >= 8; i += 8) {
-        const std::uint64_t word = bytes::Word(from + i);
-        std::uint64_t mirrored = 0;
-        for (int k = 0; k < 8; ++k)
-            mirrored |= std::uint64_t(mirror[(word >> (8 * k)) & 0xFF]) << (8 * k);
-        if (reversed) {
-            mirrored = __builtin_bswap64(mirrored);
-            std::memcpy(to + n - 8 - i, &mirrored, 8);
-        } else {
-            std::memcpy(to + i, &mirrored, 8);
-        }
-    }
-    for (; i < n; ++i)
-        to[reversed ? n - 1 - i : i] = mirror[from[i]];
-}
-
 // The block mirrored in place, each glyph mirrored too, a row at a time
 // through `scratch`. Returns whether any cell changed; `differing` gains
 // what the flip does to the count of cells that differ from `saved`, when given.

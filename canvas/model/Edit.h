@@ -23,8 +23,8 @@ struct EditRun {
 
 // What a tool asks the document to write, worked out from a grid it only
 // reads. A cell may come more than once; the last code wins. Cells that
-// follow one another along a row are kept as one run, so a fill of the
-// whole picture costs a run a row and a flip a byte a cell.
+// follow one another along a row are kept as one run: a row of one code
+// costs one, and a row of codes each their own a byte a cell.
 class Edit {
 public:
     // Records that `cell` gets `code`; a cell outside the grid is left out.

@@ -3,6 +3,7 @@
 #include "BoxArms.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace nfo {
@@ -77,6 +78,15 @@ constexpr std::uint8_t Mirrored(std::uint8_t code, Axis axis)
 {
     return (axis == Axis::Horizontal ? MirrorH : MirrorV)[code];
 }
+
+using MirrorTable256 = std::array<std::uint8_t, 256>;
+// `to` gets the n cells of `from`, each glyph mirrored by `mirror`, and with
+// `reversed` in the opposite order too: the row of a flip.
+void MirrorCells(const std::uint8_t *from, std::uint8_t *to, std::size_t n, const MirrorTable256 &mirror,
+                 bool reversed);
+// The same on any processor: what MirrorCells does where it cannot do better.
+void MirrorCellsPortable(const std::uint8_t *from, std::uint8_t *to, std::size_t n, const MirrorTable256 &mirror,
+                         bool reversed);
 
 // Mirrored twice, every code is itself again: a flip undoes itself.
 static_assert([] {
