@@ -9,34 +9,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "probe_common.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 enum { CellW = 10, CellH = 18 };
-
-static double now_us(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-static int cmp(const void *a, const void *b)
-{
-    const double x = *(const double *)a, y = *(const double *)b;
-    return (x > y) - (x < y);
-}
-
-static int same(XImage *a, XImage *b)
-{
-    for (int y = 0; y < CellH; ++y)
-        for (int x = 0; x < CellW; ++x)
-            if (XGetPixel(a, x, y) != XGetPixel(b, x, y))
-                return 0;
-    return 1;
-}
 
 int main(int argc, char **argv)
 {
@@ -69,7 +48,7 @@ int main(int argc, char **argv)
         double took = -1;
         while (now_us() - start < 2e6) {
             XImage *shown = XGetImage(d, root, cx, cy, CellW, CellH, AllPlanes, ZPixmap);
-            const int changed = !same(before, shown);
+            const int changed = !same(before, shown, CellW, CellH);
             XDestroyImage(shown);
             if (changed) {
                 took = now_us() - start;
