@@ -456,9 +456,13 @@ std::vector<OrphanJournal> FindOrphanJournals(const QString &folder)
     std::vector<OrphanJournal> found;
     if (folder.isEmpty())
         return found;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("journal-*.nfj")}, QDir::Files | QDir::System,
-                                                          QDir::Time | QDir::Reversed);
+    // Picked by name here: a name filter is a regular expression, whose
+    // library and compiled pattern the start would otherwise load for this.
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Time | QDir::Reversed);
     for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        if (!name.startsWith(QLatin1String("journal-")) || !name.endsWith(QLatin1String(".nfj")))
+            continue;
         const int fd = ::open(QFile::encodeName(file.filePath()).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
