@@ -61,8 +61,10 @@ def one_round(d, editor, ref, probe, work, art):
         results = {}
         for name, steps, ms, shows in WORK:
             if name == "PNG export":
+                # Its name typed, the dialog's Return is left to the probe.
                 before = test_e2e.open_by_shortcut(ed, "ctrl+e", "export picture")
-                type_name(d, before, png)
+                test_e2e.wait_for(test_e2e.dialog_up(d, before), "the export's dialog")
+                test_e2e.type_into_dialog(d, png)
             else:
                 ed.focus()
             steps = [s.replace("CELL", start) for s in steps]
@@ -78,18 +80,6 @@ def one_round(d, editor, ref, probe, work, art):
         return results
     finally:
         ed.close()
-
-
-def type_name(d, before, path):
-    """Types the path into the export's dialog, leaving its Return to the probe."""
-    test_e2e.wait_for(test_e2e.dialog_up(d, before), "the export's dialog")
-    new = test_e2e.wait_for(lambda: [w for w, x, y, ww, hh in xshot.toplevels(d.name)
-                                     if ww > 300 and hh > 200 and xshot.mapped(d.name, w) and w not in d.main_ids],
-                            "the dialog")
-    window = str(int(new[0], 16))
-    d.xdo("windowfocus", "--sync", window)
-    test_e2e.wait_for(lambda: test_e2e.focused(d) == window, "the dialog's keyboard focus")
-    d.xdo("type", "--delay", "2", path)
 
 
 def main():

@@ -12,7 +12,7 @@
 
 namespace nfo {
 
-// Looks at a picture's cells eight at a time: a whole-picture step passes
+// Looks at a picture's cells sixteen or more at a time: a whole-picture step passes
 // over ten million of them, and a byte at a time costs it tens of
 // milliseconds.
 namespace bytes {

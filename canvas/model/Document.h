@@ -159,8 +159,9 @@ private:
     bool resized() const { return !m_grid.sameSize(m_saved); }
     // Takes a step of the history back or forward.
     void walk(std::span<const CellChange> step, bool back);
-    // A flip of the block was made: its rows changed.
-    void flipped(CellBounds block);
+    // The block flipped, counted against the saved picture when `counting`,
+    // and its rows added to the cells changed; returns whether any changed.
+    bool flipBlock(CellBounds block, Axis axis, bool counting);
     // Tells the listeners of the cells a walk or a flip changed.
     void told(bool wasModified, bool shaped);
     // A shape change made, or undone.
@@ -194,5 +195,28 @@ private:
     std::vector<CellRun> m_changed;
     std::vector<CellChange> m_shaping;
 };
+
+// The steps' innermost writes, inline in each of the document's files.
+
+// `counting` is !resized(), asked once by the caller: a store to a cell could
+// alias the grids' sizes as far as the compiler knows, so asking it here made
+// every write read them again.
+inline void Document::write(int index, std::uint8_t code, bool counting)
+{
+    std::uint8_t &cell = m_grid.data()[index];
+    if (counting) {
+        const std::uint8_t saved = m_saved.data()[index];
+        m_differing += int(code != saved) - int(cell != saved);
+    }
+    cell = code;
+}
+
+inline void Document::changed(int index, int count)
+{
+    if (!m_changed.empty() && m_changed.back().index + m_changed.back().count == index)
+        m_changed.back().count += count;
+    else
+        m_changed.push_back({index, count});
+}
 
 } // namespace nfo

@@ -287,8 +287,8 @@ def focused(d):
     return subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, env=d.env()).stdout.strip()
 
 
-def type_path(d, path):
-    """Types into the dialog that is up, once it has the keyboard."""
+def type_into_dialog(d, path):
+    """Types into the dialog that is up, once it has the keyboard; returns the dialog's window."""
     new = wait_for(lambda: [w for w, x, y, ww, hh in xshot.toplevels(d.name)
                             if ww > 300 and hh > 200 and xshot.mapped(d.name, w) and w not in d.main_ids], "a dialog")
     window = str(int(new[0], 16))
@@ -296,12 +296,18 @@ def type_path(d, path):
         d.xdo("windowfocus", "--sync", window)
     wait_for(lambda: focused(d) == window, "the dialog's keyboard focus")
     d.xdo("type", "--delay", "2", path)
+    return new[0], window
+
+
+def type_path(d, path):
+    """Types into the dialog that is up, and takes the name with Return."""
+    dialog, window = type_into_dialog(d, path)
     # A Return that comes while the name box's completion list is open only
     # closes the list, as it would for a user; the user presses it again.
     for attempt in range(3):
         d.xdo("key", "Return")
         try:
-            wait_for(lambda: new[0] not in mapped_ids(d), "the dialog to take the name", timeout=DIALOG / 4)
+            wait_for(lambda: dialog not in mapped_ids(d), "the dialog to take the name", timeout=DIALOG / 4)
             return
         except Failure:
             if focused(d) != window:

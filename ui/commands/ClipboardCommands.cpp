@@ -20,12 +20,6 @@ const QString CellsMimeType = QStringLiteral("application/x-nfopaint-cells");
 // each row and the trailing blank rows left out, and NUL as a space.
 QString ClipboardText(const nfo::Grid &grid, nfo::CellBounds block)
 {
-    static const std::array<char16_t, 256> units = [] {
-        std::array<char16_t, 256> t{};
-        for (int code = 0; code < 256; ++code)
-            t[std::size_t(code)] = code == 0 ? u' ' : char16_t(nfo::Cp437ToUnicode(std::uint8_t(code)));
-        return t;
-    }();
     block = grid.clip(block);
     if (block.empty())
         return {};
@@ -37,8 +31,10 @@ QString ClipboardText(const nfo::Grid &grid, nfo::CellBounds block)
     for (int r = block.firstRow; r <= block.lastRow; ++r) {
         const nfo::Grid::ConstRow row = grid[std::size_t(r)];
         const int end = nfo::TextRowEnd(row, block.firstCol, block.lastCol, true);
-        for (int c = block.firstCol; c < end; ++c)
-            *to++ = QChar(units[row[std::size_t(c)]]);
+        for (int c = block.firstCol; c < end; ++c) {
+            const std::uint8_t code = row[std::size_t(c)];
+            *to++ = QChar(code == 0 ? u' ' : nfo::Cp437ToUnicode(code));
+        }
         *to++ = u'\n';
         if (end > block.firstCol)
             kept = to - start;

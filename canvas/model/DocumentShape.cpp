@@ -1,0 +1,300 @@
+// A picture's shape: new sizes, lines and columns inserted and deleted, each
+// made and undone as one step; and a recorded step checked against the
+// picture before it is made again.
+#include "Document.h"
+
+#include <algorithm>
+
+namespace nfo {
+
+namespace {
+
+static_assert(MaxCols < (1 << 10) && MaxRows < (1 << 14), "a shape change holds a column and a row");
+
+ShapeChange Size(ShapeOp op, const Grid &grid)
+{
+    return {op, grid.width(), grid.height()};
+}
+
+} // namespace
+
+int Document::cellsLostTo(int width, int height) const
+{
+    int lost = 0;
+    for (int r = 0; r < m_grid.height(); ++r) {
+        const Grid::ConstRow row = m_grid[std::size_t(r)];
+        for (int c = r < height ? width : 0; c < m_grid.width(); ++c)
+            lost += row[std::size_t(c)] != BlankChar;
+    }
+    return lost;
+}
+
+bool Document::resize(int width, int height)
+{
+    if (width < 1 || width > MaxCols || height < 1 || height > MaxRows
+        || (width == m_grid.width() && height == m_grid.height()))
+        return false;
+    endStep();
+    const bool was = isModified();
+    // The cells it removes, blanked in the old size; then the sizes.
+    for (int r = 0; r < m_grid.height(); ++r) {
+        const Grid::ConstRow row = m_grid[std::size_t(r)];
+        for (int c = r < height ? width : 0; c < m_grid.width(); ++c)
+            if (row[std::size_t(c)] != BlankChar)
+                m_shaping.emplace_back(m_grid.index({r, c}), row[std::size_t(c)], BlankChar);
+    }
+    addShape(Size(ShapeOp::SizeFrom, m_grid));
+    addShape({ShapeOp::SizeTo, width, height});
+    commitShaped(StepKind::Resize, was);
+    return true;
+}
+
+void Document::reshape(ShapeChange s, bool back)
+{
+    using enum ShapeOp;
+    ShapeOp op = s.op;
+    if (back) {
+        // Each op's opposite, by its number (from 1).
+        constexpr ShapeOp opposite[] = {SizeFrom,     SizeTo,       SizeFrom,   DeleteRow,      InsertRow,
+                                        DeleteColumn, InsertColumn, ShiftLeft,  ShiftRight,     FlipHorizontal,
+                                        FlipVertical};
+        op = opposite[int(op)];
+        // Back over a new size, the size before it is the one to take.
+        if (s.op == SizeTo)
+            return;
+    } else if (op == SizeFrom) {
+        return;
+    }
+    switch (op) {
+    case SizeFrom:
+    case SizeTo: m_grid = m_grid.resized(s.col, s.row); break;
+    case InsertRow: m_grid.insertRow(s.row); break;
+    case DeleteRow: m_grid.eraseRow(s.row); break;
+    case InsertColumn: m_grid.insertColumn(s.col); break;
+    case DeleteColumn: m_grid.eraseColumn(s.col); break;
+    case ShiftRight: m_grid.shiftRight(s.col, s.row, s.lastRow); break;
+    case ShiftLeft: m_grid.shiftLeft(s.col, s.row, s.lastRow); break;
+    case FlipHorizontal:
+    case FlipVertical: break; // walked as cells
+    }
+}
+
+void Document::blankForShape(CellBounds cells)
+{
+    const CellBounds b = m_grid.clip(cells);
+    for (int r = b.firstRow; r <= b.lastRow; ++r)
+        for (int c = b.firstCol; c <= b.lastCol; ++c)
+            if (const std::uint8_t code = m_grid.at({r, c}); code != BlankChar) {
+                const int index = m_grid.index({r, c});
+                m_shaping.emplace_back(index, code, BlankChar);
+                m_grid.data()[index] = BlankChar;
+            }
+}
+
+void Document::addShape(ShapeChange change)
+{
+    m_shaping.push_back(CellChange::shape(change));
+    reshape(change, false);
+}
+
+void Document::commitShaped(StepKind kind, bool wasModified)
+{
+    const bool recorded = m_recording && !m_shaping.empty();
+    if (recorded)
+        m_history.push(m_shaping, kind, true);
+    m_shaping.clear();
+    m_shaping.shrink_to_fit();
+    reshaped();
+    if (wasModified != isModified())
+        emit modifiedChanged(!wasModified);
+    emit historyChanged();
+    if (recorded)
+        emit stepRecorded();
+}
+
+bool Document::rowBlank(int row) const
+{
+    const Grid::ConstRow cells = m_grid[std::size_t(row)];
+    return std::all_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c == BlankChar; });
+}
+
+bool Document::columnBlank(int col, int first, int last) const
+{
+    for (int r = first; r <= last; ++r)
+        if (m_grid.at({r, col}) != BlankChar)
+            return false;
+    return true;
+}
+
+LineEdit Document::insertLine(int row)
+{
+    endStep();
+    const int last = m_grid.height() - 1;
+    const bool grows = m_textFormat && m_grid.height() < MaxRows;
+    if (!grows && !rowBlank(last))
+        return LineEdit::LastRowNotBlank;
+    const bool was = isModified();
+    addShape({ShapeOp::InsertRow, 0, std::clamp(row, 0, last)});
+    if (!grows)
+        addShape({ShapeOp::DeleteRow, 0, last + 1});
+    commitShaped(StepKind::InsertLine, was);
+    return LineEdit::Done;
+}
+
+LineEdit Document::deleteLine(int row)
+{
+    endStep();
+    const int last = m_grid.height() - 1;
+    row = std::clamp(row, 0, last);
+    const bool was = isModified();
+    blankForShape({row, row, 0, m_grid.width() - 1});
+    if (last > 0) {
+        addShape({ShapeOp::DeleteRow, 0, row});
+        if (!m_textFormat)
+            addShape({ShapeOp::InsertRow, 0, last});
+    }
+    commitShaped(StepKind::DeleteLine, was);
+    return LineEdit::Done;
+}
+
+LineEdit Document::insertColumn(int col, int first, int last)
+{
+    endStep();
+    const int lastCol = m_grid.width() - 1;
+    col = std::clamp(col, 0, lastCol);
+    first = std::clamp(first, 0, m_grid.height() - 1);
+    last = std::clamp(last, first, m_grid.height() - 1);
+    const bool whole = first == 0 && last == m_grid.height() - 1;
+    const bool grows = m_textFormat && m_grid.width() < MaxCols;
+    const bool fits = columnBlank(lastCol, first, last);
+    if (!grows && !fits)
+        return LineEdit::LastColumnNotBlank;
+    const bool was = isModified();
+    if (grows && whole) {
+        addShape({ShapeOp::InsertColumn, col});
+    } else {
+        // Only these rows move: a text document grows by a blank last column
+        // when their last cells would be lost.
+        if (!fits)
+            addShape({ShapeOp::InsertColumn, lastCol + 1});
+        addShape({ShapeOp::ShiftRight, col, first, last});
+    }
+    commitShaped(StepKind::InsertColumn, was);
+    return LineEdit::Done;
+}
+
+LineEdit Document::deleteColumn(int col, int first, int last)
+{
+    endStep();
+    col = std::clamp(col, 0, m_grid.width() - 1);
+    first = std::clamp(first, 0, m_grid.height() - 1);
+    last = std::clamp(last, first, m_grid.height() - 1);
+    const bool whole = first == 0 && last == m_grid.height() - 1;
+    const bool was = isModified();
+    blankForShape({first, last, col, col});
+    if (m_textFormat && whole && m_grid.width() > 1)
+        addShape({ShapeOp::DeleteColumn, col});
+    else
+        addShape({ShapeOp::ShiftLeft, col, first, last});
+    commitShaped(StepKind::DeleteColumn, was);
+    return LineEdit::Done;
+}
+
+bool Document::addRow(StepKind kind)
+{
+    if (m_grid.height() >= MaxRows)
+        return false;
+    const bool was = isModified();
+    const bool opens = m_stepKind == StepKind::None;
+    if (opens)
+        m_stepKind = kind;
+    // A row at the bottom leaves every cell's index as it was, so the open
+    // step's cells stay where they are.
+    if (m_recording) {
+        m_openShaped = true;
+        m_open.push_back(CellChange::shape(Size(ShapeOp::SizeFrom, m_grid)));
+        m_open.push_back(CellChange::shape({ShapeOp::SizeTo, m_grid.width(), m_grid.height() + 1}));
+    }
+    m_grid.insertRow(m_grid.height());
+    reshaped();
+    if (was != isModified())
+        emit modifiedChanged(!was);
+    if (opens)
+        emit historyChanged();
+    return true;
+}
+
+namespace {
+
+// Whether a step's runs and shape changes all lie within the picture, as
+// it is before each of them.
+bool Fits(std::span<const CellChange> step, int width, int height)
+{
+    for (const CellChange &c : step) {
+        if (!c.isShape()) {
+            if (std::size_t(c.index()) + std::size_t(c.count()) > std::size_t(width) * std::size_t(height))
+                return false;
+            continue;
+        }
+        const ShapeChange s = c.shapeChange();
+        const bool inRows = s.row >= 0 && s.lastRow >= s.row && s.lastRow < height;
+        switch (s.op) {
+        case ShapeOp::SizeFrom:
+            if (s.col != width || s.row != height)
+                return false;
+            break;
+        case ShapeOp::SizeTo:
+            if (s.col < 1 || s.col > MaxCols || s.row < 1 || s.row > MaxRows)
+                return false;
+            width = s.col, height = s.row;
+            break;
+        case ShapeOp::InsertRow:
+            if (s.row > height || height >= MaxRows)
+                return false;
+            ++height;
+            break;
+        case ShapeOp::DeleteRow:
+            if (s.row >= height || height <= 1)
+                return false;
+            --height;
+            break;
+        case ShapeOp::InsertColumn:
+            if (s.col > width || width >= MaxCols)
+                return false;
+            ++width;
+            break;
+        case ShapeOp::DeleteColumn:
+            if (s.col >= width || width <= 1)
+                return false;
+            --width;
+            break;
+        case ShapeOp::ShiftRight:
+        case ShapeOp::ShiftLeft:
+            if (s.col >= width || !inRows)
+                return false;
+            break;
+        case ShapeOp::FlipHorizontal:
+        case ShapeOp::FlipVertical:
+            if (s.lastCol < s.col || s.lastCol >= width || !inRows)
+                return false;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool Document::replay(std::span<const CellChange> step)
+{
+    endStep();
+    if (step.empty() || step.front().kind() == StepKind::None || !Fits(step, m_grid.width(), m_grid.height()))
+        return false;
+    m_history.pushRecorded(step);
+    walk(m_history.lastApplied(), false);
+    emit stepRecorded();
+    return true;
+}
+
+} // namespace nfo

@@ -1,0 +1,223 @@
+// Steps of the whole picture: an edit written run by run, the fill, and the
+// flip, each done in a pass or two over the cells.
+#include "Document.h"
+
+#include "ByteRuns.h"
+#include "Mirror.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nfo {
+
+namespace {
+
+// The block mirrored in place, each glyph mirrored too, a row at a time
+// through `scratch`. Returns whether any cell changed; `differing` gains
+// what the flip does to the count of cells that differ from `saved`, when given.
+bool FlipCells(Grid &grid, CellBounds b, Axis axis, const Grid *saved, std::ptrdiff_t &differing)
+{
+    const auto &mirror = axis == Axis::Horizontal ? MirrorH : MirrorV;
+    const auto n = std::size_t(b.lastCol - b.firstCol + 1);
+    const auto at = [&](int r) { return std::size_t(r) * std::size_t(grid.width()) + std::size_t(b.firstCol); };
+    std::vector<std::uint8_t> scratch(2 * n);
+    bool changed = false;
+    // A row of the block takes `flipped`: counted against the saved row, then written.
+    const auto put = [&](int r, const std::uint8_t *flipped) {
+        std::uint8_t *row = grid.data() + at(r);
+        changed = changed || std::memcmp(row, flipped, n) != 0;
+        if (saved) {
+            const std::uint8_t *was = saved->data() + at(r);
+            differing += std::ptrdiff_t(bytes::Differing(flipped, was, n)) - std::ptrdiff_t(bytes::Differing(row, was, n));
+        }
+        std::memcpy(row, flipped, n);
+    };
+    if (axis == Axis::Horizontal) {
+        for (int r = b.firstRow; r <= b.lastRow; ++r) {
+            MirrorCells(grid.data() + at(r), scratch.data(), n, mirror, true);
+            put(r, scratch.data());
+        }
+        return changed;
+    }
+    for (int top = b.firstRow, bottom = b.lastRow; top <= bottom; ++top, --bottom) {
+        MirrorCells(grid.data() + at(bottom), scratch.data(), n, mirror, false);
+        MirrorCells(grid.data() + at(top), scratch.data() + n, n, mirror, false);
+        put(top, scratch.data());
+        if (bottom != top)
+            put(bottom, scratch.data() + n);
+    }
+    return changed;
+}
+
+} // namespace
+
+bool Document::flipBlock(CellBounds block, Axis axis, bool counting)
+{
+    std::ptrdiff_t differing = 0;
+    const bool changedAny = FlipCells(m_grid, block, axis, counting ? &m_saved : nullptr, differing);
+    m_differing += int(differing);
+    for (int r = block.firstRow; r <= block.lastRow; ++r)
+        changed(m_grid.index({r, block.firstCol}), block.lastCol - block.firstCol + 1);
+    return changedAny;
+}
+
+bool Document::flip(CellBounds block, Axis axis)
+{
+    endStep();
+    block = m_grid.clip(block);
+    const bool was = isModified();
+    m_changed.clear();
+    if (block.empty() || !flipBlock(block, axis, !resized()))
+        return false;
+    // Flipped once more, it is as it was: the step is the flip itself, whatever its size.
+    const ShapeOp op = axis == Axis::Horizontal ? ShapeOp::FlipHorizontal : ShapeOp::FlipVertical;
+    if (m_recording) {
+        const CellChange step = CellChange::shape({op, block.firstCol, block.firstRow, block.lastRow, block.lastCol})
+                                    .startingStep(StepKind::Flip);
+        m_history.pushRecorded({&step, 1});
+    }
+    told(was, false);
+    if (m_recording)
+        emit stepRecorded();
+    return true;
+}
+
+int Document::applyRuns(const Edit &edit, bool counting)
+{
+    std::uint8_t *cells = m_grid.data();
+    int written = 0;
+    for (const EditRun &run : edit.runs()) {
+        if (run.cell.row < 0 || run.cell.row >= m_grid.height() || run.cell.col < 0)
+            continue;
+        const int count = std::min(run.count, m_grid.width() - run.cell.col);
+        const int at = m_grid.index(run.cell);
+        if (!run.oneCode()) {
+            for (int k = 0; k < count; ++k) {
+                const std::uint8_t before = cells[at + k], after = edit.codeOf(run, run.cell.col + k);
+                if (before == after)
+                    continue;
+                recordRun(at + k, 1, before, after);
+                write(at + k, after, counting);
+                changed(at + k, 1);
+                ++written;
+            }
+            continue;
+        }
+        // Along the run, each stretch of cells that hold one code is a run of
+        // the step. The cells told of are those from the first changed to the
+        // last: a picture's stretches are short, and a list of them all would
+        // be as long as the step.
+        int first = -1, last = -1;
+        for (int i = at, end = at + count; i < end;) {
+            const std::uint8_t before = cells[i];
+            if (before == run.code) {
+                i += int(bytes::FirstOther(cells + i, std::size_t(end - i), before));
+                continue;
+            }
+            const int n = overwrite(i, end - i, before, run.code, counting);
+            first = first < 0 ? i : first;
+            last = i + n;
+            written += n;
+            i += n;
+        }
+        if (first >= 0)
+            changed(first, last - first);
+    }
+    return written;
+}
+
+int Document::overwrite(int at, int most, std::uint8_t before, std::uint8_t code, bool counting)
+{
+    std::uint8_t *cells = m_grid.data() + at;
+    const std::uint8_t *saved = counting ? m_saved.data() + at : nullptr;
+    // Most stretches are short: the first cells one at a time.
+    int n = 0;
+    for (; n < 16 && n < most && cells[n] == before; ++n) {
+        if (counting)
+            m_differing += int(saved[n] == before) - int(saved[n] == code);
+        cells[n] = code;
+    }
+    if (n == 16 && most > 16) {
+        const auto left = std::size_t(most - 16);
+        if (counting) {
+            std::ptrdiff_t differing = 0;
+            n += int(bytes::Overwrite(cells + 16, saved + 16, left, before, code, differing));
+            m_differing += int(differing);
+        } else {
+            const int more = int(bytes::FirstOther(cells + 16, left, before));
+            std::memset(cells + 16, code, std::size_t(more));
+            n += more;
+        }
+    }
+    recordRun(at, n, before, code);
+    return n;
+}
+
+int Document::fill(Cell start, bool eightWay, std::uint8_t code, StepKind kind)
+{
+    endStep();
+    if (!m_grid.contains(start) || m_grid.at(start) == code)
+        return 0;
+    const bool was = isModified(), counting = !resized();
+    const std::uint8_t before = m_grid.at(start);
+    const int W = m_grid.width(), H = m_grid.height();
+    std::uint8_t *cells = m_grid.data();
+    m_changed.clear();
+    int written = 0;
+    // Takes the run of `before` through column `col` of `row`, writing it as
+    // it goes: a cell taken holds another code, so no cell is taken twice and
+    // nothing else marks them. Returns the run's last column; `first` its first.
+    const auto take = [&](int row, int col, int &first) {
+        std::uint8_t *cellsOfRow = cells + std::size_t(row) * std::size_t(W);
+        for (first = col; first > 0 && cellsOfRow[first - 1] == before;)
+            --first;
+        const int at = row * W + first;
+        const int n = overwrite(at, W - first, before, code, counting);
+        changed(at, n);
+        written += n;
+        return first + n - 1;
+    };
+    // Where to look for more: the columns of a row beside a run taken in the
+    // row before it, `dir` away. Looking back, the columns of that run itself
+    // are left out: they are taken, so a filled row is not looked at again.
+    struct Seed {
+        int row, from, to, dir, runFirst, runLast;
+    };
+    std::vector<Seed> seeds;
+    const int spread = eightWay ? 1 : 0;
+    const auto look = [&](int row, int from, int to, int dir, int first, int last) {
+        from = std::max(from, 0), to = std::min(to, W - 1);
+        if (row >= 0 && row < H && from <= to)
+            seeds.push_back({row, from, to, dir, first, last});
+    };
+    // A run taken in `row`, found from the run `parent` of the row `dir` before it.
+    const auto beside = [&](int row, int first, int last, int dir, int parentFirst, int parentLast) {
+        look(row + dir, first - spread, last + spread, dir, first, last);
+        look(row - dir, first - spread, parentFirst - 1, -dir, first, last);
+        look(row - dir, parentLast + 1, last + spread, -dir, first, last);
+    };
+    int first = 0;
+    const int last = take(start.row, start.col, first);
+    look(start.row - 1, first - spread, last + spread, -1, first, last);
+    look(start.row + 1, first - spread, last + spread, 1, first, last);
+    while (!seeds.empty()) {
+        const Seed s = seeds.back();
+        seeds.pop_back();
+        const std::uint8_t *row = cells + std::size_t(s.row) * std::size_t(W);
+        for (int col = s.from; col <= s.to;) {
+            col += int(bytes::FirstOf(row + col, std::size_t(s.to - col + 1), before));
+            if (col > s.to)
+                break;
+            const int end = take(s.row, col, first);
+            beside(s.row, first, end, s.dir, s.runFirst, s.runLast);
+            col = end + 1;
+        }
+    }
+    // One step of runs, each cell once.
+    m_openIndexed = false;
+    wrote(written, kind, was, true);
+    endStep();
+    return written;
+}
+
+} // namespace nfo
