@@ -1049,12 +1049,13 @@ void BM_FillTall(benchmark::State &state)
     QCoreApplication::processEvents();
     Action(e, "Fill1")->trigger();
     TallStepFloor floor(e, false);
+    // The glyph is chosen outside the timing: the status bar's answer to it is no part of the fill.
     int i = 0;
+    e.form->setCurrentChar(176);
     InTurn(state, floor, [&] {
-        e.form->setCurrentChar(i++ % 2 ? 219 : 176);
         e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
         e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
-    });
+    }, [&] { e.form->setCurrentChar(++i % 2 ? 219 : 176); });
 }
 BENCHMARK(BM_FillTall)->Unit(benchmark::kMillisecond);
 

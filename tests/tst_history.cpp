@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -181,28 +182,30 @@ private slots:
         QTest::addColumn<QList<int>>("cells"); // painted 219 in this order, as one step
         QTest::addColumn<bool>("otherCode"); // cell 5 holds 178 before
         QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("width"); // of a picture of 100 rows
         QList<int> row, long_, gap, backwards;
         for (int i = 0; i < 80; ++i)
             row << i;
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < CellChange::MaxRun + 300; ++i)
             long_ << i;
         for (int i = 0; i < 21; ++i)
             if (i != 10)
                 gap << i;
         for (int i = 9; i >= 0; --i)
             backwards << i;
-        QTest::newRow("a row") << row << false << 1;
-        QTest::newRow("longer than a run holds") << long_ << false << 2;
-        QTest::newRow("a gap") << gap << false << 2;
-        QTest::newRow("a cell of another code") << row.mid(0, 10) << true << 3;
-        QTest::newRow("backwards") << backwards << false << 10;
+        QTest::newRow("a row") << row << false << 1 << 80;
+        QTest::newRow("longer than a run holds") << long_ << false << 2 << 1000;
+        QTest::newRow("a gap") << gap << false << 2 << 80;
+        QTest::newRow("a cell of another code") << row.mid(0, 10) << true << 3 << 80;
+        QTest::newRow("backwards") << backwards << false << 10 << 80;
     }
     void runsOfCells()
     {
         QFETCH(QList<int>, cells);
         QFETCH(bool, otherCode);
         QFETCH(int, runs);
-        Grid g = NewGrid();
+        QFETCH(int, width);
+        Grid g(width, 100);
         if (otherCode)
             g[0][5] = 178;
         // Cell by cell, and as one edit: its runs, when they come in order, are the step's.
@@ -212,11 +215,11 @@ private slots:
             if (oneEdit) {
                 Edit edit;
                 for (int i : cells)
-                    edit.put(doc.Cells(), {i / GridCols, i % GridCols}, 219);
+                    edit.put(doc.Cells(), {i / width, i % width}, 219);
                 doc.commit(edit, StepKind::Fill);
             } else {
                 for (int i : cells)
-                    doc.set({i / GridCols, i % GridCols}, 219, StepKind::Fill);
+                    doc.set({i / width, i % width}, 219, StepKind::Fill);
                 doc.endStep();
             }
             const Grid end = doc.Cells();
@@ -246,11 +249,14 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("codes");
         QTest::addColumn<bool>("eightWay");
-        QTest::newRow("two codes, 4-connected") << 37 << 23 << 2 << false;
-        QTest::newRow("two codes, 8-connected") << 37 << 23 << 2 << true;
-        QTest::newRow("three codes, rows longer than the vector's looks") << 203 << 9 << 3 << false;
-        QTest::newRow("one code: every cell") << 80 << 50 << 1 << false;
-        QTest::newRow("one column") << 1 << 40 << 2 << true;
+        QTest::addColumn<bool>("wholeRows"); // half the rows all of the common code
+        QTest::newRow("two codes, 4-connected") << 37 << 23 << 2 << false << false;
+        QTest::newRow("two codes, 8-connected") << 37 << 23 << 2 << true << false;
+        QTest::newRow("three codes, rows longer than the vector's looks") << 203 << 9 << 3 << false << false;
+        QTest::newRow("one code: every cell") << 80 << 50 << 1 << false << false;
+        QTest::newRow("one column") << 1 << 40 << 2 << true << false;
+        QTest::newRow("whole rows among others, 4-connected") << 70 << 60 << 2 << false << true;
+        QTest::newRow("whole rows among others, 8-connected") << 70 << 60 << 3 << true << true;
     }
     void fillTakesTheConnectedCells()
     {
@@ -258,11 +264,15 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, codes);
         QFETCH(bool, eightWay);
+        QFETCH(bool, wholeRows);
         std::mt19937 random(7);
         Grid grid(width, height);
         // Mostly one code, so that regions grow large and wind.
         for (std::size_t i = 0; i < grid.size(); ++i)
             grid.data()[i] = std::uint8_t(random() % 3 ? 'a' : 'a' + random() % unsigned(codes));
+        for (int row = 0; wholeRows && row < height; ++row)
+            if (random() % 2)
+                std::memset(grid.data() + std::size_t(row) * std::size_t(width), 'a', std::size_t(width));
         for (int seed = 0; seed < 20; ++seed) {
             const Cell start{int(random() % unsigned(height)), int(random() % unsigned(width))};
             Grid want = grid;

@@ -177,6 +177,18 @@ int Document::fill(Cell start, bool eightWay, std::uint8_t code, StepKind kind)
         written += n;
         return first + n - 1;
     };
+    // The same for a row known to hold only `before`.
+    const auto takeWhole = [&](int row) {
+        const int at = row * W;
+        if (counting) {
+            overwrite(at, W, before, code, true);
+        } else {
+            std::memset(cells + at, code, std::size_t(W));
+            recordRun(at, W, before, code);
+        }
+        changed(at, W);
+        written += W;
+    };
     // Where to look for more: the columns of a row beside a run taken in the
     // row before it, `dir` away. Looking back, the columns of that run itself
     // are left out: they are taken, so a filled row is not looked at again.
@@ -190,9 +202,9 @@ int Document::fill(Cell start, bool eightWay, std::uint8_t code, StepKind kind)
         if (row >= 0 && row < H && from <= to)
             seeds.push_back({row, from, to, dir, first, last});
     };
-    // A run taken in `row`, found from the run `parent` of the row `dir` before it.
-    const auto beside = [&](int row, int first, int last, int dir, int parentFirst, int parentLast) {
-        look(row + dir, first - spread, last + spread, dir, first, last);
+    // Beside a run taken in `row`, found from the run `parent` of the row
+    // `dir` before it: the row before, but for the parent's own columns.
+    const auto back = [&](int row, int first, int last, int dir, int parentFirst, int parentLast) {
         look(row - dir, first - spread, parentFirst - 1, -dir, first, last);
         look(row - dir, parentLast + 1, last + spread, -dir, first, last);
     };
@@ -209,7 +221,17 @@ int Document::fill(Cell start, bool eightWay, std::uint8_t code, StepKind kind)
             if (col > s.to)
                 break;
             const int end = take(s.row, col, first);
-            beside(s.row, first, end, s.dir, s.runFirst, s.runLast);
+            back(s.row, first, end, s.dir, s.runFirst, s.runLast);
+            // A whole row taken: the whole rows after it are taken in turn,
+            // with nothing beside them to look at.
+            int r = s.row;
+            if (first == 0 && end == W - 1) {
+                while (r + s.dir >= 0 && r + s.dir < H
+                       && bytes::FirstOther(cells + std::size_t(r + s.dir) * std::size_t(W), std::size_t(W), before)
+                              == std::size_t(W))
+                    takeWhole(r += s.dir);
+            }
+            look(r + s.dir, first - spread, end + spread, s.dir, first, end);
             col = end + 1;
         }
     }

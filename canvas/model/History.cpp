@@ -9,11 +9,22 @@ namespace nfo {
 
 namespace {
 
-// A change as one word: the index in the low half, then the codes, the kind
-// and the run's cells after the first. A single cell's word plus one is the
-// next cell's with the same codes.
+// A change as one word: the index in the low 24 bits and the run's length
+// above it, then the codes, the kind and the length's low byte. A single
+// cell's word plus one is the next cell's with the same codes.
 static_assert(std::endian::native == std::endian::little);
-constexpr int MoreShift = 56;
+constexpr std::uint64_t Codes = 0x00FFFFFF00FFFFFFu; // all but the run's length
+// The run's cells after the first, and back.
+constexpr std::uint64_t More(std::uint64_t word)
+{
+    return (word >> 24 & 0x7F) << 8 | word >> 56;
+}
+constexpr std::uint64_t AsMore(std::uint64_t more)
+{
+    return (more & 0xFF) << 56 | (more >> 8) << 24;
+}
+static_assert(More(std::bit_cast<std::uint64_t>(CellChange::run(5, CellChange::MaxRun, 1, 2))) == CellChange::MaxRun - 1);
+static_assert(AsMore(CellChange::MaxRun - 1) == (std::bit_cast<std::uint64_t>(CellChange::run(5, CellChange::MaxRun, 1, 2)) & ~Codes));
 
 } // namespace
 
@@ -53,8 +64,7 @@ std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
     // Without branches: whether a cell joins the run is as good as random
     // for a picture's cells, and a wrong guess costs more than the store.
     // The state carried from cell to cell is one compare and select deep.
-    constexpr std::uint64_t Codes = (std::uint64_t(1) << MoreShift) - 1; // all but the run's length
-    const auto length = [](std::uint64_t c) { return (c >> MoreShift) + 1; };
+    const auto length = [](std::uint64_t c) { return More(c) + 1; };
     std::uint64_t start = std::bit_cast<std::uint64_t>(cells[0]);
     std::uint64_t count = length(start);
     start &= Codes;
@@ -64,13 +74,13 @@ std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
         const std::uint64_t word = std::bit_cast<std::uint64_t>(cells[i]);
         const std::uint64_t c = word & Codes, n = length(word);
         const bool joins = c == next && count + n <= CellChange::MaxRun;
-        runs[kept] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
+        runs[kept] = std::bit_cast<CellChange>(start | AsMore(count - 1));
         kept += !joins;
         start = joins ? start : c;
         next = (joins ? next : c) + n;
         count = joins ? count + n : n;
     }
-    runs[kept++] = std::bit_cast<CellChange>(start | (count - 1) << MoreShift);
+    runs[kept++] = std::bit_cast<CellChange>(start | AsMore(count - 1));
     return kept;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -44,10 +45,12 @@ struct ShapeChange {
 // One recorded run of cells: consecutive row-major indices that all held one
 // code and all get another, and on the first run of a step that step's kind.
 // Steps need no other storage, so a one-cell step costs one of these, and a
-// fill's row of cells costs one too.
+// fill of a blank picture one for every MaxRun of its cells.
 class CellChange {
 public:
-    static constexpr int MaxRun = 256;
+    static constexpr int MaxRun = 1 << 15;
+    // The most cells a picture may have for their indices to fit.
+    static constexpr int MaxCells = 1 << 24;
 
     constexpr CellChange(int index, std::uint8_t before, std::uint8_t after, StepKind kind = StepKind::None)
         : m_index(std::uint32_t(index)), m_before(before), m_after(after), m_kind(kind), m_more(0)
@@ -58,11 +61,12 @@ public:
     {
         CellChange c(index, before, after);
         c.m_more = std::uint8_t(count - 1);
+        c.m_index |= std::uint32_t(count - 1) >> 8 << IndexBits;
         return c;
     }
-    constexpr int index() const { return int(m_index); }
+    constexpr int index() const { return int(m_index & IndexMask); }
     // How many cells the run holds, from index() on.
-    constexpr int count() const { return m_more + 1; }
+    constexpr int count() const { return int((m_index & ~ShapeBit) >> IndexBits << 8 | m_more) + 1; }
     constexpr std::uint8_t before() const { return m_before; }
     constexpr std::uint8_t after() const { return m_after; }
     constexpr StepKind kind() const { return m_kind; }
@@ -93,13 +97,18 @@ public:
     }
 
 private:
+    // A cell's index fits in 24 bits; the 7 above it hold a run's length
+    // but for its low byte. Entries written before runs grew long have them
+    // clear, so they read as they did.
+    static constexpr int IndexBits = std::countr_zero(unsigned(MaxCells));
+    static constexpr std::uint32_t IndexMask = (1u << IndexBits) - 1;
     static constexpr std::uint32_t ShapeBit = 1u << 31;
     std::uint32_t m_index;
     std::uint8_t m_before;
     std::uint8_t m_after;
     StepKind m_kind;
-    // The run's cells after the first, in the top byte: History joins runs
-    // by this layout.
+    // The low byte of the run's cells after the first, in the top byte:
+    // History joins runs by this layout.
     std::uint8_t m_more;
 };
 static_assert(sizeof(CellChange) == 8 && std::is_trivially_copyable_v<CellChange>);
