@@ -14,8 +14,11 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -90,7 +93,14 @@ CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **a
 
 int UMain::Run(int &argc, char **argv, TForm1 *&mainForm, QObject *startupFilter)
 {
+    // Fontconfig reads its configuration, some seventy files, the first time
+    // a font is asked for: 5 ms that the window's first text would wait.
+    // Read here beside the connection to the display, it is ready when the
+    // window is built. Joined before the window asks for a font, so that
+    // only one configuration is ever loaded.
+    std::thread fonts([] { FcInit(); });
     Application app(argc, argv);
+    fonts.join();
     app.setApplicationVersion(QStringLiteral(NFOPAINT_VERSION));
     const CommandLine::Parsed line = CommandLine::Parse(app, argc, argv);
     if (startupFilter)
