@@ -45,7 +45,7 @@ struct ShapeChange {
 // One recorded run of cells: consecutive row-major indices that all held one
 // code and all get another, and on the first run of a step that step's kind.
 // Steps need no other storage, so a one-cell step costs one of these, and a
-// fill of a blank picture one for every MaxRun of its cells.
+// fill's rows that follow on from each other one for every MaxRun of their cells.
 class CellChange {
 public:
     static constexpr int MaxRun = 1 << 15;
