@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -396,6 +397,80 @@ private slots:
         QVERIFY(doc.Cells() == shown);
         doc.redo();
         QVERIFY(std::all_of(doc.Cells().data(), doc.Cells().data() + GridBytes, [](auto c) { return c == 219; }));
+    }
+
+    // One code over rows whose codes change every cell or two, and over
+    // quiet rows among them: each changed cell is written, told of and
+    // recorded once, in runs as long as they hold, and the count of cells
+    // that differ from the saved picture holds, as painting it back shows.
+    void busyRowsTakeOneCode_data()
+    {
+        QTest::addColumn<int>("from"); // the runs' first column, and as far from the right
+        QTest::addColumn<bool>("savedDiffers");
+        QTest::addColumn<int>("code");
+        QTest::newRow("whole rows, blanked") << 0 << false << int(BlankChar);
+        QTest::newRow("whole rows, blanked, saved otherwise") << 0 << true << int(BlankChar);
+        QTest::newRow("within the rows, a code none holds") << 3 << true << int('Q');
+        QTest::newRow("within the rows, a code some hold") << 5 << false << int('b');
+    }
+    void busyRowsTakeOneCode()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, savedDiffers);
+        QFETCH(int, code);
+        const int width = 203, height = 12;
+        std::mt19937 random(11);
+        const auto strew = [&](Grid &g) {
+            for (int r = 0; r < height; ++r)
+                for (int c = 0; c < width; ++c)
+                    if (r % 4 != 3 && random() % 2) // every fourth row quiet
+                        g[std::size_t(r)][std::size_t(c)] = std::uint8_t('a' + random() % 4);
+        };
+        Grid shown(width, height), saved(width, height);
+        strew(shown);
+        if (savedDiffers)
+            strew(saved);
+        else
+            saved = shown;
+        Document doc(shown);
+        doc.openGrid(shown, QString(), &saved);
+        Edit edit;
+        Grid want = shown;
+        std::vector<int> changedCells;
+        for (int r = 0; r < height; ++r)
+            for (int c = from; c < width - from; ++c) {
+                edit.put(shown, {r, c}, std::uint8_t(code));
+                if (shown.at({r, c}) != code)
+                    changedCells.push_back(shown.index({r, c}));
+                want[std::size_t(r)][std::size_t(c)] = std::uint8_t(code);
+            }
+        QVERIFY(edit.ascending());
+        QSignalSpy told(&doc, &Document::cellsChanged);
+        QCOMPARE(doc.apply(edit, StepKind::Delete), int(changedCells.size()));
+        doc.endStep();
+        QVERIFY(doc.Cells() == want);
+        QCOMPARE(told.size(), 1);
+        const auto reported = Indices(told.front());
+        QVERIFY(std::includes(reported.begin(), reported.end(), changedCells.begin(), changedCells.end()));
+        for (int i : reported)
+            QVERIFY(i % width >= from && i % width < width - from);
+        // A run for each stretch of changed cells of one code, across rows where they meet.
+        int runs = 0;
+        for (std::size_t k = 0; k < changedCells.size(); ++k)
+            runs += k == 0 || changedCells[k] != changedCells[k - 1] + 1
+                    || shown.data()[changedCells[k]] != shown.data()[changedCells[k - 1]];
+        QCOMPARE(int(doc.history().lastApplied().size()), runs);
+        doc.undo();
+        QVERIFY(doc.Cells() == shown);
+        QCOMPARE(doc.isModified(), savedDiffers);
+        doc.redo();
+        QVERIFY(doc.Cells() == want);
+        Edit back;
+        for (int i = 0; i < width * height; ++i)
+            back.put(want, want.cellOf(i), saved.data()[i]);
+        doc.commit(back, StepKind::Paint);
+        QVERIFY(doc.Cells() == saved);
+        QVERIFY(!doc.isModified());
     }
 
     // A flip is one entry however large, mirrors each glyph, undoes by itself,

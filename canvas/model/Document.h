@@ -139,6 +139,9 @@ private:
     // The stretch of cells from `at` that hold `before`, as far as `most`
     // cells, gets `code` and is recorded; returns how long it is.
     int overwrite(int at, int most, std::uint8_t before, std::uint8_t code, bool counting);
+    // The `count` cells from `at`, whose codes change every few cells, all
+    // get `code`, and are recorded; returns how many changed.
+    int overwriteBusy(int at, int count, std::uint8_t code, bool counting);
     void changed(int index, int count);
     // An edit whose runs come one after another, as a step's first: written
     // run by run, and recorded as runs, with no slots.
@@ -187,6 +190,8 @@ private:
     bool m_budgetSet = false;
     StepKind m_stepKind = StepKind::None;
     std::vector<CellChange> m_open;
+    // A row's changes, before they are joined into runs; never longer than a row.
+    std::vector<CellChange> m_busyScratch;
     bool m_openShaped = false; // the open step holds a shape change
     // Where each cell stands in m_open, plus one; zero when not yet in it.
     // Until m_openIndexed, the open step's runs have no slots.

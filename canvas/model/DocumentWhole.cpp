@@ -6,6 +6,7 @@
 #include "Mirror.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace nfo {
@@ -107,6 +108,10 @@ int Document::applyRuns(const Edit &edit, bool counting)
         // the step. The cells told of are those from the first changed to the
         // last: a picture's stretches are short, and a list of them all would
         // be as long as the step.
+        if (count >= 32 && bytes::Differing(cells + at, cells + at + 1, std::size_t(count - 1)) > std::size_t(count / 16)) {
+            written += overwriteBusy(at, count, run.code, counting);
+            continue;
+        }
         int first = -1, last = -1;
         for (int i = at, end = at + count; i < end;) {
             const std::uint8_t before = cells[i];
@@ -123,6 +128,51 @@ int Document::applyRuns(const Edit &edit, bool counting)
         if (first >= 0)
             changed(first, last - first);
     }
+    return written;
+}
+
+int Document::overwriteBusy(int at, int count, std::uint8_t code, bool counting)
+{
+    std::uint8_t *cells = m_grid.data() + at;
+    const auto n = std::size_t(count);
+    const int first = int(bytes::FirstOther(cells, n, code));
+    if (first == count)
+        return 0;
+    int last = count - 1;
+    while (cells[last] == code)
+        --last;
+    const int written = count - int(bytes::Count(cells, n, code));
+    if (counting) {
+        const std::uint8_t *saved = m_saved.data() + at;
+        m_differing += int(n - bytes::Count(saved, n, code)) - int(bytes::Differing(cells, saved, n));
+    }
+    if (m_recording) {
+        // Each changed cell written down where the one before it went, unless
+        // that one changed: no branch to guess wrong at every stretch. They
+        // are joined into runs here, in a row's worth of scratch, so that
+        // only the runs reach the step.
+        m_busyScratch.resize(n, CellChange(0, 0, 0));
+        CellChange *out = m_busyScratch.data();
+        std::size_t kept = 0;
+        // Eight cells at a read, so that no read of the cells waits on a
+        // store of the changes, which the compiler must take might be them.
+        const auto firstCell = std::bit_cast<std::uint64_t>(CellChange(at, 0, code));
+        const auto put = [&](std::size_t i, std::uint64_t before) {
+            out[kept] = std::bit_cast<CellChange>((firstCell + i) | before << 32);
+            kept += before != code;
+        };
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const std::uint64_t eight = bytes::Word(cells + i);
+            for (std::size_t k = 0; k < 8; ++k)
+                put(i + k, eight >> (8 * k) & 0xFF);
+        }
+        for (; i < n; ++i)
+            put(i, cells[i]);
+        m_open.insert(m_open.end(), out, out + JoinRuns({out, kept}, out));
+    }
+    std::memset(cells, code, n);
+    changed(at + first, last - first + 1);
     return written;
 }
 

@@ -54,11 +54,6 @@ void ChangeLog::release()
     m_size = m_capacity = 0;
 }
 
-namespace {
-
-// Copies runs to `runs`, joining those that follow on from the one before
-// with the same codes while they fit; returns how many runs they made.
-// `runs` may be `cells` itself or lie before it.
 std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
 {
     // Without branches: whether a cell joins the run is as good as random
@@ -83,8 +78,6 @@ std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
     runs[kept++] = std::bit_cast<CellChange>(start | AsMore(count - 1));
     return kept;
 }
-
-} // namespace
 
 void History::noteLong()
 {

@@ -154,6 +154,11 @@ private:
     std::size_t m_capacity = 0;
 };
 
+// Copies runs to `runs`, joining those that follow on from the one before
+// with the same codes while they fit; returns how many runs they made.
+// `runs` may be `cells` itself or lie before it.
+std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs);
+
 // The undo history as one log of cell changes: the steps that can be undone,
 // then those that can be redone. Bounded by its size in bytes; the oldest
 // steps go first.
