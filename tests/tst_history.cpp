@@ -332,10 +332,15 @@ private slots:
             if (random() % 4 == 0)
                 at = {int(random() % 4), int(random() % 14) - 1};
             const auto code = std::uint8_t(random() % 3 ? 'a' : 'a' + random() % 4);
-            edit.put(g, at, code);
-            if (g.contains(at))
-                want[std::size_t(g.index(at))] = code;
-            ++at.col;
+            // Now and then a run of cells at once, as far as past the row's end.
+            const int count = random() % 6 == 0 ? int(random() % 9) : 1;
+            if (count == 1)
+                edit.put(g, at, code);
+            else
+                edit.putRun(g, at, count, code);
+            for (int k = 0; k < count; ++k, ++at.col)
+                if (g.contains(at))
+                    want[std::size_t(g.index(at))] = code;
             if (random() % 5 == 0) {
                 const Cell asked = g.cellOf(int(random() % g.size()));
                 const int code = want[std::size_t(g.index(asked))];

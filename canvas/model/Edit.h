@@ -2,6 +2,7 @@
 
 #include "Grid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -56,6 +57,21 @@ public:
             }
         }
         add({cell, 1, EditRun::OneCode, code});
+    }
+    // The `count` cells along the row from `cell` on get `code`, as put one
+    // after another would give them; those outside the grid are left out.
+    void putRun(const Grid &grid, Cell cell, int count, std::uint8_t code)
+    {
+        const int first = std::max(cell.col, 0), end = std::min(cell.col + count, grid.width());
+        if (first >= end || cell.row < 0 || cell.row >= grid.height())
+            return;
+        put(grid, {cell.row, first}, code);
+        if (m_runs.back().oneCode()) {
+            m_runs.back().count += end - first - 1;
+            return;
+        }
+        for (int col = first + 1; col < end; ++col)
+            put(grid, {cell.row, col}, code);
     }
     // The code the cell of `grid` shows once this edit is written. A joining
     // stroke reads back the cells it has just put, so the cells are indexed

@@ -430,8 +430,7 @@ void CanvasController::blank(nfo::CellBounds bounds, nfo::StepKind kind)
     const nfo::Grid &grid = m_document.Cells();
     const nfo::CellBounds b = grid.clip(bounds);
     for (int r = b.firstRow; r <= b.lastRow; ++r)
-        for (int c = b.firstCol; c <= b.lastCol; ++c)
-            m_result.edit.put(grid, {r, c}, nfo::BlankChar);
+        m_result.edit.putRun(grid, {r, b.firstCol}, b.lastCol - b.firstCol + 1, nfo::BlankChar);
     m_result.wholeStep(kind);
     apply();
 }

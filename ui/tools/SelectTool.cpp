@@ -138,8 +138,8 @@ void SelectTool::layDown(const ToolContext &c, ToolResult &r)
     m_grab.reset();
     if (f.origin)
         for (int row = f.origin->firstRow; row <= f.origin->lastRow; ++row)
-            for (int col = f.origin->firstCol; col <= f.origin->lastCol; ++col)
-                r.edit.put(c.grid, {row, col}, nfo::BlankChar);
+            r.edit.putRun(c.grid, {row, f.origin->firstCol}, f.origin->lastCol - f.origin->firstCol + 1,
+                          nfo::BlankChar);
     int clipped = f.clippedBefore;
     for (int row = 0; row < f.block.rows; ++row)
         for (int col = 0; col < f.block.cols; ++col) {
