@@ -291,33 +291,26 @@ QString JournalWriter::takeError()
     return m_error;
 }
 
-void JournalWriter::append(std::string record)
+void JournalWriter::append(Item item)
 {
     if (m_fd < 0)
         return;
-    bool wake;
+    // A writer lingering after a batch comes back by itself: no wake-up call
+    // for each step of a stream of them. A start is the first, and comes alone.
+    bool wake = std::holds_alternative<JournalStart>(item);
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(record));
+        m_queue.push_back(std::move(item));
         ++m_appended;
-        wake = !m_lingering;
+        wake = wake || !m_lingering;
     }
-    // A writer lingering after a batch comes back by itself: no wake-up call
-    // for each step of a stream of them.
     if (wake)
         m_wake.notify_one();
 }
 
 void JournalWriter::appendStart(JournalStart start)
 {
-    if (m_fd < 0)
-        return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(start));
-        ++m_appended;
-    }
-    m_wake.notify_one();
+    append(std::move(start));
 }
 
 void JournalWriter::flush()
@@ -377,14 +370,17 @@ void JournalWriter::run()
             syncNow = true;
         }
         m_flush = false;
-        std::deque<std::variant<std::string, JournalStart>> batch;
+        std::deque<Item> batch;
         batch.swap(m_queue);
         lock.unlock();
         bool ok = true;
-        for (const auto &item : batch) {
-            const std::string made = std::holds_alternative<JournalStart>(item) ? StartRecord(std::get<JournalStart>(item))
-                                                                                : std::string();
-            const std::string &record = made.empty() ? std::get<std::string>(item) : made;
+        for (const Item &item : batch) {
+            std::string made;
+            if (const auto *start = std::get_if<JournalStart>(&item))
+                made = StartRecord(*start);
+            else if (const auto *step = std::get_if<std::vector<CellChange>>(&item))
+                made = StepRecord(*step);
+            const std::string &record = std::holds_alternative<std::string>(item) ? std::get<std::string>(item) : made;
             ok = ok && WriteAll(m_fd, record.data(), record.size());
         }
         const std::size_t total = written + batch.size();

@@ -80,9 +80,11 @@ public:
     // The first error met, once; empty when none or already told.
     QString takeError();
 
-    void append(std::string record);
-    // The start record, made in the writer's thread: a large picture takes
-    // a while to compress.
+    // A record, or what the writer's thread makes one of: a start, which a
+    // large picture takes a while to compress, or a step's changes, whose
+    // check sum takes a while for a step of the whole picture.
+    using Item = std::variant<std::string, JournalStart, std::vector<CellChange>>;
+    void append(Item item);
     void appendStart(JournalStart start);
     // Waits until every record appended so far is written and synced.
     void flush();
@@ -98,7 +100,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     // Records, or a start to be made into one.
-    std::deque<std::variant<std::string, JournalStart>> m_queue;
+    std::deque<Item> m_queue;
     std::size_t m_appended = 0, m_synced = 0;
     bool m_stop = false, m_flush = false, m_lingering = false;
     QString m_error;

@@ -10,7 +10,10 @@ RecoveryJournal::RecoveryJournal(nfo::Document &document, FileCommands &files, Q
 {
     connect(&files, &FileCommands::began, this, &RecoveryJournal::began);
     connect(&document, &nfo::Document::stepRecorded, this,
-            [this] { record(nfo::StepRecord(m_document.history().lastApplied())); });
+            [this] {
+                const auto step = m_document.history().lastApplied();
+                record(std::vector<nfo::CellChange>(step.begin(), step.end()));
+            });
     connect(&document, &nfo::Document::walked, this, [this](bool back) {
         record(nfo::MarkRecord(back ? nfo::JournalRecord::Undo : nfo::JournalRecord::Redo));
     });
@@ -45,7 +48,7 @@ void RecoveryJournal::began()
     m_start.picture = m_document.Cells();
 }
 
-void RecoveryJournal::record(std::string record)
+void RecoveryJournal::record(nfo::JournalWriter::Item record)
 {
     if (m_failed)
         return;

@@ -33,7 +33,7 @@ signals:
 
 private:
     void began();
-    void record(std::string record);
+    void record(nfo::JournalWriter::Item record);
 
     nfo::Document &m_document;
     FileCommands &m_files;
