@@ -1229,18 +1229,3 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     return 0;
 }
-namespace {
-void BM_TmpDeleteTall(benchmark::State &state)
-{
-    TallWindow e;
-    for (auto _ : state) {
-        Action(e, "SelectAll1")->trigger();
-        Action(e, "Delete1")->trigger();
-        state.PauseTiming();
-        Action(e, "Undo1")->trigger();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_TmpDeleteTall)->Unit(benchmark::kMillisecond)->Iterations(6);
-}
