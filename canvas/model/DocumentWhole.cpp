@@ -107,7 +107,8 @@ int Document::applyRuns(const Edit &edit, bool counting)
         // Along the run, each stretch of cells that hold one code is a run of
         // the step. The cells told of are those from the first changed to the
         // last: a picture's stretches are short, and a list of them all would
-        // be as long as the step.
+        // be as long as the step. Where they are a few cells each, they are
+        // found without a branch a stretch.
         if (count >= 32 && bytes::Differing(cells + at, cells + at + 1, std::size_t(count - 1)) > std::size_t(count / 16)) {
             written += overwriteBusy(at, count, run.code, counting);
             continue;
