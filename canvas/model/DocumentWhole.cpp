@@ -87,15 +87,6 @@ int Document::applyRuns(const Edit &edit, bool counting)
 {
     std::uint8_t *cells = m_grid.data();
     int written = 0;
-    // A step can have no more runs than cells. Room for them all from the
-    // start costs only address space, where growing would copy and fault
-    // in the runs again at each doubling.
-    if (m_recording) {
-        std::size_t most = 0;
-        for (const EditRun &run : edit.runs())
-            most += std::size_t(run.count);
-        m_open.reserve(m_open.size() + most);
-    }
     for (const EditRun &run : edit.runs()) {
         if (run.cell.row < 0 || run.cell.row >= m_grid.height() || run.cell.col < 0)
             continue;
