@@ -88,11 +88,14 @@ namespace nfo {
 std::shared_ptr<const GlyphAtlas> SharedTerminalAtlas(int requestedPixels)
 {
     static std::map<int, std::weak_ptr<const GlyphAtlas>> cache;
+    // The last one made stays: the start measures the cell with it before
+    // the canvas takes it, and would make it twice.
+    static std::shared_ptr<const GlyphAtlas> last;
     if (auto atlas = cache[requestedPixels].lock())
         return atlas;
-    auto atlas = std::make_shared<const GlyphAtlas>(GlyphAtlas::FromTerminal(TerminalFont(requestedPixels)));
-    cache[requestedPixels] = atlas;
-    return atlas;
+    last = std::make_shared<const GlyphAtlas>(GlyphAtlas::FromTerminal(TerminalFont(requestedPixels)));
+    cache[requestedPixels] = last;
+    return last;
 }
 
 } // namespace nfo
