@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 using namespace nfo;
 
 namespace {
@@ -107,6 +109,34 @@ private slots:
             doc.undo();
         QVERIFY(doc.Cells() == Start());
         QVERIFY(!doc.isModified());
+    }
+
+    // A journal left by the build before runs grew past 256 cells: its
+    // runs read as they did, and the session is made again.
+    void aJournalOfTheBuildBeforeIsMadeAgain()
+    {
+        QFile file(NFOPAINT_JOURNALS "/session-7c12cec.journal");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const JournalContents back = ReadJournal({reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                                  std::size_t(bytes.size())});
+        QVERIFY(back.start);
+        QCOMPARE(back.unreadBytes, std::size_t(0));
+        // The fill's runs of three rows each fill most of the byte their length then had.
+        int longest = 0;
+        for (const JournalEntry &entry : back.entries)
+            for (const CellChange &c : entry.step)
+                longest = c.isShape() ? longest : std::max(longest, c.count());
+        QCOMPARE(longest, 240);
+        Session s(Start());
+        s.play();
+        QCOMPARE(back.entries.size(), s.ends.size());
+        Document doc;
+        QCOMPARE(Replay(back, doc), int(s.ends.size()));
+        QVERIFY(doc.Cells() == s.doc.Cells());
+        while (doc.canUndo())
+            doc.undo();
+        QVERIFY(doc.Cells() == Start());
     }
 
     // Cut at every byte of its last record, the journal gives every step
