@@ -48,16 +48,41 @@ std::uint64_t Get(const std::uint8_t *p, int bytes)
     return v;
 }
 
+// What a record puts around its payload: the length and the kind before it,
+// and after it the check sum of the kind and the payload.
+struct RecordFrame {
+    std::string head, tail;
+};
+
+RecordFrame Frame(JournalRecord kind, std::string_view payload)
+{
+    RecordFrame frame;
+    Put(frame.head, payload.size(), 4);
+    frame.head += char(kind);
+    uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(frame.head.data() + 4), 1);
+    // No data at all would start the sum again.
+    if (!payload.empty())
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(payload.data()), uInt(payload.size()));
+    Put(frame.tail, crc, 4);
+    return frame;
+}
+
 std::string Record(JournalRecord kind, std::string_view payload)
 {
+    const RecordFrame frame = Frame(kind, payload);
     std::string out;
     out.reserve(payload.size() + Framing);
-    Put(out, payload.size(), 4);
-    out += char(kind);
+    out += frame.head;
     out += payload;
-    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(out.data() + 4), uInt(payload.size() + 1));
-    Put(out, crc, 4);
+    out += frame.tail;
     return out;
+}
+
+// Each change is its word, least significant byte first: as it lies in memory.
+std::string_view StepPayload(std::span<const CellChange> step)
+{
+    static_assert(std::endian::native == std::endian::little);
+    return {reinterpret_cast<const char *>(step.data()), step.size() * sizeof(CellChange)};
 }
 
 // A reader of a record's payload that never reads past its end.
@@ -151,10 +176,7 @@ std::string StartRecord(const JournalStart &start)
 
 std::string StepRecord(std::span<const CellChange> step)
 {
-    // Each change is its word, least significant byte first: as it lies in memory.
-    static_assert(std::endian::native == std::endian::little);
-    return Record(JournalRecord::Step,
-                  std::string_view(reinterpret_cast<const char *>(step.data()), step.size() * sizeof(CellChange)));
+    return Record(JournalRecord::Step, StepPayload(step));
 }
 
 std::string MarkRecord(JournalRecord kind)
@@ -375,12 +397,20 @@ void JournalWriter::run()
         lock.unlock();
         bool ok = true;
         for (const Item &item : batch) {
-            std::string made;
-            if (const auto *start = std::get_if<JournalStart>(&item))
-                made = StartRecord(*start);
-            else if (const auto *step = std::get_if<std::vector<CellChange>>(&item))
-                made = StepRecord(*step);
-            const std::string &record = std::holds_alternative<std::string>(item) ? std::get<std::string>(item) : made;
+            if (const auto *step = std::get_if<std::vector<CellChange>>(&item)) {
+                // Written around the changes where they lie: a whole-picture
+                // step's are tens of megabytes.
+                const std::string_view payload = StepPayload(*step);
+                const RecordFrame frame = Frame(JournalRecord::Step, payload);
+                ok = ok && WriteAll(m_fd, frame.head.data(), frame.head.size())
+                     && WriteAll(m_fd, payload.data(), payload.size())
+                     && WriteAll(m_fd, frame.tail.data(), frame.tail.size());
+                continue;
+            }
+            const std::string made = std::holds_alternative<JournalStart>(item)
+                                         ? StartRecord(std::get<JournalStart>(item))
+                                         : std::string();
+            const std::string &record = made.empty() ? std::get<std::string>(item) : made;
             ok = ok && WriteAll(m_fd, record.data(), record.size());
         }
         const std::size_t total = written + batch.size();
