@@ -51,14 +51,14 @@ const GlyphAtlas &Atlas()
 }
 
 // A realistic picture: mostly blanks, with shades, blocks and box lines.
-Grid MixedGrid()
+// A third of the cells shades, at random; 80 x 50 unless told.
+Grid MixedGrid(int width = GridCols, int height = GridRows)
 {
     std::mt19937 rng(42);
-    Grid g = NewGrid();
-    for (auto &row : g)
-        for (auto &c : row)
-            if (rng() % 3 == 0)
-                c = std::uint8_t(176 + rng() % 48);
+    Grid g(width, height);
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (rng() % 3 == 0)
+            g.data()[i] = std::uint8_t(176 + rng() % 48);
     return g;
 }
 
@@ -306,6 +306,12 @@ struct Editor {
         form->document().endStep();
         form->RedrawGrid();
     }
+    // A click of the left button on the canvas.
+    void click(QPoint at)
+    {
+        canvas.send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        canvas.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
 };
 
 // A widget that does nothing with the events: what Qt itself spends delivering them.
@@ -552,8 +558,7 @@ void BM_FillWholeGrid(benchmark::State &state)
     int i = 0;
     InTurn(state, RedrawFloor{}, [&] {
         e.form->setCurrentChar(i++ % 2 ? 219 : 176);
-        e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
-        e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
+        e.click({405, 405});
     });
 }
 BENCHMARK(BM_FillWholeGrid);
@@ -1000,19 +1005,25 @@ void ResetPeak()
         refs.write("5");
 }
 
-// The tall picture in the window, of shades strewn as MixedGrid strews them.
+// The tall picture in the window, of shades.
 struct TallWindow : Editor {
     TallWindow()
     {
-        std::mt19937 rng(42);
-        Grid g(MaxCols, MaxRows);
-        for (std::size_t i = 0; i < g.size(); ++i)
-            if (rng() % 3 == 0)
-                g.data()[i] = std::uint8_t(176 + rng() % 48);
-        form->document().openGrid(g, QString());
+        form->document().openGrid(MixedGrid(MaxCols, MaxRows), QString());
         QCoreApplication::processEvents();
     }
 };
+
+// A blank picture of 1,000 x 10,000 in the window, with the fill tool.
+struct TallBlankWindow : Editor {
+    TallBlankWindow()
+    {
+        form->resizePicture(MaxCols, MaxRows);
+        QCoreApplication::processEvents();
+        Action(*this, "Fill1")->trigger();
+    }
+};
+
 
 // The floor of a whole-picture step on the tall picture: its 10 million cells
 // written by memset (or copied by memcpy), and the cells in the window's view drawn.
@@ -1044,18 +1055,12 @@ struct TallStepFloor {
 // press in the window.
 void BM_FillTall(benchmark::State &state)
 {
-    Editor e;
-    e.form->resizePicture(MaxCols, MaxRows);
-    QCoreApplication::processEvents();
-    Action(e, "Fill1")->trigger();
+    TallBlankWindow e;
     TallStepFloor floor(e, false);
     // The glyph is chosen outside the timing: the status bar's answer to it is no part of the fill.
     int i = 0;
     e.form->setCurrentChar(176);
-    InTurn(state, floor, [&] {
-        e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
-        e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
-    }, [&] { e.form->setCurrentChar(++i % 2 ? 219 : 176); });
+    InTurn(state, floor, [&] { e.click({405, 405}); }, [&] { e.form->setCurrentChar(++i % 2 ? 219 : 176); });
 }
 BENCHMARK(BM_FillTall)->Unit(benchmark::kMillisecond);
 
@@ -1076,10 +1081,7 @@ void BM_FillTallMemory(benchmark::State &state)
 {
     long grid = 0, peak = 0, filled = 0, undone = 0;
     for (auto _ : state) {
-        Editor e;
-        e.form->resizePicture(MaxCols, MaxRows);
-        QCoreApplication::processEvents();
-        Action(e, "Fill1")->trigger();
+        TallBlankWindow e;
         e.form->setCurrentChar(219);
         {
             const long before = StatusKb("VmRSS");
@@ -1090,8 +1092,7 @@ void BM_FillTallMemory(benchmark::State &state)
         }
         ResetPeak();
         const long before = StatusKb("VmRSS");
-        e.canvas.send(QEvent::MouseButtonPress, {405, 405}, Qt::LeftButton, Qt::LeftButton);
-        e.canvas.send(QEvent::MouseButtonRelease, {405, 405}, Qt::LeftButton, Qt::NoButton);
+        e.click({405, 405});
         QCoreApplication::processEvents();
         peak = PeakKb() - before;
         filled = StatusKb("VmRSS") - before;

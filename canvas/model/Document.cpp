@@ -141,17 +141,6 @@ void Document::recordRun(int index, int count, std::uint8_t before, std::uint8_t
 {
     if (!m_recording)
         return;
-    // Runs are recorded only into a step with no slots, so the last may grow.
-    if (!m_open.empty()) {
-        CellChange &last = m_open.back();
-        if (!last.isShape() && last.index() + last.count() == index && last.before() == before
-            && last.after() == after && last.count() < CellChange::MaxRun) {
-            const int n = std::min(count, CellChange::MaxRun - last.count());
-            last = CellChange::run(last.index(), last.count() + n, before, after);
-            index += n;
-            count -= n;
-        }
-    }
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, CellChange::MaxRun);
         m_open.push_back(CellChange::run(index + done, n, before, after));

@@ -238,6 +238,19 @@ bool Fits(std::span<const CellChange> step, int width, int height)
         }
         const ShapeChange s = c.shapeChange();
         const bool inRows = s.row >= 0 && s.lastRow >= s.row && s.lastRow < height;
+        // A line inserted at `at` of the `size` there are, or one taken away.
+        const auto insert = [](int at, int &size, int most) {
+            if (at > size || size >= most)
+                return false;
+            ++size;
+            return true;
+        };
+        const auto remove = [](int at, int &size) {
+            if (at >= size || size <= 1)
+                return false;
+            --size;
+            return true;
+        };
         switch (s.op) {
         case ShapeOp::SizeFrom:
             if (s.col != width || s.row != height)
@@ -249,24 +262,20 @@ bool Fits(std::span<const CellChange> step, int width, int height)
             width = s.col, height = s.row;
             break;
         case ShapeOp::InsertRow:
-            if (s.row > height || height >= MaxRows)
+            if (!insert(s.row, height, MaxRows))
                 return false;
-            ++height;
             break;
         case ShapeOp::DeleteRow:
-            if (s.row >= height || height <= 1)
+            if (!remove(s.row, height))
                 return false;
-            --height;
             break;
         case ShapeOp::InsertColumn:
-            if (s.col > width || width >= MaxCols)
+            if (!insert(s.col, width, MaxCols))
                 return false;
-            ++width;
             break;
         case ShapeOp::DeleteColumn:
-            if (s.col >= width || width <= 1)
+            if (!remove(s.col, width))
                 return false;
-            --width;
             break;
         case ShapeOp::ShiftRight:
         case ShapeOp::ShiftLeft:
