@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QThreadPool>
 
 namespace {
 
@@ -59,6 +60,12 @@ public:
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // Qt's raster engine hands a fill of more than 96 lines to the global
+    // pool in bands of 64, and the pool starts a thread per band up to the
+    // number of cores: the first frame's two scroll bars started a dozen,
+    // 4 of the start's milliseconds. The window's paints are a screen's
+    // worth at most, and two threads do them as soon.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     // The style asked for (-style, or the platform's), by its name.
     setStyle(new StartStyle(style()->name()));
     setApplicationDisplayName(TitleFromPath(applicationFilePath()));
