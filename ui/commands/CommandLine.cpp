@@ -9,6 +9,7 @@
 #include "WindowText.h"
 
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -35,6 +37,52 @@ QString RecoveryQuestion(const nfo::JournalContents &journal)
                           .arg(journal.unreadBytes);
     return question;
 }
+
+// Two waits of the start, taken in a thread of its own beside the window's:
+// - Fontconfig reads its configuration, some seventy files, the first time
+//   a font is asked for: 5 ms that the window's first text would wait. It
+//   is read while the application connects to the display, and is ready
+//   before the window asks for a font, so that one configuration is loaded.
+// - The first text a widget is given starts the accessibility bridge, which
+//   connects to the session bus and waits for it: 3 to 4 ms of the first
+//   frame, with a bus or with none to find. It is connected to while the
+//   window is built, where the platform's bridge uses the bus.
+// One thread for both: each thread costs a stack and a heap of its own.
+class StartBeside {
+public:
+    StartBeside() : m_thread([this] { run(); }) {}
+    ~StartBeside() { go(false); }
+
+    void waitForFonts() { m_fontsRead.acquire(); }
+    // The application is made.
+    void go(bool connectBus)
+    {
+        if (m_gone)
+            return;
+        m_gone = true;
+        m_connectBus = connectBus;
+        m_go.release();
+    }
+    void join()
+    {
+        go(false);
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        FcInit();
+        m_fontsRead.release();
+        m_go.acquire();
+        if (m_connectBus)
+            QDBusConnection::sessionBus();
+    }
+
+    std::binary_semaphore m_fontsRead{0}, m_go{0};
+    bool m_gone = false, m_connectBus = false;
+    std::jthread m_thread; // last: started once the rest is made, joined first
+};
 
 } // namespace
 
@@ -93,19 +141,17 @@ CommandLine::Parsed CommandLine::Parse(QCoreApplication &app, int argc, char **a
 
 int UMain::Run(int &argc, char **argv, TForm1 *&mainForm, QObject *startupFilter)
 {
-    // Fontconfig reads its configuration, some seventy files, the first time
-    // a font is asked for: 5 ms that the window's first text would wait.
-    // Read here beside the connection to the display, it is ready when the
-    // window is built. Joined before the window asks for a font, so that
-    // only one configuration is ever loaded.
-    std::thread fonts([] { FcInit(); });
+    StartBeside beside;
     Application app(argc, argv);
-    fonts.join();
+    beside.waitForFonts();
     app.setApplicationVersion(QStringLiteral(NFOPAINT_VERSION));
     const CommandLine::Parsed line = CommandLine::Parse(app, argc, argv);
+    const QString platform = QGuiApplication::platformName();
+    beside.go(platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")));
     if (startupFilter)
         app.installEventFilter(startupFilter);
     std::unique_ptr<TForm1> form(CreateForm());
+    beside.join();
     mainForm = form.get();
     form->restoreSession();
     form->show();
