@@ -62,9 +62,10 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // Qt's raster engine hands a fill of more than 96 lines to the global
     // pool in bands of 64, and the pool starts a thread per band up to the
-    // number of cores: the first frame's two scroll bars started a dozen,
-    // 4 of the start's milliseconds. The window's paints are a screen's
-    // worth at most, and two threads do them as soon.
+    // number of cores: the first frame's two scroll bars started a dozen
+    // and took 6.8 ms to paint, 2.0 with two threads. The window's paints
+    // are a screen's worth at most; one, two or three threads paint them
+    // alike.
     QThreadPool::globalInstance()->setMaxThreadCount(2);
     // The style asked for (-style, or the platform's), by its name.
     setStyle(new StartStyle(style()->name()));
