@@ -196,7 +196,7 @@ private slots:
         {
             JournalWriter writer(folder);
             QVERIFY(writer.ok());
-            writer.appendStart({QString(), std::nullopt, false, Start()});
+            writer.append(JournalStart{QString(), std::nullopt, false, Start()});
             // The session's records after its start, as they came.
             const std::size_t first = JournalHeader().size() + StartRecord({QString(), std::nullopt, false, Start()}).size();
             for (std::size_t i = 0; i < s.ends.size(); ++i)

@@ -330,11 +330,6 @@ void JournalWriter::append(Item item)
         m_wake.notify_one();
 }
 
-void JournalWriter::appendStart(JournalStart start)
-{
-    append(std::move(start));
-}
-
 void JournalWriter::flush()
 {
     if (m_fd < 0)
@@ -396,22 +391,21 @@ void JournalWriter::run()
         batch.swap(m_queue);
         lock.unlock();
         bool ok = true;
+        const auto writeOut = [&](std::string_view bytes) { ok = ok && WriteAll(m_fd, bytes.data(), bytes.size()); };
         for (const Item &item : batch) {
             if (const auto *step = std::get_if<std::vector<CellChange>>(&item)) {
                 // Written around the changes where they lie: a whole-picture
                 // step's are tens of megabytes.
                 const std::string_view payload = StepPayload(*step);
                 const RecordFrame frame = Frame(JournalRecord::Step, payload);
-                ok = ok && WriteAll(m_fd, frame.head.data(), frame.head.size())
-                     && WriteAll(m_fd, payload.data(), payload.size())
-                     && WriteAll(m_fd, frame.tail.data(), frame.tail.size());
-                continue;
+                writeOut(frame.head);
+                writeOut(payload);
+                writeOut(frame.tail);
+            } else if (const auto *start = std::get_if<JournalStart>(&item)) {
+                writeOut(StartRecord(*start));
+            } else {
+                writeOut(std::get<std::string>(item));
             }
-            const std::string made = std::holds_alternative<JournalStart>(item)
-                                         ? StartRecord(std::get<JournalStart>(item))
-                                         : std::string();
-            const std::string &record = made.empty() ? std::get<std::string>(item) : made;
-            ok = ok && WriteAll(m_fd, record.data(), record.size());
         }
         const std::size_t total = written + batch.size();
         const bool sync = ok && (syncNow || Clock::now() - lastSync >= Longest);

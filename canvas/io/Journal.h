@@ -85,7 +85,6 @@ public:
     // check sum takes a while for a step of the whole picture.
     using Item = std::variant<std::string, JournalStart, std::vector<CellChange>>;
     void append(Item item);
-    void appendStart(JournalStart start);
     // Waits until every record appended so far is written and synced.
     void flush();
     // Stops writing and takes the file away.

@@ -230,65 +230,41 @@ namespace {
 // it is before each of them.
 bool Fits(std::span<const CellChange> step, int width, int height)
 {
-    for (const CellChange &c : step) {
-        if (!c.isShape()) {
-            if (std::size_t(c.index()) + std::size_t(c.count()) > std::size_t(width) * std::size_t(height))
-                return false;
-            continue;
-        }
-        const ShapeChange s = c.shapeChange();
+    // A line inserted at `at` of the `size` there are, or one taken away.
+    const auto insert = [](int at, int &size, int most) {
+        if (at > size || size >= most)
+            return false;
+        ++size;
+        return true;
+    };
+    const auto remove = [](int at, int &size) {
+        if (at >= size || size <= 1)
+            return false;
+        --size;
+        return true;
+    };
+    const auto fits = [&](const ShapeChange &s) {
         const bool inRows = s.row >= 0 && s.lastRow >= s.row && s.lastRow < height;
-        // A line inserted at `at` of the `size` there are, or one taken away.
-        const auto insert = [](int at, int &size, int most) {
-            if (at > size || size >= most)
-                return false;
-            ++size;
-            return true;
-        };
-        const auto remove = [](int at, int &size) {
-            if (at >= size || size <= 1)
-                return false;
-            --size;
-            return true;
-        };
         switch (s.op) {
-        case ShapeOp::SizeFrom:
-            if (s.col != width || s.row != height)
-                return false;
-            break;
+        case ShapeOp::SizeFrom: return s.col == width && s.row == height;
         case ShapeOp::SizeTo:
-            if (s.col < 1 || s.col > MaxCols || s.row < 1 || s.row > MaxRows)
-                return false;
             width = s.col, height = s.row;
-            break;
-        case ShapeOp::InsertRow:
-            if (!insert(s.row, height, MaxRows))
-                return false;
-            break;
-        case ShapeOp::DeleteRow:
-            if (!remove(s.row, height))
-                return false;
-            break;
-        case ShapeOp::InsertColumn:
-            if (!insert(s.col, width, MaxCols))
-                return false;
-            break;
-        case ShapeOp::DeleteColumn:
-            if (!remove(s.col, width))
-                return false;
-            break;
+            return s.col >= 1 && s.col <= MaxCols && s.row >= 1 && s.row <= MaxRows;
+        case ShapeOp::InsertRow: return insert(s.row, height, MaxRows);
+        case ShapeOp::DeleteRow: return remove(s.row, height);
+        case ShapeOp::InsertColumn: return insert(s.col, width, MaxCols);
+        case ShapeOp::DeleteColumn: return remove(s.col, width);
         case ShapeOp::ShiftRight:
-        case ShapeOp::ShiftLeft:
-            if (s.col >= width || !inRows)
-                return false;
-            break;
+        case ShapeOp::ShiftLeft: return s.col < width && inRows;
         case ShapeOp::FlipHorizontal:
-        case ShapeOp::FlipVertical:
-            if (s.lastCol < s.col || s.lastCol >= width || !inRows)
-                return false;
-            break;
+        case ShapeOp::FlipVertical: return s.lastCol >= s.col && s.lastCol < width && inRows;
         default: return false;
         }
+    };
+    for (const CellChange &c : step) {
+        if (c.isShape() ? !fits(c.shapeChange())
+                        : std::size_t(c.index()) + std::size_t(c.count()) > std::size_t(width) * std::size_t(height))
+            return false;
     }
     return true;
 }

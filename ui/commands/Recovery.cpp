@@ -61,7 +61,7 @@ void RecoveryJournal::record(nfo::JournalWriter::Item record)
             return;
         }
         m_writer = std::make_unique<nfo::JournalWriter>(folder);
-        m_writer->appendStart(m_start);
+        m_writer->append(m_start);
     }
     m_writer->append(std::move(record));
     if (const QString error = m_writer->takeError(); !error.isEmpty()) {
