@@ -1024,7 +1024,6 @@ struct TallBlankWindow : Editor {
     }
 };
 
-
 // The floor of a whole-picture step on the tall picture: its 10 million cells
 // written by memset (or copied by memcpy), and the cells in the window's view drawn.
 struct TallStepFloor {
