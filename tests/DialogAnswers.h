@@ -5,7 +5,21 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+
+// Puts `name` in the dialog's name box, as typing it would. selectFile is
+// no use here: Qt ignores it while the name box has the keyboard focus.
+inline void TypeFileName(QFileDialog *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!edit) {
+        QTest::qFail("the file dialog has no name box", __FILE__, __LINE__);
+        dialog->reject();
+        return;
+    }
+    edit->setText(name);
+}
 
 // Answers the next file dialog with `name`, as a user typing it and pressing
 // Enter would; an empty name cancels. A filter given is chosen first.
@@ -25,7 +39,7 @@ inline void AnswerFileDialog(const QString &name, QStringList *filters = nullptr
             dialog->reject();
             return;
         }
-        dialog->selectFile(name);
+        TypeFileName(dialog, name);
         QMetaObject::invokeMethod(dialog, "accept");
     }, "QFileDialog");
 }

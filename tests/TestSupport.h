@@ -13,6 +13,7 @@
 #include "WindowPart.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QSettings>
@@ -36,29 +37,49 @@ inline void DropPendingAnswers()
     qDeleteAll(PendingAnswers().children());
 }
 
+// How long a test waits for a widget it expects before it fails: generous,
+// for a cold or sanitized machine.
+inline constexpr int AnswerDeadlineMs = 60000;
+
 // Runs `handle` on the widget that `find` returns, once there is one, from
-// inside the event loop that is waiting for it.
-inline void WhenUp(std::function<QWidget *()> find, std::function<void(QWidget *)> handle)
+// inside the event loop that is waiting for it. Past the deadline the test
+// fails, naming `what`, and whatever modal widget or popup holds the loop
+// is closed, so that no test hangs.
+inline void WhenUp(std::function<QWidget *()> find, std::function<void(QWidget *)> handle, QString what)
 {
     auto *timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, handle] {
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QObject::destroyed, [clock] { delete clock; });
+    QObject::connect(timer, &QTimer::timeout, [timer, find, handle, what, clock] {
         if (QWidget *w = find()) {
             timer->stop();
             timer->deleteLater();
             handle(w);
+        } else if (clock->elapsed() > AnswerDeadlineMs) {
+            timer->stop();
+            timer->deleteLater();
+            QTest::qFail(qPrintable(QStringLiteral("waited %1 s for %2").arg(AnswerDeadlineMs / 1000).arg(what)),
+                         __FILE__, __LINE__);
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
         }
     });
     timer->start();
 }
 
-// The next modal widget, of the class named when given.
+// The next modal widget, of the class named when given, once it is active:
+// a dialog shown but not yet active may still take its focus and undo what
+// the answer sets.
 inline void WhenModal(std::function<void(QWidget *)> handle, const char *className = nullptr)
 {
     WhenUp([className]() -> QWidget * {
         QWidget *w = QApplication::activeModalWidget();
-        return w && (!className || w->inherits(className)) ? w : nullptr;
-    }, std::move(handle));
+        return w && (!className || w->inherits(className)) && w->isActiveWindow() ? w : nullptr;
+    }, std::move(handle), className ? QStringLiteral("a modal %1").arg(QLatin1String(className)) : QStringLiteral("a modal widget"));
 }
 
 // The next popup (an open palette), once it is shown.
@@ -67,7 +88,7 @@ inline void WhenPopup(std::function<void(QWidget *)> handle)
     WhenUp([]() -> QWidget * {
         QWidget *w = QApplication::activePopupWidget();
         return w && w->isVisible() ? w : nullptr;
-    }, std::move(handle));
+    }, std::move(handle), QStringLiteral("a popup"));
 }
 
 // A fresh main window as the program makes it, shown, on a first run: with

@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -104,12 +105,16 @@ private slots:
         QVERIFY(WriteAll(path("old.vkl"), "old"));
         BoxSeen replace;
         WhenModal([&](QWidget *w) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            dialog->selectFile(path("old.vkl"));
+            QPointer dialog = qobject_cast<QFileDialog *>(w);
+            TypeFileName(dialog, path("old.vkl"));
             AnswerBox(&replace, QMessageBox::No);
-            QTimer::singleShot(0, dialog, [dialog] { QMetaObject::invokeMethod(dialog, "accept"); });
-            QTimer::singleShot(200, dialog, [dialog] { dialog->reject(); });
-        });
+            // Declining the replacement leaves the dialog open for another name.
+            QTimer::singleShot(0, dialog, [dialog] {
+                QMetaObject::invokeMethod(dialog, "accept");
+                if (dialog && dialog->isVisible())
+                    dialog->reject();
+            });
+        }, "QFileDialog");
         form->Saveas1Click();
         QVERIFY(replace.shown);
         QCOMPARE(ReadAll(path("old.vkl")), QByteArray("old"));

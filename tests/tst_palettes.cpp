@@ -294,11 +294,16 @@ private slots:
 
     void faceDoesNotOpen()
     {
+        // A palette about to open says so before it is shown, whatever the timing.
         bool opened = false;
-        QTimer::singleShot(50, [&] { opened = QApplication::activePopupWidget() != nullptr; });
+        auto *palette = Part<QMenu>(*form, "pm2");
+        const auto watch = connect(palette, &QMenu::aboutToShow, [&] { opened = true; });
         QTest::mouseClick(Part<QToolButton>(*form, "ToolButton5"), Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::qWait(80);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        disconnect(watch);
         QVERIFY(!opened);
+        QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(int(form->CurrentChar()), 176);
     }
 
@@ -346,7 +351,7 @@ private slots:
             hovered = menu->actionGeometry(Item(*form, "n219"));
             checked = menu->actionGeometry(Item(*form, "n176"));
             QTest::mouseMove(menu, hovered.center());
-            QTest::qWait(20);
+            QVERIFY(QTest::qWaitFor([&] { return menu->activeAction() == Item(*form, "n219"); }, AnswerDeadlineMs));
             shot = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
             menu->close();
         });
