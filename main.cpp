@@ -1,4 +1,5 @@
 #include "CommandLineOptions.h"
+#include "Converter.h"
 
 #include <dlfcn.h>
 
@@ -40,6 +41,7 @@ int RunWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    nfo::GuardStandardInput();
     // Help, the version and conversions need no display: they make no window,
     // and load none of the GUI's libraries.
     if (CommandLineOptions::WantsNoWindow(argc, argv))

@@ -19,7 +19,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nfo {
 
@@ -301,6 +305,20 @@ std::optional<OutputType> OutputTypeNamed(const QString &name)
     return std::nullopt;
 }
 
+namespace {
+bool standardInputClosed = false;
+}
+
+void GuardStandardInput()
+{
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        standardInputClosed = true;
+        const int fd = ::open("/dev/null", O_RDONLY);
+        if (fd > STDIN_FILENO)
+            ::close(fd);
+    }
+}
+
 int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &options, std::FILE *stream)
 {
     auto fail = [stream](const QString &name, const QString &why) {
@@ -316,13 +334,18 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
     const int count = int(files.size());
     std::vector<Planned> plan = PlanOutputs(files, options);
     RefuseOverwrites(files, plan);
-    // Standard input is read once, before the work is shared out.
+    // Standard input is read once, to its end, before the work is shared out;
+    // what cannot be read stops the run before anything is written.
     QByteArray standardInput;
     for (const InputFile &file : files)
         if (file.path == QLatin1String("-")) {
-            QFile in;
-            if (in.open(stdin, QIODevice::ReadOnly))
-                standardInput = in.read(MaxTextFile + 1);
+            auto error = standardInputClosed ? std::optional(FileError{FileError::Kind::Read, QString::fromLocal8Bit(std::strerror(EBADF))})
+                                             : ReadDescriptor(STDIN_FILENO, MaxTextFile + 1, standardInput);
+            if (error) {
+                std::fputs(Tr("nfopaint: Cannot read the standard input: %1.\n").arg(error->reason).toLocal8Bit().constData(),
+                           stream);
+                return 1;
+            }
             break;
         }
     // Standard output takes the bytes of a file written aside.

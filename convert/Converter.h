@@ -30,6 +30,11 @@ struct InputFile {
     bool nameValid = true;
 };
 
+// Called first thing: a standard input that the caller closed is held open on
+// /dev/null, so that no file the program opens takes its number, and reading
+// it is an error, not empty text.
+void GuardStandardInput();
+
 // Converts each file as the window would open it and export it, in parallel:
 // beside itself, or below the output folder as it lies below the inputs'
 // deepest common folder. Every failure and warning is one line on

@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,12 +40,13 @@ QProcessEnvironment Headless()
 }
 
 // The converter run in `folder`, given `input` on its standard input.
-Ran Run(const QStringList &args, const QString &folder, const QByteArray &input = {})
+Ran Run(const QStringList &args, const QString &folder, const QByteArray &input = {},
+        const QString &program = QStringLiteral(NFOPAINT_PROGRAM))
 {
     QProcess p;
     p.setProcessEnvironment(Headless());
     p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(NFOPAINT_PROGRAM), args);
+    p.start(program, args);
     p.write(input);
     p.closeWriteChannel();
     Ran ran;
@@ -56,6 +60,19 @@ Ran Run(const QStringList &args, const QString &folder, const QByteArray &input 
     ran.out = QString::fromLocal8Bit(ran.outBytes);
     ran.err = QString::fromLocal8Bit(p.readAllStandardError());
     return ran;
+}
+
+// Sets or clears a folder's append-only flag; false where that cannot be done.
+bool SetAppendOnly(const QString &folder, bool on)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
 }
 
 QImage Pixels(const QString &path)
@@ -351,6 +368,61 @@ private slots:
         QCOMPARE(Run({"--convert-to", type, "-o", "file." + type, "in.nfo"}, dir->path()).code, 0);
         QCOMPARE(out, ReadAll(path("file." + type)));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files), (QStringList{"file." + type, "in.nfo"}));
+    }
+
+    // A pipe hands its bytes over a piece at a time: all of them are read.
+    void largeInputThroughAPipe()
+    {
+        QByteArray text;
+        for (int line = 0; text.size() < 1000000; ++line)
+            text += QByteArray::number(line) + ' ' + QByteArray(100, char(0xB0 + line % 3)) + "\r\n";
+        QVERIFY(WriteAll(path("big.nfo"), text));
+        const Ran named = Run({"--convert-to", "nfo", "-o", "-", "big.nfo"}, dir->path());
+        QCOMPARE(named.code, 0);
+        QVERIFY(named.outBytes.size() > 1000000);
+        const Ran piped = Run({"-c", "cat big.nfo | \"$0\" --convert-to nfo -o - -", NFOPAINT_PROGRAM}, dir->path(), {},
+                              QStringLiteral("/bin/sh"));
+        QCOMPARE(piped.code, 0);
+        QVERIFY(piped.outBytes == named.outBytes);
+    }
+
+    // What cannot be read is an error, and the output named stays as it was.
+    void unreadableStandardInput_data()
+    {
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "< ." << "Is a directory";
+        QTest::newRow("closed") << "<&-" << "Bad file descriptor";
+    }
+    void unreadableStandardInput()
+    {
+        QFETCH(QString, redirect);
+        QFETCH(QString, reason);
+        QVERIFY(WriteAll(path("out.txt"), "kept"));
+        const Ran ran = Run({"-c", "\"$0\" --convert-to txt -o out.txt - " + redirect, NFOPAINT_PROGRAM}, dir->path(), {},
+                            QStringLiteral("/bin/sh"));
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.errLines(), QStringList{"nfopaint: Cannot read the standard input: " + reason + "."});
+        QCOMPARE(ReadAll(path("out.txt")), QByteArray("kept"));
+    }
+
+    // A folder that only grows takes new files, though none can be renamed into it.
+    void appendOnlyFolderGetsItsOutputs()
+    {
+        QVERIFY(QDir(dir->path()).mkdir("out"));
+        QVERIFY(WriteAll(path("a.nfo"), "\xC9\xCD\xBB\r\n"));
+        QVERIFY(WriteAll(path("b.nfo"), "b\r\n"));
+        if (!SetAppendOnly(path("out"), true))
+            QSKIP("this file system or user cannot make a folder append-only");
+        const Ran ran = Run({"--convert-to", "png", "--outdir", "out", "a.nfo", "b.nfo"}, dir->path());
+        const Ran again = Run({"--convert-to", "png", "-o", "out/a.png", "b.nfo"}, dir->path());
+        SetAppendOnly(path("out"), false);
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files), (QStringList{"a.png", "b.png"}));
+        QCOMPARE(Pixels(path("out/a.png")).size(), QSize(800, 18));
+        // Replacing would need a rename that the folder refuses: it says so, and keeps the file.
+        QCOMPARE(again.code, 1);
+        QCOMPARE(Pixels(path("out/a.png")).size(), QSize(800, 18));
     }
 
     // UTF-8 text is valid UTF-8, without the SAUCE record; it keeps the

@@ -140,10 +140,15 @@ bool InOurGroups(gid_t gid)
 // A folder or file that may only grow, or not change at all, refuses the
 // replacement. Found out before any name is made, since such a folder would
 // not let the name go again.
-bool OnlyGrows(int fd)
+int InodeFlags(int fd)
 {
     int flags = 0;
-    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? flags : 0;
+}
+
+bool OnlyGrows(int fd)
+{
+    return InodeFlags(fd) & (FS_APPEND_FL | FS_IMMUTABLE_FL);
 }
 
 QByteArray TemporaryName(const QByteArray &name)
@@ -281,6 +286,31 @@ std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out
     return std::nullopt;
 }
 
+std::optional<FileError> ReadDescriptor(int fd, qint64 max, QByteArray &out)
+{
+    qint64 room = std::min<qint64>(max, 64 * 1024);
+    QByteArray bytes(room, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < max) {
+        if (got == room) {
+            room = std::min(max, room * 2);
+            bytes.resize(room);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(room - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return SystemError(FileError::Kind::Read, errno);
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    out = std::move(bytes);
+    return std::nullopt;
+}
+
 std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteArray &out)
 {
     QFile file;
@@ -360,7 +390,11 @@ std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProd
     const Descriptor folder(::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0)
         return SystemError(FileError::Kind::Create, errno);
-    if (OnlyGrows(folder.fd))
+    // An append-only folder takes new names but lets none be replaced or
+    // removed: a new file is written under its own name, never renamed.
+    const int folderFlags = InodeFlags(folder.fd);
+    const bool appendOnly = folderFlags & FS_APPEND_FL;
+    if ((folderFlags & FS_IMMUTABLE_FL) || (appendOnly && replaces))
         return SystemError(FileError::Kind::Create, EPERM);
     if (replaces) {
         const Descriptor current(::openat(folder.fd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -371,6 +405,7 @@ std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProd
     // The content is written to a file with no name, where the file system allows.
     Descriptor file(::openat(folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     QByteArray temporary;
+    bool named = false;
     auto fail = [&](FileError error) {
         if (!temporary.isEmpty())
             ::unlinkat(folder.fd, temporary.constData(), 0);
@@ -379,6 +414,12 @@ std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProd
     if (file.fd < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return SystemError(FileError::Kind::Create, errno);
+        if (appendOnly) {
+            file.fd = ::openat(folder.fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (file.fd < 0)
+                return SystemError(FileError::Kind::Create, errno);
+            named = true;
+        }
         for (int attempt = 0; file.fd < 0; ++attempt) {
             temporary = TemporaryName(name);
             file.fd = ::openat(folder.fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -405,6 +446,8 @@ std::optional<FileError> WriteFileAtomically(const QString &path, const ByteProd
     if (::fdatasync(file.fd) != 0)
         return fail(SystemError(FileError::Kind::Write, errno));
 
+    if (named)
+        return SyncFolder(folder.fd);
     if (temporary.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
         // A new file takes its name at once, complete.

@@ -43,6 +43,9 @@ std::optional<FileError> OpenRegularFile(const QString &path, QFile &file, qint6
 // Reads until `max` bytes are in or the device ends, with room made for
 // `expected` bytes at first.
 std::optional<FileError> ReadUpTo(QIODevice &device, qint64 max, QByteArray &out, qint64 expected = 0);
+// Reads a descriptor (a pipe, a terminal, a file) to its end or until `max`
+// bytes are in, every read until the one that returns nothing.
+std::optional<FileError> ReadDescriptor(int fd, qint64 max, QByteArray &out);
 // A regular file whole, refused when longer than `limit` before anything is read.
 std::optional<FileError> ReadSmallFile(const QString &path, qint64 limit, QByteArray &out);
 
