@@ -16,7 +16,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using StepList = std::vector<std::vector<nfo::CellChange>>;
+Q_DECLARE_METATYPE(StepList)
 
 namespace {
 
@@ -29,6 +36,12 @@ void Paint(TForm1 &form, const QList<nfo::Cell> &cells)
         SendMouse(img, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         SendMouse(img, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     }
+}
+
+// A picture's rows as text, the blanks at their ends and below the last left out.
+QString PictureText(const nfo::Grid &cells)
+{
+    return Rows(cells, 0, cells.height()).join('\n').trimmed();
 }
 
 } // namespace
@@ -125,6 +138,8 @@ private slots:
         QCOMPARE(form->currentFile(), changedSince || file.isEmpty() ? QString() : path(file));
         if (changedSince)
             QVERIFY(Part<QLabel>(*form, "NoteStatus")->toolTip().contains("changed on disk since"));
+        // A text document comes back as one, named or not: it still grows as text does.
+        QCOMPARE(form->document().textFormat().has_value(), !file.isEmpty());
         QVERIFY(CanvasShowsGrid(*form));
         // The steps are there to undo, the undone one too.
         form->Undo1Click();
@@ -140,6 +155,204 @@ private slots:
             QCOMPARE(ReadAll(path(file)), QByteArray("\xC9\xCD\xBB\r\n\xBA\xB0\xB0\xBA\r\n\xC8\xCD\xBC\r\n"));
             QVERIFY(QDir(folder()).entryList(QDir::Files).isEmpty()); // the save took the journal away
         }
+    }
+
+    // What a kill leaves is the picture after the last step, under the
+    // file it was last saved to, whatever the saves, undos and redos before.
+    void recoveryFollowsTheHistory_data()
+    {
+        QTest::addColumn<QString>("file"); // opened first; empty for a new picture
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("recoveredAs"); // the file it comes back under; empty for none
+        const QStringList twoStrokes{"paint 1 1", "paint 1 2"};
+        QTest::newRow("save then undo") << "art.nfo" << QStringList{"paint 1 1", "save", "undo"} << "art.nfo";
+        QTest::newRow("save then undo and redo")
+            << "art.nfo" << twoStrokes + QStringList{"save", "undo", "undo", "redo"} << "art.nfo";
+        QTest::newRow("undo then save then redo")
+            << "art.nfo" << QStringList{"paint 1 1", "undo", "save", "redo"} << "art.nfo";
+        QTest::newRow("undo and redo of a new size after a save")
+            << "art.nfo" << QStringList{"resize 3 2", "paint 0 0", "save", "undo", "undo", "redo"} << "art.nfo";
+        QTest::newRow("a new picture saved as text")
+            << QString() << QStringList{"paint 1 1", "saveas new.diz", "paint 5 70", "undo", "paint 4 4"} << "new.diz";
+        QTest::newRow("an opened NFO, one stroke") << "art.nfo" << QStringList{"paint 1 1"} << "art.nfo";
+        QTest::newRow("an open typing run") << QString() << QStringList{"type 3 3 HELLO", "wait"} << QString();
+        QTest::newRow("a typing run after a save")
+            << "art.nfo" << QStringList{"paint 0 0", "save", "type 1 0 AB", "wait"} << "art.nfo";
+    }
+    void recoveryFollowsTheHistory()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, script);
+        QFETCH(QString, recoveredAs);
+        auto form = NewShownForm();
+        if (!file.isEmpty()) {
+            QVERIFY(WriteAll(path(file), "\xC9\xCD\xBB\r\n\xBA  \xBA\r\n\xC8\xCD\xBC\r\n"));
+            QVERIFY(form->openFile(path(file)));
+        }
+        auto *journal = form->findChild<RecoveryJournal *>();
+        for (const QString &line : script) {
+            const QStringList w = line.split(' ');
+            if (w[0] == "paint") {
+                Paint(*form, {{w[1].toInt(), w[2].toInt()}});
+            } else if (w[0] == "save") {
+                QVERIFY(form->Save1Click());
+            } else if (w[0] == "saveas") {
+                AnswerFileDialog(path(w[1]));
+                QVERIFY(form->Saveas1Click());
+            } else if (w[0] == "undo") {
+                form->Undo1Click();
+            } else if (w[0] == "redo") {
+                form->Redo1Click();
+            } else if (w[0] == "resize") {
+                QVERIFY(form->document().Cells().width() != w[1].toInt());
+                auto &document = const_cast<nfo::Document &>(form->document());
+                QVERIFY(document.resize(w[1].toInt(), w[2].toInt()));
+            } else if (w[0] == "type") {
+                QTest::keyClick(form.get(), Qt::Key_T);
+                ImageView *img = form->frame()->img;
+                const QPoint at(w[2].toInt() * CellWidth + 3, w[1].toInt() * CellHeight + 5);
+                SendMouse(img, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                SendMouse(img, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                QTest::keyClicks(img, w[3]);
+                QVERIFY(form->document().stepOpen());
+            } else if (w[0] == "wait") {
+                // The run still open reaches the journal within two seconds.
+                QVERIFY(QTest::qWaitFor([&] {
+                    journal->flush();
+                    const QByteArray bytes = ReadAll(journal->path());
+                    const nfo::JournalContents read = nfo::ReadJournal(
+                        std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())));
+                    return !read.entries.empty() && read.entries.back().step.size() > 0
+                           && read.entries.back().step.front().kind() == nfo::StepKind::Typing;
+                }, 20000));
+                QVERIFY(form->document().stepOpen());
+            }
+        }
+        const nfo::Grid last = form->document().Cells();
+        dieWith(form);
+
+        BoxSeen seen;
+        auto more = start(form, "Recover", seen);
+        QVERIFY(seen.shown);
+        QVERIFY2(form->document().Cells() == last, qPrintable(PictureText(form->document().Cells())));
+        QVERIFY(CanvasShowsGrid(*form));
+        QVERIFY(form->isWindowModified());
+        QCOMPARE(form->currentFile(), recoveredAs.isEmpty() ? QString() : path(recoveredAs));
+        const QString note = Part<QLabel>(*form, "NoteStatus")->toolTip();
+        QVERIFY2(QRegularExpression("^Recovered (\\d+) of \\1 steps\\.$").match(note).hasMatch(), qPrintable(note));
+        // Every recovered step can be undone, from the menu too.
+        QVERIFY(form->document().canUndo());
+        QVERIFY(Part<QAction>(*form, "Undo1")->isEnabled());
+        if (!recoveredAs.isEmpty()) {
+            // Saved where it was last saved, with no question.
+            AnswerFileDialog(QString());
+            QVERIFY(form->Save1Click());
+            DropPendingAnswers();
+            QVERIFY(form->openFile(path(recoveredAs)));
+            QCOMPARE(PictureText(form->document().Cells()), PictureText(last));
+        }
+    }
+
+    // A journal that reads back but does not fit its picture: the steps that
+    // fit are made, the rest are left out and said so, and undo stays within the picture.
+    void stepsThatDoNotFit_data()
+    {
+        using nfo::CellChange;
+        using nfo::ShapeChange;
+        using nfo::ShapeOp;
+        using nfo::StepKind;
+        QTest::addColumn<int>("made");
+        QTest::addColumn<StepList>("records");
+        const CellChange paint(81, 32, 176, StepKind::Paint);
+        const std::vector<CellChange> painted{paint};
+        QTest::newRow("a new size without the size before")
+            << 1 << StepList{
+                        painted, {CellChange::shape(ShapeChange{ShapeOp::SizeTo, 1, 1}).startingStep(StepKind::Resize)}};
+        QTest::newRow("a size before that is not the picture's")
+            << 1 << StepList{
+                        painted, {CellChange::shape(ShapeChange{ShapeOp::SizeFrom, 5, 5}).startingStep(StepKind::Resize),
+                                  CellChange::shape(ShapeChange{ShapeOp::SizeTo, 1, 1})}};
+        QTest::newRow("cells that held something else")
+            << 1 << StepList{painted, {CellChange(82, 65, 66, StepKind::Paint)}};
+        QTest::newRow("a cell past the end")
+            << 0 << StepList{{CellChange(4000, 32, 66, StepKind::Paint)}};
+    }
+    void stepsThatDoNotFit()
+    {
+        QFETCH(int, made);
+        QFETCH(StepList, records);
+        QVERIFY(QDir().mkpath(folder()));
+        std::string bytes = nfo::JournalHeader() + nfo::StartRecord({QString(), std::nullopt, false, nfo::NewGrid()});
+        for (const auto &step : records)
+            bytes += nfo::StepRecord(step);
+        QVERIFY(WriteAll(folder() + "/journal-1-0.nfj", QByteArray::fromStdString(bytes)));
+        std::unique_ptr<TForm1> form;
+        BoxSeen seen;
+        start(form, "Recover", seen);
+        QVERIFY(seen.shown);
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip(),
+                 QString("Recovered %1 of %2 steps; the rest did not fit the picture and were left out.")
+                     .arg(made)
+                     .arg(records.size()));
+        QCOMPARE(form->document().Cells().size(), std::size_t(80 * 50));
+        QCOMPARE(int(form->document().Cells().at({1, 1})), made ? 176 : 32);
+        while (form->document().canUndo())
+            form->Undo1Click();
+        QVERIFY(form->document().Cells() == nfo::NewGrid());
+    }
+
+    // A journal far larger than a session writes is offered as damaged at
+    // once, and never read whole.
+    void aHugeJournalIsDamage()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        const QString huge = folder() + "/journal-1-0.nfj";
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(QByteArray::fromStdString(nfo::JournalHeader())) > 0);
+        if (!f.resize(qint64(100) << 30))
+            QSKIP("this file system holds no sparse file of 100 GB");
+        f.close();
+        std::unique_ptr<TForm1> form;
+        BoxSeen seen;
+        start(form, "Discard", seen);
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.text.contains("does not read back"), qPrintable(seen.text));
+        QVERIFY(!QFile::exists(huge));
+    }
+
+    // A journal that fails to be written is tried again at the next step, and
+    // says so once when it works again; what was done in between is not lost.
+    void aWriteThatFailsThenWorks()
+    {
+        auto form = NewShownForm();
+        auto *journal = form->findChild<RecoveryJournal *>();
+        Paint(*form, {{1, 1}});
+        journal->flush();
+        // Writes past the journal's length fail, as on a full disk.
+        struct rlimit old {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto sigxfsz = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = rlim_t(QFileInfo(journal->path()).size());
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        Paint(*form, {{1, 2}});
+        journal->flush();
+        Paint(*form, {{1, 3}});
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &old) == 0);
+        std::signal(SIGXFSZ, sigxfsz);
+        auto *status = Part<QLabel>(*form, "NoteStatus");
+        QVERIFY2(status->toolTip().contains("cannot be written"), qPrintable(status->toolTip()));
+        Paint(*form, {{1, 4}});
+        journal->flush();
+        Paint(*form, {{1, 5}});
+        QVERIFY2(status->toolTip().endsWith("is written again."), qPrintable(status->toolTip()));
+        const nfo::Grid last = form->document().Cells();
+        dieWith(form);
+        BoxSeen seen;
+        start(form, "Recover", seen);
+        QVERIFY2(seen.text.startsWith("nfopaint closed"), qPrintable(seen.text));
+        QVERIFY(form->document().Cells() == last);
     }
 
     void discardAndLater()

@@ -31,8 +31,10 @@ QString Tr(const char *text)
 constexpr std::string_view Magic = "NFOPJRN1";
 // A record: its payload's length, its kind, the payload, and a CRC-32 of the kind and payload.
 constexpr std::size_t Framing = 4 + 1 + 4;
-// Far more than any real step, and less than a damaged length could make us allocate.
-constexpr std::uint32_t MaxPayload = std::uint32_t(1) << 30;
+// A step of every cell of the largest picture, twice over (its cells blanked,
+// then written after a change of shape), with room for the shape changes:
+// a longer record is damage, and is not read.
+constexpr std::uint64_t MaxPayload = 2 * sizeof(CellChange) * std::uint64_t(MaxCols) * MaxRows + (1 << 20);
 
 void Put(std::string &out, std::uint64_t value, int bytes)
 {
@@ -184,18 +186,41 @@ std::string MarkRecord(JournalRecord kind)
     return Record(kind, {});
 }
 
-JournalContents ReadJournal(std::span<const std::uint8_t> bytes)
+std::string OpenRecord(std::span<const CellChange> step)
+{
+    return Record(JournalRecord::Open, StepPayload(step));
+}
+
+namespace {
+
+// Reads a journal of `size` bytes a record at a time: `fetch` gives the `n`
+// bytes at an offset, which stay valid until it is called again.
+template<typename Fetch>
+JournalContents ReadRecords(std::uint64_t size, Fetch fetch)
 {
     JournalContents out;
-    std::size_t at = Magic.size();
-    if (bytes.size() < at || std::memcmp(bytes.data(), Magic.data(), Magic.size()) != 0) {
-        out.unreadBytes = bytes.size();
+    std::uint64_t at = Magic.size();
+    const std::uint8_t *magic = size >= at ? fetch(0, Magic.size()) : nullptr;
+    if (!magic || std::memcmp(magic, Magic.data(), Magic.size()) != 0) {
+        out.unreadBytes = std::size_t(size);
         return out;
     }
-    while (bytes.size() - at >= Framing) {
-        const std::uint8_t *p = bytes.data() + at;
-        const std::uint64_t length = Get(p, 4);
-        if (length > MaxPayload || length > bytes.size() - at - Framing)
+    // The open step, while nothing has come after it.
+    std::optional<JournalEntry> open;
+    const auto stepOf = [](const std::uint8_t *payload, std::uint64_t length) {
+        JournalEntry entry{JournalRecord::Step, {}};
+        entry.step.reserve(std::size_t(length / 8));
+        for (std::uint64_t i = 0; i < length; i += 8)
+            entry.step.push_back(std::bit_cast<CellChange>(Get(payload + i, 8)));
+        return entry;
+    };
+    while (size - at >= Framing) {
+        const std::uint8_t *head = fetch(at, 5);
+        const std::uint64_t length = head ? Get(head, 4) : 0;
+        if (!head || length > MaxPayload || length > size - at - Framing)
+            break;
+        const std::uint8_t *p = fetch(at, std::size_t(Framing + length));
+        if (!p)
             break;
         const uLong crc = crc32(crc32(0, nullptr, 0), p + 4, uInt(length + 1));
         if (Get(p + 5 + length, 4) != crc)
@@ -203,29 +228,45 @@ JournalContents ReadJournal(std::span<const std::uint8_t> bytes)
         const auto kind = JournalRecord(p[4]);
         const std::uint8_t *payload = p + 5;
         if (!out.start) {
-            if (kind != JournalRecord::Start || !(out.start = ReadStart(payload, length)))
+            if (kind != JournalRecord::Start || !(out.start = ReadStart(payload, std::size_t(length))))
                 break;
         } else if (kind == JournalRecord::Step && length > 0 && length % 8 == 0) {
-            JournalEntry entry{kind, {}};
-            for (std::size_t i = 0; i < length; i += 8)
-                entry.step.push_back(std::bit_cast<CellChange>(Get(payload + i, 8)));
-            out.entries.push_back(std::move(entry));
+            open.reset();
+            out.entries.push_back(stepOf(payload, length));
         } else if ((kind == JournalRecord::Undo || kind == JournalRecord::Redo) && length == 0) {
+            open.reset();
             out.entries.push_back({kind, {}});
+        } else if (kind == JournalRecord::Open && length % 8 == 0) {
+            open.reset();
+            if (length > 0)
+                open = stepOf(payload, length);
         } else {
             break;
         }
         at += Framing + length;
     }
-    out.unreadBytes = bytes.size() - at;
+    if (open)
+        out.entries.push_back(std::move(*open));
+    out.unreadBytes = std::size_t(size - at);
     return out;
+}
+
+} // namespace
+
+JournalContents ReadJournal(std::span<const std::uint8_t> bytes)
+{
+    return ReadRecords(bytes.size(), [bytes](std::uint64_t at, std::size_t n) -> const std::uint8_t * {
+        return at + n <= bytes.size() ? bytes.data() + at : nullptr;
+    });
 }
 
 int ReplayJournal(const JournalContents &journal, Document &document)
 {
     int made = 0;
     for (const JournalEntry &entry : journal.entries) {
-        if (entry.kind == JournalRecord::Step && !document.replay(entry.step))
+        if (entry.kind == JournalRecord::Step ? !document.replay(entry.step)
+            : entry.kind == JournalRecord::Undo ? !document.canUndo()
+                                                : !document.canRedo())
             break;
         if (entry.kind == JournalRecord::Undo)
             document.undo();
@@ -320,6 +361,12 @@ void JournalWriter::append(Item item)
     // A writer lingering after a batch comes back by itself: no wake-up call
     // for each step of a stream of them. A start is the first, and comes alone.
     bool wake = std::holds_alternative<JournalStart>(item);
+    if (const auto *start = std::get_if<JournalStart>(&item))
+        m_bytes += start->picture.size();
+    else if (const auto *step = std::get_if<std::vector<CellChange>>(&item))
+        m_bytes += Framing + step->size() * sizeof(CellChange);
+    else
+        m_bytes += std::get<std::string>(item).size();
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(item));
@@ -339,6 +386,13 @@ void JournalWriter::flush()
     m_flush = true;
     m_wake.notify_one();
     m_done.wait(lock, [&] { return m_synced >= wanted || !m_error.isEmpty(); });
+}
+
+bool JournalWriter::synced()
+{
+    std::lock_guard lock(m_mutex);
+    // The header and the start come first.
+    return m_fd >= 0 && m_error.isEmpty() && m_synced > 2;
 }
 
 void JournalWriter::remove()
@@ -446,19 +500,29 @@ JournalContents OrphanJournal::read() const
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return out;
-    std::string bytes(std::size_t(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(m_fd, bytes.data() + got, bytes.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += std::size_t(n);
-    }
-    bytes.resize(got);
-    out = ReadJournal(std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
     out.lastWritten = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+    const std::uint64_t size = std::uint64_t(st.st_size);
+    if (size > MaxJournalBytes) {
+        out.unreadBytes = std::size_t(size);
+        return out;
+    }
+    // One record in memory at a time, besides what it made.
+    std::vector<std::uint8_t> record;
+    const QDateTime lastWritten = out.lastWritten;
+    out = ReadRecords(size, [&](std::uint64_t at, std::size_t n) -> const std::uint8_t * {
+        record.resize(n);
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t done = ::pread(m_fd, record.data() + got, n - got, off_t(at + got));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                return nullptr;
+            got += std::size_t(done);
+        }
+        return record.data();
+    });
+    out.lastWritten = lastWritten;
     return out;
 }
 

@@ -33,7 +33,10 @@ struct JournalStart {
     Grid picture;                    // the picture the steps start from
 };
 
-enum class JournalRecord : std::uint8_t { Start = 1, Step, Undo, Redo };
+// Open holds the step still open (a typing run, a drag) as it stands; the
+// step's own record, or an empty Open once it ended with no change, takes its
+// place. Only one that nothing follows is made again.
+enum class JournalRecord : std::uint8_t { Start = 1, Step, Undo, Redo, Open };
 
 struct JournalEntry {
     JournalRecord kind;
@@ -57,9 +60,16 @@ std::string StartRecord(const JournalStart &start);
 std::string StepRecord(std::span<const CellChange> step);
 std::string MarkRecord(JournalRecord kind);
 
+// The most a journal holds: a writer begins a new one from its picture
+// before it grows past half of this, so a longer file is damage, and is not read.
+constexpr std::uint64_t MaxJournalBytes = std::uint64_t(1) << 30;
+
+std::string OpenRecord(std::span<const CellChange> step);
 JournalContents ReadJournal(std::span<const std::uint8_t> bytes);
 // Makes a journal's steps, undos and redos again in a document that holds
-// its start, up to the first step that does not fit; returns how many.
+// its start, up to the first that does not fit the picture (a step whose
+// cells or size are not what it says it found, an undo or redo with nothing
+// to take); returns how many were made.
 int ReplayJournal(const JournalContents &journal, Document &document);
 
 // A journal file being written: records go to it from a thread of its own,
@@ -87,6 +97,10 @@ public:
     void append(Item item);
     // Waits until every record appended so far is written and synced.
     void flush();
+    // The bytes appended so far, a start counted as its picture's cells.
+    std::uint64_t bytes() const { return m_bytes; }
+    // Whether a record after the start has reached the disk.
+    bool synced();
     // Stops writing and takes the file away.
     void remove();
 
@@ -101,6 +115,7 @@ private:
     // Records, or a start to be made into one.
     std::deque<Item> m_queue;
     std::size_t m_appended = 0, m_synced = 0;
+    std::uint64_t m_bytes = 0;
     bool m_stop = false, m_flush = false, m_lingering = false;
     QString m_error;
     bool m_errorTold = false;

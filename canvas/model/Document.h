@@ -106,6 +106,13 @@ public:
     // when it does not fit the picture (a damaged journal's).
     bool replay(std::span<const CellChange> step);
 
+    // The open step as the history would record it if it ended now; empty
+    // when none is open or it has changed nothing.
+    std::vector<CellChange> openStepRecord() const;
+    // Takes `grid` as the picture, keeping the file, its format and the
+    // picture as saved: it counts as unsaved, with no history.
+    void takePicture(const Grid &grid);
+
     // The picture is in no file: it counts as unsaved until it is saved.
     void markUnsaved()
     {

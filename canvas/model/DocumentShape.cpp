@@ -54,11 +54,7 @@ void Document::reshape(ShapeChange s, bool back)
     using enum ShapeOp;
     ShapeOp op = s.op;
     if (back) {
-        // Each op's opposite, by its number (from 1).
-        constexpr ShapeOp opposite[] = {SizeFrom,     SizeTo,       SizeFrom,   DeleteRow,      InsertRow,
-                                        DeleteColumn, InsertColumn, ShiftLeft,  ShiftRight,     FlipHorizontal,
-                                        FlipVertical};
-        op = opposite[int(op)];
+        op = Opposite(op);
         // Back over a new size, the size before it is the one to take.
         if (s.op == SizeTo)
             return;
@@ -228,8 +224,9 @@ namespace {
 
 // Whether a step's runs and shape changes all lie within the picture, as
 // it is before each of them.
-bool Fits(std::span<const CellChange> step, int width, int height)
+bool Fits(std::span<const CellChange> step, const Grid &grid)
 {
+    int width = grid.width(), height = grid.height();
     // A line inserted at `at` of the `size` there are, or one taken away.
     const auto insert = [](int at, int &size, int most) {
         if (at > size || size >= most)
@@ -261,20 +258,62 @@ bool Fits(std::span<const CellChange> step, int width, int height)
         default: return false;
         }
     };
+    // A new size is the size before, then the size after, one after the
+    // other: an undo takes the first to go back.
+    bool sizeBefore = false, shaped = false;
     for (const CellChange &c : step) {
-        if (c.isShape() ? !fits(c.shapeChange())
-                        : std::size_t(c.index()) + std::size_t(c.count()) > std::size_t(width) * std::size_t(height))
+        if (c.isShape()) {
+            const ShapeChange s = c.shapeChange();
+            if (sizeBefore != (s.op == ShapeOp::SizeTo) || !fits(s))
+                return false;
+            sizeBefore = s.op == ShapeOp::SizeFrom;
+            shaped = true;
+            continue;
+        }
+        if (sizeBefore || std::size_t(c.index()) + std::size_t(c.count()) > std::size_t(width) * std::size_t(height))
+            return false;
+        // Until the shape changes, the picture holds what the step says was there.
+        if (!shaped && !std::all_of(grid.data() + c.index(), grid.data() + c.index() + c.count(),
+                                    [&](std::uint8_t code) { return code == c.before(); }))
             return false;
     }
-    return true;
+    return !sizeBefore;
 }
 
 } // namespace
 
+std::vector<CellChange> Document::openStepRecord() const
+{
+    std::vector<CellChange> step;
+    if (!stepOpen())
+        return step;
+    // A cell painted and painted back is no change, as when the step ends.
+    for (const CellChange &c : m_open)
+        if (c.isShape() || c.before() != c.after())
+            step.push_back(c);
+    if (step.empty())
+        return step;
+    step.erase(step.begin() + std::ptrdiff_t(JoinStep(step, step.data(), m_openShaped)), step.end());
+    step.front() = step.front().startingStep(m_stepKind);
+    return step;
+}
+
+void Document::takePicture(const Grid &grid)
+{
+    endStep();
+    const Grid saved = m_saved;
+    replaceContent(grid);
+    m_saved = saved;
+    countDiffering();
+    // Taking the picture told that it is saved: it is not.
+    m_fromElsewhere = true;
+    emit modifiedChanged(true);
+}
+
 bool Document::replay(std::span<const CellChange> step)
 {
     endStep();
-    if (step.empty() || step.front().kind() == StepKind::None || !Fits(step, m_grid.width(), m_grid.height()))
+    if (step.empty() || step.front().kind() == StepKind::None || !Fits(step, m_grid))
         return false;
     m_history.pushRecorded(step);
     walk(m_history.lastApplied(), false);

@@ -79,6 +79,43 @@ std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs)
     return kept;
 }
 
+std::size_t JoinStep(std::span<const CellChange> changes, CellChange *out, bool shaped)
+{
+    if (!shaped)
+        return JoinRuns(changes, out);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < changes.size();) {
+        if (changes[i].isShape()) {
+            out[kept++] = changes[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < changes.size() && !changes[end].isShape())
+            ++end;
+        kept += JoinRuns(changes.subspan(i, end - i), out + kept);
+        i = end;
+    }
+    return kept;
+}
+
+std::vector<CellChange> Reversed(std::span<const CellChange> step)
+{
+    std::vector<CellChange> back;
+    back.reserve(step.size());
+    for (auto c = step.rbegin(); c != step.rend(); ++c) {
+        if (c->isShape()) {
+            ShapeChange s = c->shapeChange();
+            s.op = Opposite(s.op);
+            back.push_back(CellChange::shape(s));
+        } else {
+            back.push_back(CellChange::run(c->index(), c->count(), c->after(), c->before()));
+        }
+    }
+    if (!back.empty())
+        back.front() = back.front().startingStep(step.front().kind());
+    return back;
+}
+
 void History::noteLong()
 {
     if (m_log.size() - m_lastStart >= LongStep)
@@ -100,23 +137,7 @@ void History::push(std::span<const CellChange> changes, StepKind kind, bool shap
     m_lastStart = m_log.size();
     // Room for every cell, which join into runs as they are copied.
     m_log.resize(m_lastStart + changes.size());
-    std::size_t out = m_lastStart;
-    if (!shaped) {
-        out += JoinRuns(changes, m_log.data() + out);
-    } else {
-        for (std::size_t i = 0; i < changes.size();) {
-            if (changes[i].isShape()) {
-                m_log[out++] = changes[i++];
-                continue;
-            }
-            std::size_t end = i;
-            while (end < changes.size() && !changes[end].isShape())
-                ++end;
-            out += JoinRuns(changes.subspan(i, end - i), m_log.data() + out);
-            i = end;
-        }
-    }
-    m_log.resize(out);
+    m_log.resize(m_lastStart + JoinStep(changes, m_log.data() + m_lastStart, shaped));
     m_log[m_lastStart] = m_log[m_lastStart].startingStep(kind);
     m_applied = m_log.size();
     noteLong();

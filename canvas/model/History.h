@@ -37,6 +37,15 @@ enum class ShapeOp : std::uint8_t {
     // mirrored in place, each glyph mirrored too: each its own opposite.
     FlipHorizontal, FlipVertical
 };
+// The op that undoes `op`. A new size is a pair, the size before and the
+// size after, so those two trade places.
+constexpr ShapeOp Opposite(ShapeOp op)
+{
+    using enum ShapeOp;
+    constexpr ShapeOp opposite[] = {SizeFrom,     SizeTo,       SizeFrom,  DeleteRow,  InsertRow,     DeleteColumn,
+                                    InsertColumn, ShiftLeft,    ShiftRight, FlipHorizontal, FlipVertical};
+    return opposite[int(op)];
+}
 struct ShapeChange {
     ShapeOp op;
     int col = 0, row = 0, lastRow = 0, lastCol = 0;
@@ -159,6 +168,15 @@ private:
 // `runs` may be `cells` itself or lie before it.
 std::size_t JoinRuns(std::span<const CellChange> cells, CellChange *runs);
 
+// Copies a step's changes to `out` as the history keeps them: runs joined,
+// and with `shaped` the shape changes among them left as they are. Returns
+// how many there are now; `out` may be `changes` itself.
+std::size_t JoinStep(std::span<const CellChange> changes, CellChange *out, bool shaped);
+
+// The step that undoes `step` when made after it: its changes in the
+// opposite order, each the other way round, with the kind of `step`.
+std::vector<CellChange> Reversed(std::span<const CellChange> step);
+
 // The undo history as one log of cell changes: the steps that can be undone,
 // then those that can be redone. Bounded by its size in bytes; the oldest
 // steps go first.
@@ -209,6 +227,16 @@ public:
     {
         return canUndo() ? std::span<const CellChange>(m_log).subspan(m_lastStart, m_applied - m_lastStart)
                          : std::span<const CellChange>();
+    }
+    // The step that would be redone next, as recorded; empty when none.
+    std::span<const CellChange> nextRedo() const
+    {
+        if (!canRedo())
+            return {};
+        std::size_t end = m_applied + 1;
+        while (end < m_log.size() && m_log[end].kind() == StepKind::None)
+            ++end;
+        return std::span<const CellChange>(m_log).subspan(m_applied, end - m_applied);
     }
     // Records a step as lastApplied() gave it, its runs and kind as they are.
     void pushRecorded(std::span<const CellChange> step);

@@ -88,7 +88,6 @@ void FileCommands::setCurrentFile()
     const QString &name = m_document.name();
     m_window->setWindowTitle(name.isEmpty() ? Tr("Untitled[*]") : name + QStringLiteral("[*]"));
     showModified();
-    emit began();
 }
 
 bool FileCommands::maybeSave()
@@ -187,6 +186,7 @@ bool FileCommands::saveTo(const QString &path, const std::optional<nfo::TextForm
     if (!format)
         m_gridBytes = nfo::GridBytes;
     setCurrentFile();
+    emit saved();
     emit note(spaces > 0 ? Tr("Saved \"%1\"; %2 written as spaces, as the picture now shows.").arg(name, Cells(spaces))
                          : Tr("Saved \"%1\".").arg(name));
     return true;
@@ -208,9 +208,12 @@ void FileCommands::beganWithoutFile()
     emit opened();
 }
 
-void FileCommands::beginUntitled(const nfo::Grid &picture)
+void FileCommands::beginUntitled(const nfo::Grid &picture, bool asText)
 {
-    m_document.openGrid(picture, QString());
+    if (asText)
+        m_document.openText(picture, QString(), nfo::TextFormat{});
+    else
+        m_document.openGrid(picture, QString());
     m_document.markUnsaved();
     beganWithoutFile();
 }

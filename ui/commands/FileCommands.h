@@ -31,8 +31,9 @@ public:
 
     // A blank 80 x 50 picture with no file, once unsaved changes are asked about.
     void newPicture();
-    // A picture that is no file's, such as one recovered: unsaved until it is saved.
-    void beginUntitled(const nfo::Grid &picture);
+    // A picture that is no file's, such as one recovered: unsaved until it
+    // is saved. As text, it is a text document, which grows as one does.
+    void beginUntitled(const nfo::Grid &picture, bool asText = false);
     bool save();
     bool saveAs();
     void load();
@@ -77,8 +78,8 @@ signals:
     void note(const QString &text);
     // A picture was opened from a file, or a new one begun.
     void opened();
-    // The picture is its file's again: opened, begun or saved.
-    void began();
+    // The picture was saved: the file holds it now.
+    void saved();
 
 private:
     // The picture has no file now: the window says so.

@@ -4,20 +4,39 @@
 #include "FileCommands.h"
 
 #include <QFileInfo>
+#include <QTimer>
+
+namespace {
+// A journal longer than this begins again from its picture.
+constexpr std::uint64_t CompactAt = nfo::MaxJournalBytes / 2;
+} // namespace
 
 RecoveryJournal::RecoveryJournal(nfo::Document &document, FileCommands &files, QObject *parent)
-    : QObject(parent), m_document(document), m_files(files)
+    : QObject(parent), m_document(document), m_files(files), m_openTimer(new QTimer(this))
 {
-    connect(&files, &FileCommands::began, this, &RecoveryJournal::began);
-    connect(&document, &nfo::Document::stepRecorded, this,
-            [this] {
-                const auto step = m_document.history().lastApplied();
-                record(std::vector<nfo::CellChange>(step.begin(), step.end()));
-            });
-    connect(&document, &nfo::Document::walked, this, [this](bool back) {
-        record(nfo::MarkRecord(back ? nfo::JournalRecord::Undo : nfo::JournalRecord::Redo));
+    connect(&files, &FileCommands::opened, this, &RecoveryJournal::restart);
+    connect(&files, &FileCommands::saved, this, &RecoveryJournal::restart);
+    connect(&document, &nfo::Document::stepRecorded, this, &RecoveryJournal::stepTaken);
+    connect(&document, &nfo::Document::walked, this, &RecoveryJournal::walked);
+    // A kill loses at most this much of a step still open.
+    m_openTimer->setInterval(2000);
+    m_openTimer->setSingleShot(true);
+    connect(m_openTimer, &QTimer::timeout, this, &RecoveryJournal::writeOpenStep);
+    connect(&document, &nfo::Document::cellsChanged, this, [this] {
+        if (!m_document.stepOpen())
+            return;
+        m_openChanged = true;
+        if (!m_openTimer->isActive())
+            m_openTimer->start();
     });
-    began();
+    // A step that ended with no change leaves no record of its own to take the open one's place.
+    connect(&document, &nfo::Document::historyChanged, this, [this] {
+        if (m_openWritten && !m_document.stepOpen()) {
+            m_openWritten = false;
+            record(nfo::OpenRecord({}));
+        }
+    });
+    restart();
 }
 
 RecoveryJournal::~RecoveryJournal()
@@ -38,26 +57,82 @@ void RecoveryJournal::flush()
         m_writer->flush();
 }
 
-void RecoveryJournal::began()
+void RecoveryJournal::restart()
 {
     end();
     // The picture as it begins, which the steps after it start from.
     m_start.path = m_document.path().isEmpty() ? QString() : QFileInfo(m_document.path()).absoluteFilePath();
     m_start.stamp = m_files.stamp();
     m_start.text = m_document.textFormat().has_value();
+    startFromHere();
+    m_openWritten = m_openChanged = false;
+}
+
+void RecoveryJournal::startFromHere()
+{
     m_start.picture = m_document.Cells();
+    m_known = m_ahead = 0;
+    m_walksAsCells = false;
+}
+
+void RecoveryJournal::stepTaken()
+{
+    m_openWritten = m_openChanged = false;
+    const auto step = m_document.history().lastApplied();
+    record(std::vector<nfo::CellChange>(step.begin(), step.end()));
+    ++m_known;
+    m_ahead = 0;
+}
+
+void RecoveryJournal::walked(bool back)
+{
+    const nfo::History &history = m_document.history();
+    int &from = back ? m_known : m_ahead;
+    int &to = back ? m_ahead : m_known;
+    if (!m_walksAsCells && from > 0) {
+        --from;
+        ++to;
+        record(nfo::MarkRecord(back ? nfo::JournalRecord::Undo : nfo::JournalRecord::Redo));
+        return;
+    }
+    // A step the journal does not hold: what the walk changed, as a step of its own.
+    m_walksAsCells = true;
+    if (back) {
+        record(nfo::Reversed(history.nextRedo()));
+    } else {
+        const auto step = history.lastApplied();
+        record(std::vector<nfo::CellChange>(step.begin(), step.end()));
+    }
+}
+
+void RecoveryJournal::writeOpenStep()
+{
+    if (!m_document.stepOpen() || !m_openChanged)
+        return;
+    m_openChanged = false;
+    m_openWritten = true;
+    record(nfo::OpenRecord(m_document.openStepRecord()));
 }
 
 void RecoveryJournal::record(nfo::JournalWriter::Item record)
 {
-    if (m_failed)
+    if (m_writer && m_writer->bytes() > CompactAt && !m_document.stepOpen()) {
+        // Long enough: a new journal from the picture as it is, which holds this record already.
+        end();
+        startFromHere();
+        m_writer = std::make_unique<nfo::JournalWriter>(nfo::JournalFolder());
+        m_writer->append(m_start);
         return;
+    }
     if (!m_writer) {
         QString reason;
         const QString folder = nfo::JournalFolder(&reason);
         if (folder.isEmpty()) {
-            m_failed = true;
-            emit failed(tr("The recovery journal cannot be kept: %1. Editing and saving go on.").arg(reason));
+            startFromHere();
+            if (!m_failing) {
+                m_failing = true;
+                emit failed(tr("The recovery journal cannot be kept: %1. Editing and saving go on.").arg(reason));
+            }
             return;
         }
         m_writer = std::make_unique<nfo::JournalWriter>(folder);
@@ -65,7 +140,15 @@ void RecoveryJournal::record(nfo::JournalWriter::Item record)
     }
     m_writer->append(std::move(record));
     if (const QString error = m_writer->takeError(); !error.isEmpty()) {
-        m_failed = true;
-        emit failed(error);
+        // What was lost is in the picture: a new journal, at the next record, starts from it.
+        end();
+        startFromHere();
+        if (!m_failing) {
+            m_failing = true;
+            emit failed(error);
+        }
+    } else if (m_failing && m_writer->synced()) {
+        m_failing = false;
+        emit resumed(tr("The recovery journal \"%1\" is written again.").arg(m_writer->path()));
     }
 }

@@ -134,10 +134,24 @@ void StatusPanel::showPointer()
 void StatusPanel::showNote(const QString &note)
 {
     m_note = note;
+    m_lasting = false;
     NoteStatus->setToolTip(note);
     fitNote();
     if (!note.isEmpty())
         m_noteTimer->start();
+}
+
+void StatusPanel::showLastingNote(const QString &note)
+{
+    showNote(note);
+    m_noteTimer->stop();
+    m_lasting = true;
+}
+
+void StatusPanel::endLastingNote()
+{
+    if (m_lasting)
+        showNote(QString());
 }
 
 void StatusPanel::fitNote()

@@ -29,6 +29,9 @@ public:
     // Shows the pointer's cell anew, at most once a frame.
     void schedule();
     void showNote(const QString &note);
+    // A note that stays until the next edit (endLastingNote), whole in its tooltip.
+    void showLastingNote(const QString &note);
+    void endLastingNote();
     void showMode(const QString &mode);
     // The picture's size, in columns and rows.
     void showSize();
@@ -52,6 +55,7 @@ private:
     void showPointer();
     void fitNote();
     QString m_note;
+    bool m_lasting = false;
 
     const nfo::Grid &m_grid;
     std::optional<nfo::Cell> m_pointer;

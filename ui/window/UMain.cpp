@@ -124,8 +124,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // A picture opened or begun is seen from its top-left cell.
     connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     m_journal = new RecoveryJournal(*m_document, *m_files, this);
-    connect(m_files, &FileCommands::began, this, &TForm1::rememberFile);
+    connect(m_files, &FileCommands::opened, this, &TForm1::rememberFile);
+    connect(m_files, &FileCommands::saved, this, &TForm1::rememberFile);
     connect(m_journal, &RecoveryJournal::failed, m_status, &StatusPanel::showNote);
+    connect(m_journal, &RecoveryJournal::resumed, m_status, &StatusPanel::showNote);
+    connect(m_document, &nfo::Document::cellsChanged, m_status, &StatusPanel::endLastingNote);
     connect(img, &ImageView::pressed, this, &TForm1::Frame11imgMouseDown);
     connect(img, &ImageView::moved, this, &TForm1::Frame11imgMouseMove);
     connect(img, &ImageView::released, this, &TForm1::Frame11imgMouseUp);

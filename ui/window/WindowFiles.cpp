@@ -110,18 +110,26 @@ bool TForm1::recover(const nfo::JournalContents &journal)
         return false;
     const nfo::JournalStart &start = *journal.start;
     // The file itself when it is as it was, so that a save writes it back as
-    // before; else the picture the journal holds, in no file.
+    // before, with the journal's picture where the file reads back otherwise
+    // (a new picture saved as text holds only its lines); else the picture
+    // the journal holds, in no file.
     bool asFile = false;
     if (!start.path.isEmpty() && start.stamp && nfo::StampOf(start.path) == start.stamp && nfo::NameIsValid(start.path))
-        asFile = (start.text ? m_files->openText(start.path) : m_files->openFile(start.path))
-                 && m_document->Cells() == start.picture;
+        asFile = start.text ? m_files->openText(start.path) : m_files->openFile(start.path);
+    if (asFile && !(m_document->Cells() == start.picture))
+        m_document->takePicture(start.picture);
     if (!asFile)
-        m_files->beginUntitled(start.picture);
+        m_files->beginUntitled(start.picture, start.text);
     const int replayed = nfo::ReplayJournal(journal, *m_document);
-    QStringList said{tr("Recovered %1 of %2 steps.").arg(replayed).arg(journal.entries.size())};
+    const int steps = int(journal.entries.size());
+    QStringList said{replayed == steps
+                         ? tr("Recovered %1 of %2 steps.").arg(replayed).arg(steps)
+                         : tr("Recovered %1 of %2 steps; the rest did not fit the picture and were left out.")
+                               .arg(replayed)
+                               .arg(steps)};
     if (!start.path.isEmpty() && !asFile)
         said << tr("\"%1\" changed on disk since, or is gone: the recovered picture is untitled.").arg(start.path);
-    m_status->showNote(said.join(QLatin1Char(' ')));
+    m_status->showLastingNote(said.join(QLatin1Char(' ')));
     return true;
 }
 
