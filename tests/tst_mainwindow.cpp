@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -65,11 +67,12 @@ private slots:
         QCOMPARE(form->frame()->horizontalScrollBar()->value(), 0);
         QCOMPARE(form->frame()->verticalScrollBar()->maximum(), 900 - form->frame()->viewport()->height());
 
-        QCOMPARE(Part<ImageView>(*form, "Image1")->picture().size(), QSize(692, 4));
-        QVERIFY(AllPixels(Part<ImageView>(*form, "Image1")->picture(), 0xFF000000));
-        QCOMPARE(Part<ImageView>(*form, "Image2")->picture().size(), QSize(3, 489));
-        QVERIFY(AllPixels(Part<ImageView>(*form, "Image2")->picture(), 0xFF000000));
-        QCOMPARE(form->frame()->size(), QSize(687, 487));
+        // The black rules are bitmaps of their parts' sizes at the start, painted black.
+        for (const char *rule : {"Image1", "Image2"}) {
+            auto *image = Part<ImageView>(*form, rule);
+            QCOMPARE(image->picture().size(), image->size());
+            QVERIFY(AllPixels(image->picture(), 0xFF000000));
+        }
 
         QCOMPARE(form->pos(), QPoint(135, 121));
         QVERIFY(!Part<QToolButton>(*form, "ToolButton3")->isVisible());
@@ -80,6 +83,31 @@ private slots:
         QCOMPARE(Part<QToolButton>(*form, "ToolButton5")->x(), 70);
         QCOMPARE(Part<QToolButton>(*form, "ToolButton6")->x(), 140);
         QCOMPARE(Part<QToolButton>(*form, "ToolButton1")->iconSize(), QSize(50, 25));
+    }
+
+    // The form's parts where its design puts them, measured in the client
+    // area: the panel with the toolbar and its rule along the top, the bar
+    // at the left below it, and the frame in the rest.
+    void formLayout_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("Panel2") << "Panel2" << QRect(0, 0, 692, 40);
+        QTest::newRow("ToolBar1") << "ToolBar1" << QRect(0, 0, 692, 36);
+        QTest::newRow("Image1") << "Image1" << QRect(0, 36, 692, 4);
+        QTest::newRow("Panel3") << "Panel3" << QRect(0, 40, 3, 489);
+        QTest::newRow("Image2") << "Image2" << QRect(0, 40, 3, 489);
+        QTest::newRow("Panel1") << "Panel1" << QRect(3, 40, 689, 489);
+        QTest::newRow("Frame11") << "Frame11" << QRect(4, 41, 687, 487);
+    }
+    void formLayout()
+    {
+        QFETCH(QString, part);
+        QFETCH(QRect, place);
+        auto form = NewShownForm();
+        QWidget *client = form->centralWidget();
+        auto *widget = Part<QWidget>(*form, qPrintable(part));
+        QCOMPARE(QRect(widget->mapTo(client, QPoint(0, 0)), widget->size()), place);
     }
 
     void canvasShowsPictureOneToOne()
@@ -285,6 +313,55 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(img, &leave);
         QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().isEmpty());
+    }
+
+    // The menu's zoom keeps the row in the middle of the view where it was;
+    // the wheel's keeps the one under the pointer (its own test, end to end).
+    void menuZoomsAboutTheMiddle_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("Zoom in") << QStringList{"ZoomIn1"} << 2;
+        QTest::newRow("Zoom in twice") << QStringList{"ZoomIn1", "ZoomIn1"} << 3;
+        QTest::newRow("in, in, out") << QStringList{"ZoomIn1", "ZoomIn1", "ZoomOut1"} << 2;
+        QTest::newRow("Actual size") << QStringList{"ZoomIn1", "ZoomIn1", "ZoomIn1", "ActualSize1"} << 1;
+    }
+    void menuZoomsAboutTheMiddle()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(int, zoom);
+        QTemporaryDir dir;
+        QByteArray text;
+        for (int row = 0; row < 1000; ++row)
+            text += "row " + QByteArray::number(row) + "\r\n";
+        const QString file = dir.filePath("tall.nfo");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        f.close();
+        auto form = NewShownForm();
+        QVERIFY(form->openFile(file));
+        QScrollBar *bar = form->frame()->verticalScrollBar();
+        const int middle = form->frame()->viewport()->height() / 2;
+        const auto rowInTheMiddle = [&](int factor) { return (bar->value() + middle) / (CellHeight * factor); };
+        bar->setValue(313 * CellHeight + CellHeight / 2 - middle);
+        QCOMPARE(rowInTheMiddle(1), 313);
+        for (const QString &item : items)
+            Part<QAction>(*form, qPrintable(item))->trigger();
+        QCOMPARE(form->frame()->img->height(), 1000 * CellHeight * zoom);
+        QCOMPARE(rowInTheMiddle(zoom), 313);
+    }
+
+    // The readout names the cell under a pointer that stands still while the view scrolls under it.
+    void readoutFollowsAScroll()
+    {
+        auto form = NewShownForm();
+        ImageView *img = form->frame()->img;
+        QCursor::setPos(img->mapToGlobal(QPoint(25, 40)));
+        SendMouse(img, QEvent::MouseMove, {25, 40}, Qt::NoButton, Qt::NoButton);
+        QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 2, row 2:"));
+        form->frame()->verticalScrollBar()->setValue(5 * CellHeight);
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 2, row 7:"),
+                     qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
     }
 
     void applicationTitle_data()

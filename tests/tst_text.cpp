@@ -165,6 +165,10 @@ private slots:
         QTest::newRow("an even row") << false << QStringList{"abcd", ""} << QStringList{QString(38, ' ') + "abcd", ""};
         QTest::newRow("inside a frame's borders") << false << QStringList{"║ RELEASE NOTES      ║", "x"}
                                                   << QStringList{"║   RELEASE NOTES    ║", "x"};
+        QTest::newRow("between bars, as most NFOs frame their text")
+            << false << QStringList{"|- Release Notes:   |", "x"} << QStringList{"| - Release Notes:  |", "x"};
+        QTest::newRow("between exclamation marks") << false << QStringList{"!ab    !", ""}
+                                                   << QStringList{"!  ab  !", ""};
         QTest::newRow("between blocks, a border right of the caret only")
             << false << QStringList{" hi      █ rest", ""} << QStringList{"   hi    █ rest", ""};
         QTest::newRow("a selection's rows, within it")
@@ -216,6 +220,23 @@ private slots:
         SendMouse(img, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
         QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 4, row 9:  176 "),
                      qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
+    }
+
+    // Saving lays down what is pending, but the Text tool keeps its caret,
+    // and the status bar names only a caret that is there.
+    void caretSurvivesASave()
+    {
+        QVERIFY(WriteAll(path("a.nfo"), "abc\r\n"));
+        QVERIFY(form->openFile(path("a.nfo")));
+        typeAt({0, 3});
+        Press(img, {"d"});
+        const QRect caret = img->caret();
+        QVERIFY(form->Save1Click());
+        QCOMPARE(ReadAll(path("a.nfo")), QByteArray("abcd\r\n"));
+        QCOMPARE(img->caret(), caret);
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Text: overwrite"));
+        Press(img, {"e"});
+        QCOMPARE(RowText(Cells(), 0), QString("abcde"));
     }
 
     // A note too long for its room is cut at a word, with "…", and shown whole

@@ -189,6 +189,8 @@ void CanvasController::showCaret()
     m_view->setCaret(cell);
     if (caret)
         emit caretMoved(cell);
+    else
+        emit caretRemoved();
 }
 
 namespace {
@@ -343,10 +345,11 @@ void CanvasController::stepThroughHistory(bool back)
 
 namespace {
 
-// The glyphs that make a frame's borders: the shades, blocks and box lines of the palettes.
+// The glyphs that make a frame's borders: the shades, blocks and box lines of
+// the palettes, and the bars that most NFOs frame their text with.
 bool IsBorder(std::uint8_t code)
 {
-    return code >= 176 && code <= 223;
+    return (code >= 176 && code <= 223) || code == '|' || code == '!';
 }
 
 // The caret's run of text between the nearest borders left and right of it,

@@ -122,6 +122,7 @@ signals:
     void pendingChanged(bool pending);
     // The Text tool's caret is on these canvas pixels (unzoomed) now.
     void caretMoved(const QRect &cell);
+    void caretRemoved();
 
 private:
     void typeOne(char32_t ch);

@@ -40,6 +40,11 @@ void CanvasView::zoomAbout(int steps, QPoint at)
     m_frame.keepUnder(shown * after / before, at);
 }
 
+void CanvasView::zoomAboutMiddle(int steps)
+{
+    zoomAbout(steps, m_frame.viewport()->rect().center());
+}
+
 void CanvasView::fitSteps()
 {
     const int factor = zoom();

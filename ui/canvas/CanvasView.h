@@ -25,6 +25,8 @@ public:
     void setZoom(int factor);
     // Ctrl and the wheel: the point under the pointer stays under it.
     void zoomAbout(int steps, QPoint at);
+    // The same about the middle of the view, as the menu's zoom does.
+    void zoomAboutMiddle(int steps);
     // The frame's steps: 8 pixels an arrow click, and a cell's rows for the wheel, at the zoom.
     void fitSteps();
     // The canvas takes the picture's size at the renderer's cell size.

@@ -1,5 +1,7 @@
 #include "ImageView.h"
 
+#include <QCursor>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -151,14 +153,30 @@ void ImageView::paintEvent(QPaintEvent *event)
         for (const QLine &line : m_guides)
             painter.drawLine(line);
     }
-    if (!m_caret.isEmpty() && event->region().intersects(QRect(m_caret.topLeft() * z, m_caret.size() * z))) {
-        // Inverted, so that it shows on any glyph.
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_caret.adjusted(0, 0, -1, -1));
-        painter.fillRect(m_caret.left() + 1, m_caret.bottom() - 2, m_caret.width() - 2, 2, Qt::white);
-    }
+    if (!m_caret.isEmpty() && event->region().intersects(QRect(m_caret.topLeft() * z, m_caret.size() * z)))
+        paintCaret(painter);
+}
+
+void ImageView::paintCaret(QPainter &painter) const
+{
+    // In whole control pixels, each picture pixel z x z, and inside the
+    // cell: a scaled pen's line would stand half outside it, where the
+    // cell's own repaint never reaches.
+    const int z = m_zoom;
+    const QRect c(m_caret.topLeft() * z, m_caret.size() * z);
+    painter.resetTransform();
+    // Inverted, so that it shows on any glyph; no pixel is inverted twice.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QRect parts[] = {
+        {c.left(), c.top(), c.width(), z},                     // top
+        {c.left(), c.bottom() - z + 1, c.width(), z},          // bottom
+        {c.left(), c.top() + z, z, c.height() - 2 * z},        // left
+        {c.right() - z + 1, c.top() + z, z, c.height() - 2 * z}, // right
+        // The bar above the bottom edge, two picture pixels high.
+        {c.left() + z, c.bottom() - 3 * z + 1, c.width() - 2 * z, 2 * z},
+    };
+    for (const QRect &part : parts)
+        painter.fillRect(part, Qt::white);
 }
 
 void ImageView::setGuides(std::vector<QLine> lines)
@@ -215,6 +233,14 @@ MouseButton ButtonOf(Qt::MouseButton b, bool &known)
 QPoint ImageView::inPicture(const QMouseEvent *event) const
 {
     return {Pixel(event->position().x() / m_zoom), Pixel(event->position().y() / m_zoom)};
+}
+
+std::optional<QPoint> ImageView::pointerInPicture() const
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (!showsPoint(p))
+        return std::nullopt;
+    return QPoint(p.x() / m_zoom, p.y() / m_zoom);
 }
 
 bool ImageView::showsPoint(QPoint p) const

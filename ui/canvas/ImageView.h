@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <optional>
 #include <QPoint>
 #include <QRegion>
 #include <QLine>
@@ -64,6 +66,8 @@ public:
     // The caret's cell in control pixels, drawn over the bitmap and never into it; empty for none.
     void setCaret(const QRect &cell);
     QRect caret() const { return m_caret; }
+    // The bitmap pixel under the pointer where it is over the part in view; none elsewhere.
+    std::optional<QPoint> pointerInPicture() const;
 
     // Watches the window's mouse events, so that a middle drag begun on another
     // control reaches this one while the pointer is over it.
@@ -108,6 +112,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void paintCaret(QPainter &painter) const;
     void press(QMouseEvent *event, bool isDouble);
     bool reaches(const QMouseEvent *event) const;
     void middleDragFromElsewhere(const QMouseEvent *event);

@@ -25,6 +25,7 @@
 #include <QDockWidget>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -121,6 +122,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         m_status->showZoom(factor);
     });
     connect(m_canvas, &CanvasController::caretMoved, m_view, &CanvasView::follow);
+    connect(m_canvas, &CanvasController::caretMoved, this, &TForm1::showToolMode);
+    connect(m_canvas, &CanvasController::caretRemoved, this, &TForm1::showToolMode);
     // A picture opened or begun is seen from its top-left cell.
     connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     m_journal = new RecoveryJournal(*m_document, *m_files, this);
@@ -134,6 +137,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(img, &ImageView::released, this, &TForm1::Frame11imgMouseUp);
     connect(img, &ImageView::hovered, this, &TForm1::Frame11imgMouseHover);
     connect(img, &ImageView::left, this, &TForm1::Frame11imgMouseLeave);
+    // What lies under a pointer that stood still changes with a scroll and a new shape.
+    for (QScrollBar *bar : {Frame11->horizontalScrollBar(), Frame11->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &TForm1::pointerStillAt);
+    connect(m_document, &nfo::Document::replaced, this, &TForm1::pointerStillAt);
     connect(img, &ImageView::key, this, [this](const QKeyEvent &e, bool onlyAsking, bool *taken) {
         *taken = m_canvas->key(e, onlyAsking);
     });
@@ -305,6 +312,12 @@ void TForm1::Frame11imgMouseLeave()
     pointerAt(std::nullopt);
 }
 
+void TForm1::pointerStillAt()
+{
+    const auto at = Frame11->img->pointerInPicture();
+    pointerAt(at ? cellAt(at->x(), at->y()) : std::nullopt);
+}
+
 void TForm1::pointerAt(std::optional<nfo::Cell> cell)
 {
     // The readout shows it; a paste goes there.
@@ -339,7 +352,8 @@ void TForm1::useTool(ToolKind tool)
 
 void TForm1::showToolMode()
 {
-    if (m_canvas->textMode())
+    // The mode is the caret's: with none, only the tool is named.
+    if (m_canvas->textMode() && m_canvas->text().caret())
         m_status->showMode(m_canvas->text().insertMode() ? tr("Text: insert") : tr("Text: overwrite"));
     else
         m_status->showMode(MainActions::ToolName(m_canvas->tool()));
@@ -370,17 +384,17 @@ void TForm1::setZoom(int factor)
 
 void TForm1::ZoomIn1Click()
 {
-    setZoom(m_view->zoom() + 1);
+    m_view->zoomAboutMiddle(1);
 }
 
 void TForm1::ZoomOut1Click()
 {
-    setZoom(m_view->zoom() - 1);
+    m_view->zoomAboutMiddle(-1);
 }
 
 void TForm1::ActualSize1Click()
 {
-    setZoom(1);
+    m_view->zoomAboutMiddle(1 - m_view->zoom());
 }
 
 void TForm1::GuidesClick()

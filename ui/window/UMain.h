@@ -179,6 +179,8 @@ private:
     // The cell under the pointer, or none once it has left the canvas.
     void pointerAt(std::optional<nfo::Cell> cell);
     void showToolMode();
+    // The readout of the cell under a pointer that has not moved.
+    void pointerStillAt();
     // After a load or a new size: the canvas takes the picture's size and is drawn anew.
     void pictureReplaced();
     void showIcon();
