@@ -55,7 +55,8 @@ std::optional<Grid> Expected(const Grid &g, Op op, int at, int first, int last, 
             blank(out, 0);
             return out;
         }
-        Grid out(w, text ? h - 1 : h);
+        // A text document at the limit keeps its size, as a grid does: a blank last row comes in.
+        Grid out(w, text && h < MaxRows ? h - 1 : h);
         for (int r = 0; r < h - 1; ++r)
             std::copy_n(g[std::size_t(r < at ? r : r + 1)].begin(), w, out[std::size_t(r)].begin());
         return out;

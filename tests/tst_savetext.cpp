@@ -215,6 +215,31 @@ private slots:
         QCOMPARE(ReadAll(path), want);
     }
 
+    // A changed or added line ends as most of the file's lines do, a lone CR too.
+    void changedLinesTakeTheUsualEnd_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("lone CRs") << QByteArray("one\rtwo\rthree\r") << QByteArray("One\rtwo\rthree\r\rx\r");
+        QTest::newRow("mostly lone CRs") << QByteArray("one\r\ntwo\rthree\r") << QByteArray("One\rtwo\rthree\r\rx\r");
+        QTest::newRow("LFs") << QByteArray("one\ntwo\n") << QByteArray("One\ntwo\n\n\nx\n");
+        QTest::newRow("as many CRs as CR LFs") << QByteArray("one\rtwo\r\n") << QByteArray("One\r\ntwo\r\n\r\n\r\nx\r\n");
+    }
+    void changedLinesTakeTheUsualEnd()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        const QString path = write("ends.nfo", file);
+        Document doc;
+        QVERIFY(!Load(doc, path));
+        doc.set({0, 0}, 'O', StepKind::Paint);
+        QVERIFY(doc.resize(80, 5));
+        doc.set({4, 0}, 'x', StepKind::Paint);
+        doc.endStep();
+        QVERIFY(!Save(doc, path));
+        QCOMPARE(ReadAll(path), saved);
+    }
+
     // Lines inserted or deleted move the others, which are still the file's
     // own: only the new line is written, and a deleted one is gone, the rest
     // byte for byte with their tabs, trailing blanks and own line ends.

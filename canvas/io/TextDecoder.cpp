@@ -323,7 +323,7 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
     bool lineHasText = false, cutThisLine = false;
     std::uint8_t lost = 0;
     std::size_t lineStart = 0;
-    int crLines = 0, lfLines = 0;
+    int crLines = 0, lfLines = 0, loneCrLines = 0;
     if (sink)
         sink->below = sink->stop = sink->base + body.size();
     // Where ESC[s saved the cursor.
@@ -369,11 +369,13 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
             bool withLf = false;
             const int ends = reader.lineEndsOfCr(withLf);
             crLines += withLf;
-            if (withLf)
+            if (withLf) {
                 endLine(before, reader.pos());
-            else
+            } else {
+                loneCrLines += ends;
                 for (int i = 0; i < ends; ++i)
                     endLine(i == 0 ? before : lineStart, before + std::size_t(i + 1) * unit);
+            }
             continue;
         }
         ControlSequence seq;
@@ -453,7 +455,8 @@ bool Layout(std::span<const std::uint8_t> body, int cols, int rows, TextBlock &o
     }
     if (lineHasText)
         endLine(reader.pos(), reader.pos());
-    out.format.lineEnd = lfLines > crLines ? "\n" : "\r\n";
+    // The end most lines have; CR LF where none is ahead.
+    out.format.lineEnd = loneCrLines > lfLines && loneCrLines > crLines ? "\r" : lfLines > crLines ? "\n" : "\r\n";
     if constexpr (E == TextEncoding::Utf8)
         if (multiByte)
             *multiByte = reader.sawMultiByte();

@@ -143,10 +143,12 @@ LineEdit Document::deleteLine(int row)
     const int last = m_grid.height() - 1;
     row = std::clamp(row, 0, last);
     const bool was = isModified();
+    // A text document below the limit shrinks; at the limit it keeps its size, as a grid does.
+    const bool shrinks = m_textFormat && m_grid.height() < MaxRows;
     blankForShape({row, row, 0, m_grid.width() - 1});
     if (last > 0) {
         addShape({ShapeOp::DeleteRow, 0, row});
-        if (!m_textFormat)
+        if (!shrinks)
             addShape({ShapeOp::InsertRow, 0, last});
     }
     commitShaped(StepKind::DeleteLine, was);

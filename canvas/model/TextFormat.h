@@ -15,7 +15,7 @@ enum class TextEncoding : std::uint8_t { Cp437, Utf8, Utf16LE, Utf16BE };
 struct TextFormat {
     TextEncoding encoding = TextEncoding::Cp437;
     bool byteOrderMark = false;
-    // The one that most of its lines ended with: CR LF or LF.
+    // The one that most of its lines ended with: CR LF, LF or a lone CR.
     std::string lineEnd = "\r\n";
     // The comment block and the SAUCE record at its end, as they were; empty when none.
     std::string sauce;
