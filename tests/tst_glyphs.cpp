@@ -295,6 +295,26 @@ private slots:
         RedrawGrid(grid, expected, *atlas, cs);
         QCOMPARE(QImage::fromData(fromBits, "PNG").convertToFormat(QImage::Format_RGB32), expected);
     }
+
+    // A write that runs out of memory inside libpng's frames is the save's
+    // error, not an exception through them.
+    void pngWriteOutOfMemoryIsAnError()
+    {
+        // Noise of 256 colours: far more than one piece of PNG, so the first write is from inside libpng.
+        QImage image(1024, 512, QImage::Format_RGB32);
+        std::mt19937 rng(5);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(int(rng() % 256), 0, 0));
+        int calls = 0;
+        const auto error = WritePng(LinesOf(image), [&](std::span<const QByteArrayView>) -> std::optional<FileError> {
+            ++calls;
+            throw std::bad_alloc();
+        });
+        QVERIFY(error.has_value());
+        QCOMPARE(error->reason, QString("There was not enough memory to make the PNG"));
+        QCOMPARE(calls, 1);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestGlyphs)

@@ -3,7 +3,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -115,15 +117,29 @@ struct PngOutput {
     const ByteSink &sink;
     std::string pending;
     std::optional<FileError> error;
-    const char *libpngError = nullptr;
+    // libpng's message, copied while it is still there: the jump frees it.
+    char libpngError[256] = {};
 
     void flush()
     {
         if (pending.empty() || error)
             return;
         const QByteArrayView piece(pending.data(), qsizetype(pending.size()));
-        error = sink(std::span(&piece, 1));
+        keep([&] { error = sink(std::span(&piece, 1)); });
         pending.clear();
+    }
+    // Runs `f`, any failure of it kept as the write's error: this is called
+    // from inside libpng, whose C frames no exception may cross.
+    template<typename F>
+    void keep(F f)
+    {
+        try {
+            f();
+        } catch (const std::bad_alloc &) {
+            error = FileError{FileError::Kind::Write, QStringLiteral("There was not enough memory to make the PNG")};
+        } catch (...) {
+            error = FileError{FileError::Kind::Write, QStringLiteral("The PNG could not be written")};
+        }
     }
 };
 
@@ -134,7 +150,7 @@ void WriteData(png_structp png, png_bytep data, png_size_t length)
     auto *out = static_cast<PngOutput *>(png_get_io_ptr(png));
     if (out->error)
         return;
-    out->pending.append(reinterpret_cast<const char *>(data), length);
+    out->keep([&] { out->pending.append(reinterpret_cast<const char *>(data), length); });
     if (out->pending.size() >= PieceBytes)
         out->flush();
 }
@@ -143,7 +159,8 @@ void FlushData(png_structp) {}
 
 [[noreturn]] void Fail(png_structp png, png_const_charp message)
 {
-    static_cast<PngOutput *>(png_get_error_ptr(png))->libpngError = message;
+    auto *out = static_cast<PngOutput *>(png_get_error_ptr(png));
+    std::snprintf(out->libpngError, sizeof out->libpngError, "%s", message ? message : "");
     png_longjmp(png, 1);
 }
 
@@ -264,16 +281,19 @@ std::optional<FileError> WritePng(const PictureLines &picture, const ByteSink &s
     const std::size_t rowBytes = colours.empty() ? std::size_t(width) * 3 : (std::size_t(width) * depth + 7) / 8;
     std::vector<std::uint8_t> scratch(rowBytes);
     RowSource rows(picture, colours, depth, rowBytes, progress);
-    PngOutput out{sink, {}, {}, nullptr};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, Fail, Warn);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+    PngOutput out{sink, {}, {}};
+    // Freed however this ends, a band that could not be made included.
+    struct Writer {
+        png_structp png = nullptr;
+        png_infop info = nullptr;
+        ~Writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+    } w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, Fail, Warn);
+    w.info = w.png ? png_create_info_struct(w.png) : nullptr;
+    if (!w.info)
         return FileError{FileError::Kind::Write, QStringLiteral("There was not enough memory to make the PNG")};
-    }
-    png_set_write_fn(png, &out, WriteData, FlushData);
-    const bool made = Encode(png, info, rows, out, scratch.data(), palette.data(), int(palette.size()));
-    png_destroy_write_struct(&png, &info);
+    png_set_write_fn(w.png, &out, WriteData, FlushData);
+    const bool made = Encode(w.png, w.info, rows, out, scratch.data(), palette.data(), int(palette.size()));
     if (out.error)
         return out.error;
     if (rows.stopped)
