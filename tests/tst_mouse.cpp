@@ -1,4 +1,6 @@
 #include "BoxArms.h"
+#include "Document.h"
+#include "JoiningPen.h"
 #include "PaintSpy.h"
 #include "TestSupport.h"
 
@@ -413,6 +415,32 @@ private slots:
         std::uniform_int_distribution<int> coord(-100000, 100000), small(-20, 820), kind(0, 3), pick(0, 2),
             mod(0, 7), bits(0, 7), codeIdx(0, 7), history(0, 9);
         const nfo::Grid initial = Cells();
+        // Each step made with Join on, as it is recorded: every box glyph it
+        // wrote is the joining table's answer for the arms that meet its
+        // neighbours', but where the pen put its own code unjoined.
+        int joinedSteps = 0;
+        QString wrongJunction;
+        const auto watch = connect(&form->document(), &nfo::Document::stepRecorded, this, [&] {
+            if (!Part<QAction>(*form, "Join1")->isChecked() || !wrongJunction.isEmpty())
+                return;
+            ++joinedSteps;
+            const nfo::Grid &grid = Cells();
+            const nfo::Edit none;
+            for (const nfo::CellChange &run : form->document().history().lastApplied()) {
+                if (run.isShape())
+                    continue;
+                for (int i = run.index(); i < run.index() + run.count(); ++i) {
+                    const nfo::Cell cell{i / grid.width(), i % grid.width()};
+                    const std::uint8_t code = grid.at(cell);
+                    if (!nfo::ArmsOf(code) || code == form->CurrentChar())
+                        continue;
+                    const std::uint8_t wanted = nfo::GlyphForArms(nfo::ConnectedArms(grid, none, cell), nfo::Weight::Single);
+                    if (code != wanted)
+                        wrongJunction = QStringLiteral("row %1, column %2: %3 where its arms make %4")
+                                            .arg(cell.row).arg(cell.col).arg(code).arg(wanted);
+                }
+            }
+        });
         Qt::MouseButtons held;
         for (int i = 0; i < 200000; ++i) {
             const bool near = rng() % 2;
@@ -455,6 +483,9 @@ private slots:
             if (i % 20000 == 0)
                 Part<QAction>(*form, "Join1")->toggle();
         }
+        disconnect(watch);
+        QVERIFY2(wrongJunction.isEmpty(), qPrintable(wrongJunction));
+        QVERIFY2(joinedSteps > 50, qPrintable(QString::number(joinedSteps)));
         QVERIFY(!StoredCells(Cells()).isEmpty());
         QVERIFY(CanvasShowsGrid(*form));
         // Only what the storm can put: a blank, a code it drew with, or a box glyph the joining made.

@@ -36,6 +36,8 @@ def check(cond, what):
 FIRST_WINDOW = 60.0
 DIALOG = 20.0
 DISPLAY_NAME = None
+# The frame's visible part of the canvas, in pixels, as the start measured it.
+VIEWPORT = None
 
 
 def on_screen():
@@ -957,7 +959,7 @@ def whole_nfos(d, binary, ref, work, editors):
             d.xdo("mousemove", ed.rule_x0 + 27, hbar_y, "mousedown", "1", "mousemove", ed.rule_x0 + 300, hbar_y,
                   "mousemove", 1278, hbar_y, "mouseup", "1")
             target = (vbar_x - 20, ed.rule_y + 30)
-        time.sleep(0.3)
+        wait_for(screen_settled(d, ed), f"{name}: the view still after the drag")
         d.xdo("mousemove", *target, "click", "1")
         original = open(path, "rb").read()
         ed.key("ctrl+s")
@@ -1284,41 +1286,115 @@ def crash_recovery(d, binary, ref, work, editors):
         check(ed.alive(), f"{case}: the recovered picture counts as unsaved")
         killed(ed)
 
+    # Storms of strokes, undos, redos and saves on a grid file, killed at a
+    # random moment: the recovered picture is the one after some finished
+    # step, under the file's name. Every other storm is paused before the
+    # kill until the journal stands still: then the recovered picture is the
+    # one that was on the screen.
     rng = random.Random(int(os.environ.get("NFOPAINT_E2E_SEED", "7")))
     storm_cells = [(r, c) for r in range(2, 16) for c in range(8, 58, 2)]
     for cycle in range(20):
         state = os.path.join(work, f"storm state {cycle}")
-        ed = Editor(d, binary, ref, XDG_STATE_HOME=state)
+        path = os.path.join(work, f"storm {cycle}.vkl")
+        with open(path, "wb") as f:
+            f.write(b" " * 4000)
+        ed = Editor(d, binary, ref, args=[path], XDG_STATE_HOME=state)
         editors.append(ed)
         d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
-        ed.locate_canvas()
+        probe = ed.locate_canvas()[::-1]
         order = storm_cells[:]
         rng.shuffle(order)
         order = order[:rng.randrange(60, len(order))]
+        # The pictures the history can hold, as the cells painted: one after each command.
+        done, undone = [probe], []
+        pictures = {frozenset(done)}
         commands = []
         for r, c in order:
+            roll = rng.random()
+            if roll < 0.1 and done:
+                commands += ["key", "ctrl+z"]
+                undone.append(done.pop())
+            elif roll < 0.16 and undone:
+                commands += ["key", "ctrl+y"]
+                done.append(undone.pop())
+            elif roll < 0.2:
+                commands += ["key", "ctrl+s"]
+            pictures.add(frozenset(done))
             # A few milliseconds apart, so that the kill comes in the middle of the storm.
             commands += ["mousemove", *ed.at(c * 10 + 5, r * 18 + 9), "mousedown", "1", "mouseup", "1", "sleep", "0.004"]
+            done.append((r, c))
+            undone = []
+            pictures.add(frozenset(done))
+        ed.focus()
         sender = subprocess.Popen(["xdotool", *[str(a) for a in commands]], env=d.env())
         time.sleep(rng.uniform(0.05, 1.0))  # a random moment of the storm
-        shown = d.shot()
-        time.sleep(0.2)  # what was on the screen has reached the journal
+        paused = cycle % 2 == 1
+        if paused:
+            sender.send_signal(signal.SIGSTOP)
+            folder_settled(state)
+            shown = wait_for(screen_settled(d, ed), f"storm {cycle}: the screen still")
+        else:
+            shown = d.shot()
         killed(ed)
         sender.kill()
         sender.wait()
-        on_screen = sum(ed.cell_shows(shown, c, r, 176) for r, c in order)
-        ed = start_and_recover(d, binary, ref, editors, state, f"storm {cycle}: the recovery question", ed.origin)
-
-        def settled():
-            a, b = d.shot(), d.shot()
-            return bytes(a.crop(ed.rule_x0, ed.rule_y, 620, 320).data) == bytes(b.crop(ed.rule_x0, ed.rule_y, 620, 320).data) and b
-        img = wait_for(settled, f"storm {cycle}: the recovered picture drawn")
-        painted = [ed.cell_shows(img, c, r, 176) for r, c in order]
-        k = painted.index(False) if False in painted else len(painted)
-        check(not any(painted[k:]), f"storm {cycle}: the picture after step {k}, not a mix: {painted}")
-        check(k >= on_screen - 1, f"storm {cycle}: {k} steps recovered, {on_screen} were on the screen before the kill")
-        print(f"  kill {cycle}: {k} of {len(order)} strokes recovered, {on_screen} on the screen before", flush=True)
+        # A sender stopped between a press and its release leaves the key or
+        # button held in the server, for the next storm's first keys to meet.
+        d.xdo("keyup", "ctrl", "keyup", "z", "keyup", "y", "keyup", "s", "mouseup", "1")
+        cells = storm_cells + [probe]
+        journals = os.path.join(state, "nfopaint")
+        if os.path.isdir(journals) and os.listdir(journals):
+            ed = start_and_recover(d, binary, ref, editors, state, f"storm {cycle}: the recovery question", ed.origin)
+        else:
+            # Killed right after a save: nothing to recover, the file holds it.
+            origin = ed.origin
+            ed = Editor(d, binary, ref, args=[path], XDG_STATE_HOME=state)
+            editors.append(ed)
+            ed.origin = origin
+            ed.pointer_away()
+        img = wait_for(screen_settled(d, ed), f"storm {cycle}: the recovered picture drawn")
+        painted = frozenset(cell for cell in cells if ed.cell_shows(img, cell[1], cell[0], 176))
+        seen = frozenset(cell for cell in cells if ed.cell_shows(shown, cell[1], cell[0], 176))
+        nearest = min(pictures, key=lambda p: len(p ^ painted))
+        check(painted in pictures, f"storm {cycle}: a picture after a finished step, not a mix: "
+              f"{sorted(painted)}; on the screen before the kill, besides: {sorted(seen - painted)}, "
+              f"not: {sorted(painted - seen)}; the nearest picture lacks {sorted(painted - nearest)} and has "
+              f"{sorted(nearest - painted)} besides; the storm: {commands}")
+        if paused:
+            check(painted == seen, f"storm {cycle}: the picture that was on the screen")
+        # Under its file's name: Ctrl+S writes it there, asking nothing.
+        want = bytearray(b" " * 4000)
+        for r, c in painted:
+            want[r * 80 + c] = 176
+        ed.key("ctrl+s")
+        wait_for(lambda: open(path, "rb").read() == bytes(want), f"storm {cycle}: the recovered picture saved to its file")
+        print(f"  kill {cycle}: {len(painted)} cells recovered{' (paused)' if paused else ''}", flush=True)
         killed(ed)
+
+
+def folder_settled(state):
+    """The journals' folder, once two looks at it a moment apart agree: what
+    the editor did has been written, whether or not a journal is left."""
+    folder = os.path.join(state, "nfopaint")
+    last = [None]
+
+    def look():
+        files = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        now = [(f, os.path.getsize(os.path.join(folder, f))) for f in files]
+        same = now == last[0]
+        last[0] = now
+        time.sleep(0.1)  # the writer's idle wait, between the two looks
+        return same
+    wait_for(look, "the journals' folder still")
+
+
+def screen_settled(d, ed):
+    """A predicate: the canvas's part of the screen, once two shots agree."""
+    def settled():
+        a, b = d.shot(), d.shot()
+        box = (ed.rule_x0, ed.rule_y, 620, 320)
+        return bytes(a.crop(*box).data) == bytes(b.crop(*box).data) and b
+    return settled
 
 
 def lossless_saves(d, binary, ref, work, editors):
@@ -1368,7 +1444,12 @@ def lossless_saves(d, binary, ref, work, editors):
         before = open_by_shortcut(ed, "ctrl+s", f"the question before replacing a {change} file")
         # Cancel is the default: Return keeps the file.
         answer_box(d, before, ["Return"], f"the {change} file's question")
-        time.sleep(0.5)
+        # A stroke after the answer shows once the window has done with the save it was asked about.
+        spot = (ed.rule_x0 + 3 + 35, ed.rule_y + 4 + 45)
+        area = (spot[0] - 15, spot[1] - 20, 30, 40)
+        unpainted = bytes(d.shot().crop(*area).data)
+        d.xdo("mousemove", *spot, "click", "1")
+        wait_for(lambda: bytes(d.shot().crop(*area).data) != unpainted, f"a stroke after the {change} file's question")
         check(open(path, "rb").read() == held, f"the {change} file was not replaced")
         check(ed.alive(), "the editor goes on")
         ed.close()
@@ -1398,12 +1479,12 @@ def shrink_with_a_redo_waiting(d, binary, ref, work, editors):
     d.xdo("mousemove", ed.rule_x0 + 3 + 15, ed.rule_y + 4 + 27, "click", "1")
     ed.key("ctrl+z")
     ed.key("ctrl+z", focus=False)
-    time.sleep(0.5)
-    check(ed.alive(), "the editor survived the undos")
-    check(len(mapped_ids(d) - before) == 0, "no error box")
+    # The save comes after the undos; a box from them would have kept it from the window.
     inode = os.stat(path).st_ino
     ed.key("ctrl+s")
-    wait_for(replaced(path, inode), "the picture saved after the undos")
+    wait_for(lambda: replaced(path, inode)() or not ed.alive(), "the picture saved after the undos")
+    check(ed.alive(), "the editor survived the undos")
+    check(len(mapped_ids(d) - before) == 0, "no error box")
     check(open(path, "rb").read() == original, "the undos gave back the 1,000 x 5,000 picture, cell for cell")
     ed.close()
 
@@ -1423,7 +1504,8 @@ def desktop_program(d, binary, ref, work, editors):
     wait_for(lambda: all(ed.cell_shows(s, c, r, code) for s in [d.shot()] for (r, c), code in expected.items()),
              "the file named on the command line, on the screen")
     # At 2x each picture pixel is 2 x 2 screen pixels; a click lands on the cell under it.
-    ed.key("ctrl+equal")
+    # Ctrl+wheel over the top-left pixel zooms about it, so the picture stays where it starts.
+    d.xdo("mousemove", *ed.origin, "keydown", "ctrl", "click", "4", "keyup", "ctrl")
 
     def shows_at_2x(img, col, row, code):
         return ed.shows_at(img, ed.origin[0] + col * 20, ed.origin[1] + row * 36, code, 2)
@@ -1449,6 +1531,154 @@ def desktop_program(d, binary, ref, work, editors):
     main = {w for w, x, y, ww, hh in xshot.toplevels(d.name) if hh > 400}
     answer_box(d, main, ["Return"], "the error box for a name that is not UTF-8", gone=lambda: windows(d) <= main)
     check(ed.alive(), "the editor goes on after the error box")
+    ed.close()
+
+
+def read_label(ed, img, x, y, zoom):
+    """The number of the "R0000" label whose cell holds screen point (x, y),
+    on a picture whose rows are labels six cells apart, with the label's top
+    on the screen; None when none is found."""
+    w, h = 10 * zoom, 18 * zoom
+    digits = [ord(str(n)) for n in range(10)]
+    for y0 in range(y - h + 1, y + 1):
+        for x0 in range(x - 6 * w, x + 1):
+            if not ed.shows_at(img, x0, y0, ord("R"), zoom):
+                continue
+            number = ""
+            for k in range(1, 5):
+                found = [n for n, code in enumerate(digits) if ed.shows_at(img, x0 + k * w, y0, code, zoom)]
+                if not found:
+                    break
+                number += str(found[0])
+            if len(number) == 4:
+                return int(number), y0
+    return None
+
+
+def caret_centring_and_zoom(d, binary, ref, work, editors):
+    """At zoom 2, 3 and 4 on a 100-column NFO scrolled sideways, typed cells
+    show their glyphs whole once the caret has moved on, and Alt+C centres
+    the words between the | borders; Ctrl++ and Ctrl+0 keep the row in the
+    middle of the view."""
+    wide = os.path.join(work, "wide.nfo")
+    with open(wide, "wb") as f:
+        f.write((b"|" + b" " * 98 + b"|\r\n") * 20)
+    word = b"UNSAVED WORK"
+    for zoom in (2, 3, 4):
+        ed = Editor(d, binary, ref, args=[wide])
+        editors.append(ed)
+        ed.locate_by_corner(ord("|"))
+        # About the top-left pixel, which stays where it was.
+        for _ in range(zoom - 1):
+            d.xdo("mousemove", *ed.origin, "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+        wait_for(lambda: ed.shows_at(d.shot(), *ed.origin, ord("|"), zoom), f"zoom {zoom}")
+        cw, ch = 10 * zoom, 18 * zoom
+        ed.key("t")
+        d.xdo("mousemove", ed.origin[0] + 10 * cw + 5, ed.origin[1] + 3 * ch + 5, "click", "1")
+        d.xdo("type", "--delay", "20", word.decode())
+
+        def row_shows(img, row, first, text, caret=None):
+            """Every cell of the row in view but the caret's shows its glyph, `text` from column
+            `first` in its frame of bars; the view's scroll is found from where the text's last
+            glyph stands. The view is not scrolled down."""
+            last = first + len(text) - 1
+            y = ed.origin[1] + row * ch
+            xs = [x for x in range(ed.origin[0], ed.origin[0] + VIEWPORT[0] - cw)
+                  if ed.shows_at(img, x, y, text[-1], zoom)]
+            if not xs:
+                return False
+            scroll = ed.origin[0] + last * cw - xs[-1]
+            cells = bytearray(b"|" + b" " * 98 + b"|")
+            cells[first:last + 1] = text
+            return all(ed.shows_at(img, ed.origin[0] + col * cw - scroll, y, cells[col], zoom) for col in range(100)
+                       if col != caret and ed.origin[0] <= ed.origin[0] + col * cw - scroll
+                       and ed.origin[0] + (col + 1) * cw - scroll <= ed.origin[0] + VIEWPORT[0])
+        # The caret has moved on past the word, which has scrolled the view sideways.
+        wait_for(lambda: row_shows(d.shot(), 3, 10, word, caret=10 + len(word)), f"zoom {zoom}: the typed cells, whole")
+        ed.key("alt+c", focus=False)
+        centred = 1 + (98 - len(word)) // 2
+        # Up a row, and along it to just past the centred word, which the view follows.
+        ed.key("Up", focus=False)
+        d.xdo("key", "--repeat", str(centred + len(word) + 1 - (10 + len(word))), "--delay", "5", "Right")
+        wait_for(lambda: row_shows(d.shot(), 3, centred, word), f"zoom {zoom}: Alt+C between the | borders")
+        ed.close()
+
+    tall = os.path.join(work, "labels.nfo")
+    with open(tall, "wb") as f:
+        f.write(b"".join((b"R%04d " % i) * 13 + b"\r\n" for i in range(1000)))
+    ed = Editor(d, binary, ref, args=[tall])
+    editors.append(ed)
+    ed.locate_by_corner(ord("R"))
+    # Down a few hundred rows with the wheel, the pointer off the picture's middle.
+    for _ in range(40):
+        d.xdo("mousemove", ed.origin[0] + 50, ed.origin[1] + 50, "click", "5")
+    ed.pointer_away()
+    middle = (ed.origin[0] + VIEWPORT[0] // 2, ed.origin[1] + VIEWPORT[1] // 2)
+
+    def canvas_y(zoom):
+        """The picture's row and pixel, unzoomed, at the middle of the view."""
+        def seen():
+            img = wait_for(screen_settled(d, ed), "the view still")
+            found = read_label(ed, img, *middle, zoom)
+            return found and found[0] * 18 + (middle[1] - found[1]) / zoom
+        return wait_for(seen, f"a label at the middle of the view at zoom {zoom}")
+    before = canvas_y(1)
+    check(before > 100 * 18, f"scrolled down: {before / 18:.0f} rows")
+    ed.key("ctrl+equal")
+    at2 = canvas_y(2)
+    check(abs(at2 - before) <= 9, f"Ctrl++ about the middle: row {before / 18:.1f} there before, {at2 / 18:.1f} after")
+    ed.key("ctrl+0")
+    at1 = canvas_y(1)
+    check(abs(at1 - before) <= 9, f"Ctrl+0 about the middle: row {before / 18:.1f} there before, {at1 / 18:.1f} after")
+    ed.close()
+
+
+def recovery_of_names_and_typing(d, binary, ref, work, editors):
+    """A new picture saved as text, drawn on, killed: it comes back under its
+    name and Ctrl+S writes there. A run of typing still open at the kill
+    comes back too."""
+    state = os.path.join(work, "state saved as")
+    ed = Editor(d, binary, ref, XDG_STATE_HOME=state)
+    editors.append(ed)
+    d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+    ed.locate_canvas()
+    target = os.path.join(work, "new.diz")
+    save_through_dialog(ed, "ctrl+shift+s", target, "Save as new.diz")
+    d.xdo("mousemove", *ed.at(20 * 10 + 5, 5 * 18 + 9), "click", "1")
+    wait_for(lambda: ed.cell_shows(d.shot(), 20, 5, 176), "a stroke after the save")
+    ed.pointer_away()
+    journal_settled(state)
+    killed(ed)
+    ed = start_and_recover(d, binary, ref, editors, state, "the saved-as picture's recovery question", ed.origin)
+    wait_for(lambda: ed.cell_shows(d.shot(), 20, 5, 176), "the stroke after the save, recovered")
+    saved = open(target, "rb").read()
+    before = mapped_ids(d)
+    ed.key("ctrl+s")
+    wait_for(lambda: open(target, "rb").read() != saved, "Ctrl+S writes new.diz")
+    check(mapped_ids(d) <= before, "Ctrl+S asked for no name")
+    check(text_grid(open(target, "rb").read())[5][20] == 176, "new.diz holds the recovered stroke")
+    ed.close()
+
+    state = os.path.join(work, "state typing")
+    ed = Editor(d, binary, ref, XDG_STATE_HOME=state)
+    editors.append(ed)
+    d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+    ed.locate_canvas()
+    journal_settled(state)
+    folder = os.path.join(state, "nfopaint")
+    size = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))
+    ed.key("t")
+    d.xdo("mousemove", *ed.at(4 * 10 + 5, 8 * 18 + 9), "click", "1")
+    d.xdo("type", "HELLO")
+    wait_for(lambda: all(ed.cell_shows(d.shot(), 4 + i, 8, ord(ch)) for i, ch in enumerate("HELLO")), "HELLO typed")
+    # The run is still open; it reaches the journal within two seconds.
+    wait_for(lambda: sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder)) > size,
+             "the open run of typing in the journal")
+    journal_settled(state)
+    killed(ed)
+    ed = start_and_recover(d, binary, ref, editors, state, "the typing's recovery question", ed.origin)
+    wait_for(lambda: all(ed.cell_shows(d.shot(), 4 + i, 8, ord(ch)) for i, ch in enumerate("HELLO")),
+             "the typing, recovered")
     ed.close()
 
 
@@ -1499,6 +1729,8 @@ def run(binary, glyphref, font, slow_so):
         while img.pixel(ed.origin[0] + 200, ed.origin[1] + vh) == WHITE:
             vh += 1
         check(600 < vw < 800 and 400 < vh < 900, f"visible canvas {vw}x{vh}")
+        global VIEWPORT
+        VIEWPORT = (vw, vh)
         for yy in range(ed.origin[1], ed.origin[1] + vh):
             for xx in range(ed.origin[0], ed.origin[0] + vw):
                 if not (col * 10 <= xx - ed.origin[0] < col * 10 + 10 and row * 18 <= yy - ed.origin[1] < row * 18 + 18):
@@ -1664,7 +1896,8 @@ def run(binary, glyphref, font, slow_so):
                            ("the view moves", view_moves), ("working through an NFO", working_through_an_nfo),
                            ("crash recovery", crash_recovery), ("lossless saves", lossless_saves),
                            ("a shrink with a redo waiting", shrink_with_a_redo_waiting),
-                           ("long exports", long_exports)):
+                           ("long exports", long_exports), ("caret, centring and zoom", caret_centring_and_zoom),
+                           ("recovery of names and typing", recovery_of_names_and_typing)):
             step(name)
             part(d, binary, ref, work, editors)
 
