@@ -1,4 +1,5 @@
 #include "CommandLineOptions.h"
+#include "ConvertCommand.h"
 #include "Converter.h"
 
 #include <dlfcn.h>
@@ -45,6 +46,6 @@ int main(int argc, char **argv)
     // Help, the version and conversions need no display: they make no window,
     // and load none of the GUI's libraries.
     if (CommandLineOptions::WantsNoWindow(argc, argv))
-        return CommandLineOptions::RunWithoutWindow(argc, argv);
+        return ConvertCommand::Run(argc, argv);
     return RunWindow(argc, argv);
 }

@@ -1,4 +1,5 @@
 // The editor's own start-up, with a probe that reports its first paint.
+#include "CommandLine.h"
 #include "FirstPaintProbe.h"
 #include "UMain.h"
 

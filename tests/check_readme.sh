@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every command that the README's install, uninstall and converter parts
-# show, so that the README cannot drift from the program: the install goes
-# into a temporary home's ~/.local, the converter runs on the fixtures.
+# Runs every command that the README and the user's guide show, so that
+# neither can drift from the program: the install goes into a temporary
+# home's ~/.local, the converter runs on the fixtures. The README's two
+# commands are the ones that run this check, and are not run again here.
 # usage: check_readme.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -9,21 +10,21 @@ build_dir=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The ```sh blocks of one part (from its heading to the next of its level).
+# The ```sh blocks of one part of a document (from its heading to the next of its level).
 blocks() {
-  awk -v part="$1" '
+  awk -v part="$2" '
     /^## / { inside = ($0 == part) }
     inside && /^```sh$/ { on = 1; next }
     on && /^```$/ { on = 0; print "# --"; next }
     on { print }
-  ' "$source_dir/README.md"
+  ' "$source_dir/$1"
 }
 
 run_part() {
-  local part=$1 dir=$2 commands
-  commands=$(blocks "$part")
-  [ -n "$commands" ] || { echo "the README has no commands under \"$part\""; exit 1; }
-  echo "$part:"
+  local doc=$1 part=$2 dir=$3 commands
+  commands=$(blocks "$doc" "$part")
+  [ -n "$commands" ] || { echo "$doc has no commands under \"$part\""; exit 1; }
+  echo "$doc, $part:"
   while IFS= read -r line; do
     [ -n "$line" ] && [ "${line#\#}" = "$line" ] || continue
     echo "  \$ $line"
@@ -33,29 +34,42 @@ run_part() {
 }
 
 # The install and the uninstall, from the source folder, with the build
-# folder the README names standing for this one.
-[ "$build_dir" = "$source_dir/build" ] || { echo "the README's commands build in $source_dir/build"; exit 1; }
+# folder the guide names standing for this one.
+[ "$build_dir" = "$source_dir/build" ] || { echo "the guide's commands build in $source_dir/build"; exit 1; }
 mkdir -p "$scratch/home"
-run_part "## Install and uninstall" "$source_dir"
+run_part docs/manual.md "## Install and uninstall" "$source_dir"
 left=$(cd "$scratch/home" && find . -type f | grep -v '^\./\.local/share/mime/[^/]*$' \
   | grep -v '^\./\.local/share/applications/mimeinfo.cache$' || true)
-[ -z "$left" ] || { echo "after the README's install and uninstall, left: $left"; exit 1; }
-ls "$build_dir"/nfopaint_*.deb >/dev/null || { echo "the README's package command made no package"; exit 1; }
+[ -z "$left" ] || { echo "after the guide's install and uninstall, left: $left"; exit 1; }
+ls "$build_dir"/nfopaint_*.deb >/dev/null || { echo "the guide's package command made no package"; exit 1; }
 
 # The converter, on a tree of releases made of the fixtures: a folder each.
-work="$scratch/work"
-for f in "$source_dir"/tests/fixtures/nfo/*.nfo; do
-  name=$(basename "$f"); mkdir -p "$work/releases/${name%.*}"; cp "$f" "$work/releases/${name%.*}/"
-done
-mkdir -p "$work/releases/syncwx"
-cp "$source_dir/tests/fixtures/corpus/KenDB3__syncWXremix/FILE_ID.DIZ" "$work/releases/syncwx/"
-run_part "## The converter" "$work"
-for f in "$work"/releases/*/*.nfo "$work"/releases/*/FILE_ID.DIZ; do
+releases() {
+  work=$1
+  for f in "$source_dir"/tests/fixtures/nfo/*.nfo; do
+    name=$(basename "$f"); mkdir -p "$work/releases/${name%.*}"; cp "$f" "$work/releases/${name%.*}/"
+  done
+  mkdir -p "$work/releases/syncwx"
+  cp "$source_dir/tests/fixtures/corpus/KenDB3__syncWXremix/FILE_ID.DIZ" "$work/releases/syncwx/"
+}
+releases "$scratch/readme"
+run_part README.md "## Converting without a window" "$scratch/readme"
+for f in "$scratch"/readme/releases/*/*.nfo; do
   name=$(basename "$f"); stem=${name%.*}; folder=$(basename "$(dirname "$f")")
-  [ -s "$work/pictures/$folder/$stem.png" ] || { echo "the README's conversion wrote no pictures/$folder/$stem.png"; exit 1; }
-  [ -s "$(dirname "$f")/$stem.png" ] || { echo "the README's recipe wrote no picture beside $f"; exit 1; }
+  [ -s "$scratch/readme/pictures/$folder/$stem.png" ] || { echo "the README's conversion wrote no pictures/$folder/$stem.png"; exit 1; }
 done
 for f in backlash.png backlash.txt; do
-  [ -s "$work/$f" ] || { echo "the README's conversion wrote no $f"; exit 1; }
+  [ -s "$scratch/readme/$f" ] || { echo "the README's conversion wrote no $f"; exit 1; }
 done
-echo "every command of the README's install, uninstall and converter parts ran"
+work="$scratch/work"
+releases "$work"
+run_part docs/manual.md "## The converter" "$work"
+for f in "$work"/releases/*/*.nfo "$work"/releases/*/FILE_ID.DIZ; do
+  name=$(basename "$f"); stem=${name%.*}; folder=$(basename "$(dirname "$f")")
+  [ -s "$work/pictures/$folder/$stem.png" ] || { echo "the guide's conversion wrote no pictures/$folder/$stem.png"; exit 1; }
+  [ -s "$(dirname "$f")/$stem.png" ] || { echo "the guide's recipe wrote no picture beside $f"; exit 1; }
+done
+for f in backlash.png backlash.txt; do
+  [ -s "$work/$f" ] || { echo "the guide's conversion wrote no $f"; exit 1; }
+done
+echo "every command of the README and of the guide's install, uninstall and converter parts ran"

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace nfo {
@@ -15,7 +18,7 @@ namespace nfo {
 namespace {
 
 constexpr FormatInfo Table[] = {
-    {FileFormat::Grid, QT_TRANSLATE_NOOP("Formats", "NFO-file"), {"vkl"}, true},
+    {FileFormat::Grid, QT_TRANSLATE_NOOP("Formats", "NFO-file"), {"vkl"}, true, true},
     {FileFormat::Cp437Text, QT_TRANSLATE_NOOP("Formats", "NFO, code page 437"), {"nfo", "asc", "diz"}, true},
     {FileFormat::Utf8Text, QT_TRANSLATE_NOOP("Formats", "Text, UTF-8"), {"txt"}, true},
     {FileFormat::Png, QT_TRANSLATE_NOOP("Formats", "PNG image"), {"png"}, false},
@@ -35,6 +38,17 @@ bool Says(const FormatInfo &info, const QString &suffix)
 }
 
 } // namespace
+
+QString NameToLoad(const QString &path)
+{
+    struct stat st {};
+    if (!QFileInfo(path).suffix().isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT)
+        return path;
+    for (const FormatInfo &info : Table)
+        if (info.loadedWithoutExtension)
+            return path + QLatin1Char('.') + QLatin1String(info.extensions[0]);
+    return path;
+}
 
 std::span<const FormatInfo> Formats()
 {

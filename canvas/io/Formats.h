@@ -28,6 +28,8 @@ struct FormatInfo {
     // Holds the cells, so that it opens and saves as the document; else an
     // image of the canvas, which is only exported.
     bool cells;
+    // What Load takes a name without an extension for, when nothing has that name.
+    bool loadedWithoutExtension = false;
 };
 
 std::span<const FormatInfo> Formats();
@@ -39,6 +41,10 @@ std::optional<FileFormat> FormatNamed(const QString &path);
 std::optional<FileFormat> FormatNamed(const QString &path, std::span<const FileFormat> among);
 // The one rule for opening: a name that says grid file is one; any other is text.
 bool OpensAsGrid(const QString &path);
+// The name Load opens for the one chosen: a name without an extension that
+// names nothing at all gets the extension of the format the table says; a
+// dangling or looping link is opened as it is, to be reported as it is.
+QString NameToLoad(const QString &path);
 // "*.nfo *.asc *.diz" for the formats given.
 QString NamePatterns(std::span<const FileFormat> formats);
 // "Name (*.a *.b)" for each format, joined as a file dialog's filters.

@@ -266,12 +266,7 @@ void FileCommands::load()
         return;
     FileDialogs::StartIn(m_dialogs.od1(), m_document.path());
     if (auto path = FileDialogs::Run(m_dialogs.od1())) {
-        // Only when nothing at all has that name: a dangling or looping link is reported as it is.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(*path).constData(), &st) != 0 && errno == ENOENT
-            && QFileInfo(*path).suffix().isEmpty())
-            *path += QStringLiteral(".vkl");
-        open(*path);
+        open(nfo::NameToLoad(*path));
         return;
     }
     // Cancelled, the canvas is still drawn anew from the grid.

@@ -1,7 +1,6 @@
 #include "CharacterChoice.h"
 
 #include "CanvasController.h"
-#include "StatusPanel.h"
 #include "WindowText.h"
 
 #include <QAction>
@@ -9,8 +8,8 @@
 #include <QMainWindow>
 #include <QStyle>
 
-CharacterChoice::CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas)
-    : QObject(window), m_window(window), m_status(status), m_canvas(canvas), m_picker(new CharacterPicker), m_dock(new QDockWidget(Tr("Characters"), window))
+CharacterChoice::CharacterChoice(QMainWindow *window, CanvasController &canvas)
+    : QObject(window), m_window(window), m_canvas(canvas), m_picker(new CharacterPicker), m_dock(new QDockWidget(Tr("Characters"), window))
 {
     m_picker->setSlots(m_slots);
     m_dock->setObjectName("CharactersDock");
@@ -38,7 +37,6 @@ void CharacterChoice::set(std::uint8_t code)
 
 void CharacterChoice::show()
 {
-    m_status.showCurrentChar(m_current);
     m_picker->setCurrent(m_current);
     emit changed(m_current);
 }
@@ -66,5 +64,5 @@ void CharacterChoice::storeSlot(int slot)
 {
     m_slots[std::size_t(slot)] = m_current;
     m_picker->setSlots(m_slots);
-    m_status.showNote(Tr("F%1 now holds %2.").arg(slot + 1).arg(GlyphDescription(m_current)));
+    emit note(Tr("F%1 now holds %2.").arg(slot + 1).arg(GlyphDescription(m_current)));
 }

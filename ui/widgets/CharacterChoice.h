@@ -10,15 +10,14 @@
 class CanvasController;
 class QDockWidget;
 class QMainWindow;
-class StatusPanel;
 
 // The current character and what shows it beside the palettes: the picker
-// docked by the frame, the status bar's field, and the ten characters on F1
-// to F10. The palettes follow through `changed`.
+// docked by the frame and the ten characters on F1 to F10. The palettes and
+// the status bar follow through `changed`.
 class CharacterChoice : public QObject {
     Q_OBJECT
 public:
-    CharacterChoice(QMainWindow *window, StatusPanel &status, CanvasController &canvas);
+    CharacterChoice(QMainWindow *window, CanvasController &canvas);
 
     QDockWidget *dock() const { return m_dock; }
     CharacterPicker *picker() const { return m_picker; }
@@ -39,12 +38,12 @@ public:
 
 signals:
     void changed(std::uint8_t code);
+    void note(const QString &text);
 
 private:
     void show();
 
     QMainWindow *m_window;
-    StatusPanel &m_status;
     CanvasController &m_canvas;
     std::uint8_t m_current = 176;
     CharacterPicker *m_picker;

@@ -65,7 +65,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     StatusBar1->setObjectName("StatusBar1");
     m_status = new StatusPanel(StatusBar1, m_document->Cells());
     // Every glyph at hand, beside the frame.
-    m_chars = new CharacterChoice(this, *m_status, *m_canvas);
+    m_chars = new CharacterChoice(this, *m_canvas);
+    connect(m_chars, &CharacterChoice::changed, m_status, &StatusPanel::showCurrentChar);
+    connect(m_chars, &CharacterChoice::note, m_status, &StatusPanel::showNote);
     connect(m_renderer, &nfo::CanvasRenderer::atlasChanged, m_chars, &CharacterChoice::glyphsChanged);
     Picker = m_chars->picker();
     CharactersDock = m_chars->dock();

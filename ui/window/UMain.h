@@ -210,9 +210,4 @@ Form *CreateForm()
     form->FormCreate();
     return form;
 }
-
-// The program: the application object, the main window, the message loop.
-// `form` holds the main window while it exists. A filter, when given, is
-// installed on the application before the window exists.
-int Run(int &argc, char **argv, TForm1 *&form, QObject *startupFilter = nullptr);
 } // namespace UMain

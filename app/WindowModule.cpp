@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "UMain.h"
 
 // The main window, while the program runs.

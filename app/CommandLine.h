@@ -8,7 +8,15 @@
 #include <vector>
 
 class QCoreApplication;
+class QObject;
 class TForm1;
+
+namespace UMain {
+// The program: the application object, the main window, the message loop.
+// `form` holds the main window while it exists. A filter, when given, is
+// installed on the application before the window exists.
+int Run(int &argc, char **argv, TForm1 *&form, QObject *startupFilter = nullptr);
+} // namespace UMain
 
 // The command line: --help, --version and the one file to open.
 namespace CommandLine {

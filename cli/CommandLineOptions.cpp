@@ -1,0 +1,96 @@
+#include "CommandLineOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+} // namespace
+
+namespace CommandLineOptions {
+const QString ConvertTo = QStringLiteral("convert-to");
+const QString Outdir = QStringLiteral("outdir");
+const QString Zoom = QStringLiteral("zoom");
+const QString Jobs = QStringLiteral("jobs");
+const QString Quiet = QStringLiteral("quiet");
+const QString Output = QStringLiteral("output");
+const QString Eol = QStringLiteral("eol");
+} // namespace CommandLineOptions
+
+using namespace CommandLineOptions;
+
+std::optional<int> CommandLineOptions::NumberIn(const QString &text, int low, int high)
+{
+    if (text.isEmpty() || text.size() > 9
+        || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return std::nullopt;
+    const int n = text.toInt();
+    return n >= low && n <= high ? std::optional<int>(n) : std::nullopt;
+}
+
+int CommandLineOptions::UsageError(const QString &text)
+{
+    std::fprintf(stderr, "nfopaint: %s\nTry 'nfopaint --help' for more information.\n", text.toLocal8Bit().constData());
+    return 2;
+}
+
+void CommandLineOptions::Add(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        Tr("An editor for text-mode character art in code page 437.\n"
+           "With --convert-to, it converts files without a window: grid files (.vkl) and text art\n"
+           "(.nfo, .diz, .asc, .txt and others) to PNG, BMP, NFO, UTF-8 text or grid files."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {ConvertTo, Tr("Convert each FILE to TYPE: png, bmp, nfo (code page 437), txt (UTF-8) or vkl (80 x 50 only)."),
+         QStringLiteral("TYPE")},
+        {Outdir, Tr("Write the converted files below DIR, as they lie below the files' common folder (default: each "
+                    "beside its file)."),
+         QStringLiteral("DIR")},
+        {{QStringLiteral("o"), Output}, Tr("Write the one FILE's output to OUT; - for standard output."),
+         QStringLiteral("OUT")},
+        {Zoom, Tr("Scale pictures N times, pixel for pixel (1 to 4)."), QStringLiteral("N")},
+        {Jobs, Tr("Convert N files at a time (default: one for each core; at most twice as many)."),
+         QStringLiteral("N")},
+        {Eol, Tr("End the lines of nfo and txt with lf or crlf (default: CR LF for nfo, the file's own for txt)."),
+         QStringLiteral("EOL")},
+        {{QStringLiteral("q"), Quiet}, Tr("Say nothing but failures.")},
+    });
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        Tr("A grid file (.vkl) to load, or a text file to open; of several, the first. With --convert-to, the files "
+           "to convert; - for standard input, read as text."),
+        QStringLiteral("[FILE...]"));
+}
+
+bool CommandLineOptions::WantsNoWindow(int argc, char **argv)
+{
+    static const char *const own[] = {"--convert-to", "--outdir", "--zoom",     "--jobs", "--quiet",   "--output",
+                                      "--eol",        "-o",       "-q",         "--help", "-h",        "--help-all",
+                                      "-?",           "--version", "-v"};
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            return false;
+        // An option of no one's is a usage error, which needs no display either;
+        // Qt's own options for the window have one dash.
+        if (std::strncmp(arg, "--", 2) == 0)
+            return true;
+        for (const char *name : own) {
+            const std::size_t n = std::strlen(name);
+            if (std::strncmp(arg, name, n) == 0 && (arg[n] == 0 || (arg[n] == '=' && name[1] == '-')))
+                return true;
+        }
+    }
+    return false;
+}
