@@ -1311,15 +1311,22 @@ def crash_recovery(d, binary, ref, work, editors):
         commands = []
         for r, c in order:
             roll = rng.random()
-            if roll < 0.1 and done:
-                commands += ["key", "ctrl+z"]
-                undone.append(done.pop())
-            elif roll < 0.16 and undone:
-                commands += ["key", "ctrl+y"]
-                done.append(undone.pop())
+            if roll < 0.15:
+                # Undos, a save among them now and then, and redos: walks back past a save and forward again.
+                for _ in range(rng.randrange(1, 4)):
+                    if done:
+                        commands += ["key", "ctrl+z"]
+                        undone.append(done.pop())
+                        pictures.add(frozenset(done))
+                if rng.random() < 0.5:
+                    commands += ["key", "ctrl+s"]
+                for _ in range(rng.randrange(0, 3)):
+                    if undone:
+                        commands += ["key", "ctrl+y"]
+                        done.append(undone.pop())
+                        pictures.add(frozenset(done))
             elif roll < 0.2:
                 commands += ["key", "ctrl+s"]
-            pictures.add(frozenset(done))
             # A few milliseconds apart, so that the kill comes in the middle of the storm.
             commands += ["mousemove", *ed.at(c * 10 + 5, r * 18 + 9), "mousedown", "1", "mouseup", "1", "sleep", "0.004"]
             done.append((r, c))
