@@ -75,6 +75,12 @@ bool SetAppendOnly(const QString &folder, bool on)
     return done;
 }
 
+// A shell line in `folder`, "$0" standing for the converter.
+Ran RunInShell(const QString &line, const QString &folder)
+{
+    return Run({"-c", line, QStringLiteral(NFOPAINT_PROGRAM)}, folder, {}, QStringLiteral("/bin/sh"));
+}
+
 QImage Pixels(const QString &path)
 {
     return QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -380,8 +386,7 @@ private slots:
         const Ran named = Run({"--convert-to", "nfo", "-o", "-", "big.nfo"}, dir->path());
         QCOMPARE(named.code, 0);
         QVERIFY(named.outBytes.size() > 1000000);
-        const Ran piped = Run({"-c", "cat big.nfo | \"$0\" --convert-to nfo -o - -", NFOPAINT_PROGRAM}, dir->path(), {},
-                              QStringLiteral("/bin/sh"));
+        const Ran piped = RunInShell("cat big.nfo | \"$0\" --convert-to nfo -o - -", dir->path());
         QCOMPARE(piped.code, 0);
         QVERIFY(piped.outBytes == named.outBytes);
     }
@@ -399,8 +404,7 @@ private slots:
         QFETCH(QString, redirect);
         QFETCH(QString, reason);
         QVERIFY(WriteAll(path("out.txt"), "kept"));
-        const Ran ran = Run({"-c", "\"$0\" --convert-to txt -o out.txt - " + redirect, NFOPAINT_PROGRAM}, dir->path(), {},
-                            QStringLiteral("/bin/sh"));
+        const Ran ran = RunInShell("\"$0\" --convert-to txt -o out.txt - " + redirect, dir->path());
         QCOMPARE(ran.code, 1);
         QCOMPARE(ran.errLines(), QStringList{"nfopaint: Cannot read the standard input: " + reason + "."});
         QCOMPARE(ReadAll(path("out.txt")), QByteArray("kept"));

@@ -117,11 +117,14 @@ void RecoveryJournal::writeOpenStep()
 void RecoveryJournal::record(nfo::JournalWriter::Item record)
 {
     if (m_writer && m_writer->bytes() > CompactAt && !m_document.stepOpen()) {
-        // Long enough: a new journal from the picture as it is, which holds this record already.
-        end();
+        // Long enough: a new journal from the picture as it is, which holds
+        // this record already; the old one goes once the new one is on the disk.
         startFromHere();
-        m_writer = std::make_unique<nfo::JournalWriter>(nfo::JournalFolder());
-        m_writer->append(m_start);
+        auto fresh = std::make_unique<nfo::JournalWriter>(nfo::JournalFolder());
+        fresh->append(m_start);
+        fresh->flush();
+        end();
+        m_writer = std::move(fresh);
         return;
     }
     if (!m_writer) {
