@@ -296,6 +296,12 @@ private slots:
                      .arg(records.size()));
         QCOMPARE(form->document().Cells().size(), std::size_t(80 * 50));
         QCOMPARE(int(form->document().Cells().at({1, 1})), made ? 176 : 32);
+        // The note stays, in a bar too narrow for it, until the next edit.
+        auto *note = Part<QLabel>(*form, "NoteStatus");
+        QVERIFY(note->text() == note->toolTip() || note->text().endsWith(QChar(0x2026)));
+        Paint(*form, {{20, 20}});
+        QVERIFY(note->toolTip().isEmpty());
+        form->Undo1Click();
         while (form->document().canUndo())
             form->Undo1Click();
         QVERIFY(form->document().Cells() == nfo::NewGrid());
