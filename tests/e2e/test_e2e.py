@@ -75,8 +75,13 @@ class Display:
         os.makedirs(self.runtime, mode=0o700)
 
     def env(self, **extra):
+        # A session bus that is not there, as on a desktop whose bus has gone:
+        # with none named at all, D-Bus forks to look for dbus-launch from a
+        # thread of the editor's, and under AddressSanitizer the child can
+        # deadlock on the allocator's lock that another thread held at the fork.
         env = {"DISPLAY": self.name, "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
-               "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+               "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+               "DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.runtime}/no-bus"}
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
