@@ -14,11 +14,11 @@ esac
 
 # Building and running: the compiler and build tools, Qt 6, FreeType,
 # Fontconfig (read early at start), zlib, libpng, the Terminus font that the
-# program embeds, and Python for the build's generated files (the icon, the
-# glyphs' names).
+# program embeds, the IBM PC's fonts that it reads at run time, and Python
+# for the build's generated files (the icon, the glyphs' names).
 run_packages=(
   cmake ninja-build g++ pkg-config python3
-  qt6-base-dev libfreetype-dev libfontconfig-dev zlib1g-dev libpng-dev fonts-terminus-otb
+  qt6-base-dev libfreetype-dev libfontconfig-dev zlib1g-dev libpng-dev fonts-terminus-otb fonts-pc
 )
 # The tests: a real X server and input for the real-window suite, clang's
 # fuzzer for the text decoder, the package tools and the desktop's file-type

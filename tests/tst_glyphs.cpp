@@ -3,9 +3,12 @@
 #include "Drawing.h"
 #include "GlyphAtlas.h"
 #include "PngWriter.h"
+#include "CellFonts.h"
 #include "TerminalFont.h"
 
 #include <QTest>
+
+#include <QFile>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -50,6 +53,59 @@ private:
     FT_Library m_lib = nullptr;
     FT_Face m_face = nullptr;
 };
+
+// A PC font's glyph as FreeType draws its fonts-pc file in monochrome at one
+// pixel a hundred units, read independently of our font code.
+class ReferencePcFont {
+public:
+    explicit ReferencePcFont(const QString &file)
+    {
+        ok = FT_Init_FreeType(&m_lib) == 0 && FT_New_Face(m_lib, QFile::encodeName(file).constData(), 0, &m_face) == 0
+             && FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(m_face->units_per_EM / 100)) == 0;
+    }
+    ~ReferencePcFont()
+    {
+        if (m_face)
+            FT_Done_Face(m_face);
+        FT_Done_FreeType(m_lib);
+    }
+    // The glyph's cell as rows of '1' and '0'.
+    QStringList cell(std::uint8_t code, int width, int height)
+    {
+        FT_Load_Char(m_face, Cp437ToUnicode(code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+        const FT_GlyphSlot g = m_face->glyph;
+        const int ascender = int(m_face->size->metrics.ascender >> 6);
+        QStringList rows;
+        for (int y = 0; y < height; ++y) {
+            QString row;
+            for (int x = 0; x < width; ++x) {
+                const int bx = x - g->bitmap_left, by = y - (ascender - g->bitmap_top);
+                const bool on = bx >= 0 && by >= 0 && bx < int(g->bitmap.width) && by < int(g->bitmap.rows)
+                                && ((g->bitmap.buffer[by * g->bitmap.pitch + bx / 8] >> (7 - bx % 8)) & 1);
+                row += on ? '1' : '0';
+            }
+            rows << row;
+        }
+        return rows;
+    }
+    bool ok = false;
+
+private:
+    FT_Library m_lib = nullptr;
+    FT_Face m_face = nullptr;
+};
+
+QStringList AtlasCell(const GlyphAtlas &atlas, std::uint8_t code)
+{
+    QStringList rows;
+    for (int y = 0; y < atlas.height(); ++y) {
+        QString row;
+        for (int x = 0; x < atlas.width(code); ++x)
+            row += atlas.inkAt(code, x, y) ? '1' : '0';
+        rows << row;
+    }
+    return rows;
+}
 
 std::shared_ptr<const GlyphAtlas> Atlas96()
 {
@@ -294,6 +350,49 @@ private slots:
         QImage expected = NewCanvas(cs).scaled(cs.width * columns, cs.height * 300);
         RedrawGrid(grid, expected, *atlas, cs);
         QCOMPARE(QImage::fromData(fromBits, "PNG").convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    // The IBM PC's fonts from fonts-pc: every glyph of the 256, pixel for
+    // pixel as FreeType draws the file, in a cell of the font's own size.
+    void pcFontsAsTheirFiles_data()
+    {
+        QTest::addColumn<int>("font");
+        QTest::addColumn<QSize>("cell");
+        QTest::newRow("IBM VGA 8 x 16") << int(CellFont::Vga) << QSize(8, 16);
+        QTest::newRow("IBM VGA 9 x 16") << int(CellFont::Vga9) << QSize(9, 16);
+        QTest::newRow("IBM EGA 8 x 14") << int(CellFont::Ega) << QSize(8, 14);
+        QTest::newRow("IBM CGA 8 x 8") << int(CellFont::Cga) << QSize(8, 8);
+    }
+    void pcFontsAsTheirFiles()
+    {
+        QFETCH(int, font);
+        QFETCH(QSize, cell);
+        const QString file = CellFontFile(CellFont(font));
+        QVERIFY2(QFile::exists(file), qPrintable(file + " is missing: the package fonts-pc installs it"));
+        const GlyphAtlas atlas = GlyphAtlas::FromTerminal(TerminalFont(QFile::encodeName(file).toStdString()));
+        QCOMPARE(QSize(atlas.fixedWidth(), atlas.height()), cell);
+        ReferencePcFont reference(file);
+        QVERIFY(reference.ok);
+        for (int code = 0; code < 256; ++code)
+            QCOMPARE(AtlasCell(atlas, std::uint8_t(code)), reference.cell(std::uint8_t(code), cell.width(), cell.height()));
+        if (CellFont(font) != CellFont::Vga9)
+            return;
+        // The VGA's nine-dot mode: the line glyphs 0xC0-0xDF carry their eighth column into the ninth.
+        for (const int code : {0xB3, 0xC4, 0xC5, 0xCD, 0xDB, int('A')})
+            for (int y = 0; y < cell.height(); ++y)
+                QCOMPARE(atlas.inkAt(std::uint8_t(code), 8, y),
+                         code >= 0xC0 && code <= 0xDF && atlas.inkAt(std::uint8_t(code), 7, y));
+    }
+
+    // A file that is no pixel font is refused with its name.
+    void notAPcFont()
+    {
+        try {
+            TerminalFont font(NFOPAINT_FONT_FILE);
+            QFAIL("the bitmap face was taken as a font of pixel outlines");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString(e.what()).contains(NFOPAINT_FONT_FILE), e.what());
+        }
     }
 
     // A write that runs out of memory inside libpng's frames is the save's

@@ -78,6 +78,28 @@ TerminalFont::TerminalFont(int requestedPixels, bool bold)
     m_ascender = static_cast<int>(f->size->metrics.ascender >> 6);
 }
 
+TerminalFont::TerminalFont(const std::string &outlineFile) : m_face(std::make_unique<Face>())
+{
+    const auto fail = [&](const char *what, FT_Error error) {
+        throw std::runtime_error("Cannot read the font \"" + outlineFile + "\": " + what + " (FreeType error "
+                                 + std::to_string(error) + ")");
+    };
+    if (FT_Error e = FT_Init_FreeType(&m_face->library))
+        fail("init", e);
+    if (FT_Error e = FT_New_Face(m_face->library, outlineFile.c_str(), 0, &m_face->face))
+        fail("it is not a font FreeType reads", e);
+    FT_Face f = m_face->face;
+    // One pixel a hundred units: a font of another grid would not land on whole pixels.
+    if (!FT_IS_SCALABLE(f) || f->units_per_EM % 100 != 0 || f->ascender % 100 != 0 || f->descender % 100 != 0)
+        fail("it is not drawn on a grid of 100 units a pixel", 0);
+    if (FT_Error e = FT_Set_Pixel_Sizes(f, 0, FT_UInt(f->units_per_EM / 100)))
+        fail("size", e);
+    m_ascender = f->ascender / 100;
+    m_height = (f->ascender - f->descender) / 100;
+    if (m_height < 1 || m_height > 64)
+        fail("its cell is not of a text mode's size", 0);
+}
+
 TerminalFont::~TerminalFont() = default;
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace nfo {
@@ -18,6 +19,11 @@ public:
 
     // Throws std::runtime_error when the face cannot be read.
     explicit TerminalFont(int requestedPixels, bool bold = false);
+    // A font of pixel outlines (the PC ROM fonts of fonts-pc), at the size
+    // where one pixel is 100 of its units, so that every pixel is exactly the
+    // font's; its cell is as high as its ascender and descender reach.
+    // Throws std::runtime_error naming the file and the reason.
+    explicit TerminalFont(const std::string &outlineFile);
     ~TerminalFont();
     TerminalFont(const TerminalFont &) = delete;
     TerminalFont &operator=(const TerminalFont &) = delete;
