@@ -1343,6 +1343,9 @@ def crash_recovery(d, binary, ref, work, editors):
         paused = cycle % 2 == 1
         if paused:
             sender.send_signal(signal.SIGSTOP)
+            # A press it stopped after is let go, as a user would: the step still
+            # open would reach the journal only within its two seconds.
+            release_all(d)
             folder_settled(state)
             shown = wait_for(screen_settled(d, ed), f"storm {cycle}: the screen still")
         else:
@@ -1350,9 +1353,7 @@ def crash_recovery(d, binary, ref, work, editors):
         killed(ed)
         sender.kill()
         sender.wait()
-        # A sender stopped between a press and its release leaves the key or
-        # button held in the server, for the next storm's first keys to meet.
-        d.xdo("keyup", "ctrl", "keyup", "z", "keyup", "y", "keyup", "s", "mouseup", "1")
+        release_all(d)
         cells = storm_cells + [probe]
         journals = os.path.join(state, "nfopaint")
         if os.path.isdir(journals) and os.listdir(journals):
@@ -1382,6 +1383,12 @@ def crash_recovery(d, binary, ref, work, editors):
         wait_for(lambda: open(path, "rb").read() == bytes(want), f"storm {cycle}: the recovered picture saved to its file")
         print(f"  kill {cycle}: {len(painted)} cells recovered{' (paused)' if paused else ''}", flush=True)
         killed(ed)
+
+
+def release_all(d):
+    """A sender stopped between a press and its release leaves the key or
+    button held in the server: let go of every one the storms press."""
+    d.xdo("keyup", "ctrl", "keyup", "z", "keyup", "y", "keyup", "s", "mouseup", "1")
 
 
 def folder_settled(state):
