@@ -304,13 +304,19 @@ QString JournalFolder(QString *reason)
 
 JournalWriter::JournalWriter(const QString &folder)
 {
-    for (int attempt = 0; attempt < 8 && m_fd < 0; ++attempt) {
+    // With no name until its start is written, where the file system allows:
+    // a kill in between leaves no journal that does not read back.
+    m_fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    m_unnamed = m_fd >= 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
         m_path = QStringLiteral("%1/journal-%2-%3.nfj")
                      .arg(folder)
                      .arg(::getpid())
                      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        if (m_unnamed)
+            break;
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0 && errno != EEXIST)
+        if (m_fd >= 0 || errno != EEXIST)
             break;
     }
     if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
@@ -407,7 +413,8 @@ void JournalWriter::remove()
         m_thread.join();
     }
     if (m_fd >= 0) {
-        ::unlink(QFile::encodeName(m_path).constData());
+        if (!m_unnamed)
+            ::unlink(QFile::encodeName(m_path).constData());
         ::close(m_fd);
         m_fd = -1;
     }
@@ -445,6 +452,7 @@ void JournalWriter::run()
         batch.swap(m_queue);
         lock.unlock();
         bool ok = true;
+        bool started = false;
         const auto writeOut = [&](std::string_view bytes) { ok = ok && WriteAll(m_fd, bytes.data(), bytes.size()); };
         for (const Item &item : batch) {
             if (const auto *step = std::get_if<std::vector<CellChange>>(&item)) {
@@ -457,9 +465,18 @@ void JournalWriter::run()
                 writeOut(frame.tail);
             } else if (const auto *start = std::get_if<JournalStart>(&item)) {
                 writeOut(StartRecord(*start));
+                started = true;
             } else {
                 writeOut(std::get<std::string>(item));
             }
+        }
+        // The journal takes its name once its start is in it.
+        if (ok && started && m_unnamed) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            ok = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(m_path).constData(), AT_SYMLINK_FOLLOW)
+                 == 0;
+            const std::lock_guard named(m_mutex);
+            m_unnamed = !ok;
         }
         const std::size_t total = written + batch.size();
         const bool sync = ok && (syncNow || Clock::now() - lastSync >= Longest);

@@ -117,6 +117,8 @@ private:
     std::size_t m_appended = 0, m_synced = 0;
     std::uint64_t m_bytes = 0;
     bool m_stop = false, m_flush = false, m_lingering = false;
+    // The file has no name yet: it gets one once its start is written.
+    bool m_unnamed = false;
     QString m_error;
     bool m_errorTold = false;
     std::thread m_thread;

@@ -1355,11 +1355,11 @@ def crash_recovery(d, binary, ref, work, editors):
         sender.wait()
         release_all(d)
         cells = storm_cells + [probe]
-        journals = os.path.join(state, "nfopaint")
-        if os.path.isdir(journals) and os.listdir(journals):
+        if journal_holds_steps(os.path.join(state, "nfopaint")):
             ed = start_and_recover(d, binary, ref, editors, state, f"storm {cycle}: the recovery question", ed.origin)
         else:
-            # Killed right after a save: nothing to recover, the file holds it.
+            # Killed right after a save, before a step reached the journal:
+            # nothing is offered, and the file holds the picture.
             origin = ed.origin
             ed = Editor(d, binary, ref, args=[path], XDG_STATE_HOME=state)
             editors.append(ed)
@@ -1383,6 +1383,26 @@ def crash_recovery(d, binary, ref, work, editors):
         wait_for(lambda: open(path, "rb").read() == bytes(want), f"storm {cycle}: the recovered picture saved to its file")
         print(f"  kill {cycle}: {len(painted)} cells recovered{' (paused)' if paused else ''}", flush=True)
         killed(ed)
+
+
+def journal_holds_steps(folder):
+    """Whether a journal left in `folder` holds a step after its start, by its
+    records' framing: one that holds none is taken away without a question."""
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
+        data = open(os.path.join(folder, name), "rb").read()
+        at, kinds = 8, []
+        while at + 9 <= len(data):
+            length = struct.unpack_from("<I", data, at)[0]
+            if at + 9 + length > len(data):
+                break
+            kinds.append((data[at + 4], length))
+            at += 9 + length
+        # Steps, undos and redos count; a step still open counts while nothing has come after it.
+        steps = any(kind in (2, 3, 4) for kind, _ in kinds[1:])
+        still_open = len(kinds) > 1 and kinds[-1][0] == 5 and kinds[-1][1] > 0
+        if kinds and kinds[0][0] == 1 and (steps or still_open):
+            return True
+    return False
 
 
 def release_all(d):
