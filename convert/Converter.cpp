@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -305,15 +305,11 @@ std::optional<OutputType> OutputTypeNamed(const QString &name)
     return std::nullopt;
 }
 
-namespace {
-bool standardInputClosed = false;
-}
-
 void GuardStandardInput()
 {
+    // Write-only, so that a read of it fails as a read of a closed one does.
     if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
-        standardInputClosed = true;
-        const int fd = ::open("/dev/null", O_RDONLY);
+        const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (fd > STDIN_FILENO)
             ::close(fd);
     }
@@ -339,9 +335,7 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
     QByteArray standardInput;
     for (const InputFile &file : files)
         if (file.path == QLatin1String("-")) {
-            auto error = standardInputClosed ? std::optional(FileError{FileError::Kind::Read, QString::fromLocal8Bit(std::strerror(EBADF))})
-                                             : ReadDescriptor(STDIN_FILENO, MaxTextFile + 1, standardInput);
-            if (error) {
+            if (auto error = ReadDescriptor(STDIN_FILENO, MaxTextFile + 1, standardInput)) {
                 std::fputs(Tr("nfopaint: Cannot read the standard input: %1.\n").arg(error->reason).toLocal8Bit().constData(),
                            stream);
                 return 1;

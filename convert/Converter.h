@@ -31,8 +31,8 @@ struct InputFile {
 };
 
 // Called first thing: a standard input that the caller closed is held open on
-// /dev/null, so that no file the program opens takes its number, and reading
-// it is an error, not empty text.
+// /dev/null for writing, so that no file the program opens takes its number,
+// and reading it is an error, not empty text.
 void GuardStandardInput();
 
 // Converts each file as the window would open it and export it, in parallel:

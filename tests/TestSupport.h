@@ -49,15 +49,14 @@ inline void WhenUp(std::function<QWidget *()> find, std::function<void(QWidget *
 {
     auto *timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QObject::destroyed, [clock] { delete clock; });
+    QElapsedTimer clock;
+    clock.start();
     QObject::connect(timer, &QTimer::timeout, [timer, find, handle, what, clock] {
         if (QWidget *w = find()) {
             timer->stop();
             timer->deleteLater();
             handle(w);
-        } else if (clock->elapsed() > AnswerDeadlineMs) {
+        } else if (clock.elapsed() > AnswerDeadlineMs) {
             timer->stop();
             timer->deleteLater();
             QTest::qFail(qPrintable(QStringLiteral("waited %1 s for %2").arg(AnswerDeadlineMs / 1000).arg(what)),

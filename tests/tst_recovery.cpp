@@ -353,12 +353,18 @@ private slots:
         journal->flush();
         Paint(*form, {{1, 5}});
         QVERIFY2(status->toolTip().endsWith("is written again."), qPrintable(status->toolTip()));
+        // Undos back past the new journal's start go as the cells they change.
+        for (int i = 0; i < 3; ++i)
+            form->Undo1Click();
+        QCOMPARE(int(form->document().Cells().at({1, 3})), 32);
         const nfo::Grid last = form->document().Cells();
         dieWith(form);
         BoxSeen seen;
         start(form, "Recover", seen);
         QVERIFY2(seen.text.startsWith("nfopaint closed"), qPrintable(seen.text));
         QVERIFY(form->document().Cells() == last);
+        QVERIFY2(QRegularExpression("^Recovered (\\d+) of \\1 steps\\.$").match(Part<QLabel>(*form, "NoteStatus")->toolTip()).hasMatch(),
+                 qPrintable(Part<QLabel>(*form, "NoteStatus")->toolTip()));
     }
 
     void discardAndLater()

@@ -398,7 +398,7 @@ bool JournalWriter::synced()
 {
     std::lock_guard lock(m_mutex);
     // The header and the start come first.
-    return m_fd >= 0 && m_error.isEmpty() && m_synced > 2;
+    return m_fd >= 0 && m_error.isEmpty() && m_synced >= 2;
 }
 
 void JournalWriter::remove()

@@ -99,7 +99,7 @@ public:
     void flush();
     // The bytes appended so far, a start counted as its picture's cells.
     std::uint64_t bytes() const { return m_bytes; }
-    // Whether a record after the start has reached the disk.
+    // Whether the journal's start has reached the disk: it is being kept.
     bool synced();
     // Stops writing and takes the file away.
     void remove();

@@ -212,14 +212,12 @@ public:
     }
     std::span<const CellChange> redo()
     {
-        if (!canRedo())
-            return {};
-        const std::size_t start = m_applied;
-        m_lastStart = start;
-        do
-            ++m_applied;
-        while (m_applied < m_log.size() && m_log[m_applied].kind() == StepKind::None);
-        return std::span<const CellChange>(m_log).subspan(start, m_applied - start);
+        const auto step = nextRedo();
+        if (!step.empty()) {
+            m_lastStart = m_applied;
+            m_applied += step.size();
+        }
+        return step;
     }
 
     // The step that would be undone next, as recorded; empty when none.

@@ -1,7 +1,5 @@
 #include "ImageView.h"
 
-#include <QCursor>
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -196,8 +194,13 @@ void ImageView::setCaret(const QRect &cell)
 
 bool ImageView::event(QEvent *event)
 {
-    // Keys are offered before QWidget's own handling, which takes Tab for the focus chain.
     const auto type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+        || type == QEvent::MouseButtonDblClick)
+        m_pointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+    else if (type == QEvent::Leave)
+        m_pointer.reset();
+    // Keys are offered before QWidget's own handling, which takes Tab for the focus chain.
     if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
         bool taken = false;
         emit key(*static_cast<QKeyEvent *>(event), type == QEvent::ShortcutOverride, &taken);
@@ -237,7 +240,9 @@ QPoint ImageView::inPicture(const QMouseEvent *event) const
 
 std::optional<QPoint> ImageView::pointerInPicture() const
 {
-    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (!m_pointer)
+        return std::nullopt;
+    const QPoint p = mapFromGlobal(*m_pointer);
     if (!showsPoint(p))
         return std::nullopt;
     return QPoint(p.x() / m_zoom, p.y() / m_zoom);

@@ -6,13 +6,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
-
-#include <optional>
 #include <QPoint>
 #include <QRegion>
 #include <QLine>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 
@@ -131,6 +130,9 @@ private:
     std::vector<QLine> m_guides;
     int m_zoom = 1;
     QRect m_caret;
+    // Where the pointer was at the last mouse event over the control, on the
+    // screen; none once it has left.
+    std::optional<QPoint> m_pointer;
     bool m_leftCaptured = false;
     // Qt hands a middle drag to the control it began on; these say whether
     // that control is this one, and whether such a drag has reached us.

@@ -66,6 +66,7 @@ void RecoveryJournal::restart()
     m_start.text = m_document.textFormat().has_value();
     startFromHere();
     m_openWritten = m_openChanged = false;
+    m_lost = false;
 }
 
 void RecoveryJournal::startFromHere()
@@ -78,10 +79,11 @@ void RecoveryJournal::startFromHere()
 void RecoveryJournal::stepTaken()
 {
     m_openWritten = m_openChanged = false;
-    const auto step = m_document.history().lastApplied();
-    record(std::vector<nfo::CellChange>(step.begin(), step.end()));
+    // Counted before the record goes: a journal begun afresh for it holds it in its picture.
     ++m_known;
     m_ahead = 0;
+    const auto step = m_document.history().lastApplied();
+    record(std::vector<nfo::CellChange>(step.begin(), step.end()));
 }
 
 void RecoveryJournal::walked(bool back)
@@ -131,7 +133,7 @@ void RecoveryJournal::record(nfo::JournalWriter::Item record)
         QString reason;
         const QString folder = nfo::JournalFolder(&reason);
         if (folder.isEmpty()) {
-            startFromHere();
+            m_lost = true;
             if (!m_failing) {
                 m_failing = true;
                 emit failed(tr("The recovery journal cannot be kept: %1. Editing and saving go on.").arg(reason));
@@ -139,13 +141,21 @@ void RecoveryJournal::record(nfo::JournalWriter::Item record)
             return;
         }
         m_writer = std::make_unique<nfo::JournalWriter>(folder);
-        m_writer->append(m_start);
+        // What was not written since a failure is in the picture, this record too: the journal starts from it.
+        if (m_lost) {
+            m_lost = false;
+            startFromHere();
+            m_writer->append(m_start);
+        } else {
+            m_writer->append(m_start);
+            m_writer->append(std::move(record));
+        }
+    } else {
+        m_writer->append(std::move(record));
     }
-    m_writer->append(std::move(record));
     if (const QString error = m_writer->takeError(); !error.isEmpty()) {
-        // What was lost is in the picture: a new journal, at the next record, starts from it.
         end();
-        startFromHere();
+        m_lost = true;
         if (!m_failing) {
             m_failing = true;
             emit failed(error);

@@ -63,6 +63,8 @@ private:
     QTimer *m_openTimer;
     // A write failed, and was said: the next record tries a new journal.
     bool m_failing = false;
+    // Records went unwritten since the start: the next journal starts from the picture as it is then.
+    bool m_lost = false;
 };
 
 // The answer to the question about one journal that an editor left.
