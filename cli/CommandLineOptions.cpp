@@ -24,6 +24,7 @@ const QString Jobs = QStringLiteral("jobs");
 const QString Quiet = QStringLiteral("quiet");
 const QString Output = QStringLiteral("output");
 const QString Eol = QStringLiteral("eol");
+const QString Font = QStringLiteral("font");
 } // namespace CommandLineOptions
 
 using namespace CommandLineOptions;
@@ -60,6 +61,9 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
         {{QStringLiteral("o"), Output}, Tr("Write the one FILE's output to OUT; - for standard output."),
          QStringLiteral("OUT")},
         {Zoom, Tr("Scale pictures N times, pixel for pixel (1 to 4)."), QStringLiteral("N")},
+        {Font, Tr("Draw pictures in FONT: terminus (10 x 18), vga (IBM VGA 8 x 16), vga9 (9 x 16), ega (8 x 14) or "
+                  "cga (8 x 8) (default: the font a file's SAUCE record names, else terminus)."),
+         QStringLiteral("FONT")},
         {Jobs, Tr("Convert N files at a time (default: one for each core; at most twice as many)."),
          QStringLiteral("N")},
         {Eol, Tr("End the lines of nfo and txt with lf or crlf (default: CR LF for nfo, the file's own for txt)."),
@@ -76,7 +80,7 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
 bool CommandLineOptions::WantsNoWindow(int argc, char **argv)
 {
     static const char *const own[] = {"--convert-to", "--outdir", "--zoom",     "--jobs", "--quiet",   "--output",
-                                      "--eol",        "-o",       "-q",         "--help", "-h",        "--help-all",
+                                      "--eol",        "--font",   "-o",       "-q",         "--help", "-h",        "--help-all",
                                       "-?",           "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];

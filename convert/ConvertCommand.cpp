@@ -36,7 +36,7 @@ int ConvertCommand::Run(int argc, char **argv)
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (!parser.isSet(ConvertTo))
-        return UsageError(Tr("--outdir, --zoom, --jobs and --quiet go with --convert-to."));
+        return UsageError(Tr("--outdir, --zoom, --font, --jobs and --quiet go with --convert-to."));
     nfo::ConvertOptions options;
     const auto type = nfo::OutputTypeNamed(parser.value(ConvertTo));
     if (!type)
@@ -64,6 +64,12 @@ int ConvertCommand::Run(int argc, char **argv)
         if (!zoom)
             return UsageError(Tr("--zoom takes a whole number from 1 to 4, not \"%1\".").arg(parser.value(Zoom)));
         options.zoom = *zoom;
+    }
+    if (parser.isSet(Font)) {
+        options.font = nfo::CellFontNamed(parser.value(Font));
+        if (!options.font)
+            return UsageError(
+                Tr("--font takes %1, not \"%2\".").arg(nfo::CellFontOptions(), parser.value(Font)));
     }
     if (parser.isSet(Jobs)) {
         const auto jobs = NumberIn(parser.value(Jobs), 1, 1024);

@@ -1,9 +1,11 @@
 #include "Converter.h"
 
+#include "CellFonts.h"
 #include "Drawing.h"
 #include "FileMessages.h"
 #include "Formats.h"
 #include "GlyphAtlas.h"
+#include "Sauce.h"
 #include "TerminalFont.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,31 @@ struct Face {
     CellSize cell;
 };
 
+Face FaceOf(CellFont font)
+{
+    Face face;
+    face.atlas = CellFontAtlas(font, TerminalFont::RequestedPixelSize(14, 96));
+    face.cell = CellOf(*face.atlas);
+    return face;
+}
+
+// The font a picture is drawn in: the one asked for, else the one its SAUCE
+// record names, else Terminus.
+CellFont FontFor(const ConvertOptions &options, const OpenedFile &opened, QStringList &warnings)
+{
+    if (options.font)
+        return *options.font;
+    if (opened.text)
+        if (const std::optional<SauceFont> named = SauceFontOf(opened.text->sauce)) {
+            if (const std::optional<CellFont> font = CellFontForSauce(named->name, named->nineDots))
+                return *font;
+            warnings << Tr("its SAUCE record names the font \"%1\", which nfopaint does not have; it was drawn in "
+                           "Terminus.")
+                            .arg(QString::fromLatin1(named->name));
+        }
+    return CellFont::Terminus;
+}
+
 // The format each output type writes.
 FileFormat FormatOf(OutputType type)
 {
@@ -80,7 +107,7 @@ std::optional<FileError> ReadStandardInput(const QByteArray &bytes, OpenedFile &
     return std::nullopt;
 }
 
-Outcome Convert(const QString &input, const QString &output, const ConvertOptions &options, const Face &face,
+Outcome Convert(const QString &input, const QString &output, const ConvertOptions &options,
                 const QByteArray *standardInput)
 {
     Outcome outcome;
@@ -100,6 +127,16 @@ Outcome Convert(const QString &input, const QString &output, const ConvertOption
     const FileFormat format = FormatOf(options.type);
     std::optional<FileError> error;
     if (!Info(format).cells) {
+        Face face;
+        try {
+            face = FaceOf(FontFor(options, opened, outcome.warnings));
+        } catch (const CellFontMissing &) {
+            outcome.failure = Tr("its SAUCE record names a font that needs the package fonts-pc.");
+            return outcome;
+        } catch (const std::runtime_error &e) {
+            outcome.failure = QString::fromStdString(e.what());
+            return outcome;
+        }
         error = WriteImage(output, format, Zoomed(PictureOf(grid, face.atlas, face.cell), options.zoom));
     } else if (const auto refused = WriteRefusal(format, grid)) {
         outcome.failure = *refused;
@@ -348,9 +385,15 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
     if (toStandardOutput)
         plan[0].output = aside.emplace().filePath(QStringLiteral("out.") + QLatin1String(Extension(options.type)));
 
-    Face face;
-    face.atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96));
-    face.cell = {face.atlas->width(176), face.atlas->height()};
+    // A font asked for is read before any file, so that one it lacks stops the run.
+    if (options.font && !Info(FormatOf(options.type)).cells) {
+        try {
+            FaceOf(*options.font);
+        } catch (const std::runtime_error &e) {
+            std::fprintf(stream, "nfopaint: %s\n", e.what());
+            return 1;
+        }
+    }
 
     std::vector<std::optional<Outcome>> outcomes(files.size());
     std::mutex mutex;
@@ -380,7 +423,7 @@ int ConvertFiles(const std::vector<InputFile> &files, const ConvertOptions &opti
                 outcome.failure = Tr("its output folder \"%1\" cannot be made: %2")
                                       .arg(Shown(folder), QString::fromLocal8Bit(error.message()));
             else
-                outcome = Convert(files[std::size_t(i)].path, p.output, options, face, standard ? &standardInput : nullptr);
+                outcome = Convert(files[std::size_t(i)].path, p.output, options, standard ? &standardInput : nullptr);
             outcome.warnings = p.warnings + outcome.warnings;
             const std::lock_guard lock(mutex);
             outcomes[std::size_t(i)] = std::move(outcome);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CellFonts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ struct ConvertOptions {
     QString output;       // the one input's output, given with -o; "-" for standard output
     QString eol;          // "lf" or "crlf" for nfo and txt; empty: nfo CR LF, txt the input's own
     int zoom = 1;         // 1 to 4
+    std::optional<CellFont> font; // none: the one each file's SAUCE record names, else Terminus
     int jobs = 0;         // 0: one for each core
     bool quiet = false;   // no warnings, only failures
     bool progress = false; // a count of the files done, overwritten in place

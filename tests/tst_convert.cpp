@@ -1,7 +1,12 @@
 // The converter, run as the real program with no display, against what the
 // window writes for the same files.
+#include "CellFonts.h"
 #include "DialogAnswers.h"
 #include "FileHelpers.h"
+#include "GlyphCheck.h"
+#include "PcFontReference.h"
+#include "SauceRecord.h"
+#include "WindowPart.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -104,6 +109,28 @@ QByteArray WithUnmapped(int lines)
     for (int i = 0; i < lines; ++i)
         text += "\xE2\x95\x94\xE2\x95\x90 line \xC4\x80 \xE2\x96\x93\r\n";
     return text;
+}
+
+// All 256 codes, in order from the top-left, in a grid file.
+QByteArray EveryCode()
+{
+    QByteArray cells(4000, ' ');
+    for (int code = 0; code < 256; ++code)
+        cells[code] = char(code);
+    return cells;
+}
+
+// A text that a SAUCE record of character art ends, naming a font with
+// these flags.
+QByteArray TextWithSauceFont(const QByteArray &font, int flags)
+{
+    const QByteArray text = "\xDB\xB0 sauce\r\n";
+    QByteArray record = Sauce(0, quint32(text.size()));
+    record[94] = 1; // character art
+    record[95] = 1; // ANSi
+    record[105] = char(flags);
+    record.replace(106, font.size(), font);
+    return text + '\x1A' + record;
 }
 
 } // namespace
@@ -290,6 +317,8 @@ private slots:
         QTest::newRow("eol of a picture") << QStringList{"--convert-to", "png", "--eol", "lf", "a.nfo"}
                                           << "--eol goes with nfo and txt";
         QTest::newRow("an option of no one's, no display") << QStringList{"--foo"} << "Unknown option 'foo'";
+        QTest::newRow("unknown font") << QStringList{"--convert-to", "png", "--font", "topaz", "a.nfo"}
+                                      << "--font takes terminus, vga, vga9, ega or cga, not \"topaz\"";
     }
     void usageErrors()
     {
@@ -567,6 +596,158 @@ private slots:
         QCOMPARE(ran.code, 1);
         QCOMPARE(ran.errLines(), expected);
         QCOMPARE(ReadAll(path("out/ctl.nfo")).left(7), QByteArray("\r\n  x\r\n"));
+    }
+
+    // Each cell font's 256 glyphs, as FreeType draws the font's file: on the
+    // canvas, in the window's PNG and in the converter's, which are the same
+    // bytes. A click lands in the cell under the pointer at its size.
+    void cellFontsEverywhere_data()
+    {
+        QTest::addColumn<int>("font");
+        QTest::addColumn<QSize>("cell");
+        QTest::newRow("Terminus") << int(nfo::CellFont::Terminus) << QSize(10, 18);
+        QTest::newRow("VGA") << int(nfo::CellFont::Vga) << QSize(8, 16);
+        QTest::newRow("VGA 9") << int(nfo::CellFont::Vga9) << QSize(9, 16);
+        QTest::newRow("EGA") << int(nfo::CellFont::Ega) << QSize(8, 14);
+        QTest::newRow("CGA") << int(nfo::CellFont::Cga) << QSize(8, 8);
+    }
+    void cellFontsEverywhere()
+    {
+        QFETCH(int, font);
+        QFETCH(QSize, cell);
+        const nfo::CellFontInfo &info = nfo::Info(nfo::CellFont(font));
+        WriteAll(path("codes.vkl"), EveryCode());
+        const Ran ran = Run({"--convert-to", "png", "--font", info.option, "-o", "converted.png", "codes.vkl"}, dir->path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        const QImage converted = Pixels(path("converted.png"));
+        QCOMPARE(converted.size(), QSize(80 * cell.width(), 50 * cell.height()));
+
+        auto form = NewShownForm();
+        QVERIFY(form->openFiles({path("codes.vkl")}));
+        form->FontClick(nfo::CellFont(font));
+        QCOMPARE(form->cellFont(), nfo::CellFont(font));
+        QCOMPARE(form->cellSize(), nfo::CellSize(cell.width(), cell.height()));
+        QCOMPARE(Part<QLabel>(*form, "FontStatus")->text(), QString(info.shortName));
+        QVERIFY(!form->isModified());
+        const QImage canvas = form->frame()->img->picture();
+        // Terminus is checked against its own glyphs elsewhere; here, that the canvas has them.
+        std::optional<ReferencePcFont> reference;
+        if (info.file)
+            QVERIFY((reference.emplace(nfo::CellFontFile(nfo::CellFont(font))), reference->ok));
+        for (int code = 0; code < 256; ++code) {
+            const int x = code % 80 * cell.width(), y = code / 80 * cell.height();
+            const QStringList expected = reference ? reference->cell(std::uint8_t(code), cell.width(), cell.height())
+                                                   : ImageCell(canvas, x, y, cell.width(), cell.height());
+            QCOMPARE(ImageCell(canvas, x, y, cell.width(), cell.height()), expected);
+            QCOMPARE(ImageCell(converted, x, y, cell.width(), cell.height()), expected);
+        }
+        if (!reference)
+            for (int code = 0; code < 256; ++code)
+                QVERIFY(CellShowsGlyph(canvas, code % 80 * 10, code / 80 * 18, *form->canvasAtlas(), std::uint8_t(code)));
+        AnswerFileDialog(path("window.png"));
+        QVERIFY(ExportPicture(*form));
+        QCOMPARE(ReadAll(path("window.png")), ReadAll(path("converted.png")));
+
+        // At zoom 2, a click in the middle of cell (6, 5) paints that cell.
+        form->setZoom(2);
+        ShowWholeCanvas(*form);
+        ImageView *img = form->frame()->img;
+        const QPoint at = QPoint(5 * cell.width() + cell.width() / 2, 6 * cell.height() + cell.height() / 2) * 2;
+        SendMouse(img, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(img, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(int(form->document().Cells()[6][5]), 176);
+        QCOMPARE(int(form->document().Cells()[6][4]), int(' '));
+        QCOMPARE(int(form->document().Cells()[5][5]), int(' '));
+        QCOMPARE(img->size(), QSize(80 * cell.width(), 50 * cell.height()) * 2);
+    }
+
+    // A text opens in the font its SAUCE record names, and converts in it
+    // unless --font says otherwise; a name we lack keeps Terminus, and says so.
+    void sauceChoosesTheFont_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("font");
+        QTest::addColumn<QString>("said");
+        const QString none;
+        QTest::newRow("IBM VGA") << QByteArray("IBM VGA") << 0 << none << int(nfo::CellFont::Vga) << none;
+        QTest::newRow("IBM VGA, 8 pixels") << QByteArray("IBM VGA") << 0x02 << none << int(nfo::CellFont::Vga) << none;
+        QTest::newRow("IBM VGA, 9 pixels") << QByteArray("IBM VGA") << 0x04 << none << int(nfo::CellFont::Vga9) << none;
+        QTest::newRow("IBM VGA, 9 pixels and iCE colours")
+            << QByteArray("IBM VGA") << 0x05 << none << int(nfo::CellFont::Vga9) << none;
+        QTest::newRow("IBM VGA50") << QByteArray("IBM VGA50") << 0 << none << int(nfo::CellFont::Cga) << none;
+        QTest::newRow("IBM EGA") << QByteArray("IBM EGA") << 0x04 << none << int(nfo::CellFont::Ega) << none;
+        QTest::newRow("IBM EGA43") << QByteArray("IBM EGA43") << 0 << none << int(nfo::CellFont::Cga) << none;
+        QTest::newRow("unknown name") << QByteArray("Amiga Topaz 1") << 0 << none << int(nfo::CellFont::Terminus)
+                                      << "\"Amiga Topaz 1\"";
+        QTest::newRow("no name") << QByteArray() << 0x04 << none << int(nfo::CellFont::Terminus) << none;
+        QTest::newRow("--font over the record") << QByteArray("IBM VGA") << 0x04 << "ega" << int(nfo::CellFont::Ega)
+                                                << none;
+        QTest::newRow("--font terminus over the record")
+            << QByteArray("IBM EGA") << 0 << "terminus" << int(nfo::CellFont::Terminus) << none;
+    }
+    void sauceChoosesTheFont()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, flags);
+        QFETCH(QString, option);
+        QFETCH(int, font);
+        QFETCH(QString, said);
+        const QByteArray bytes = TextWithSauceFont(name, flags);
+        WriteAll(path("art.asc"), bytes);
+        const QStringList more = option.isEmpty() ? QStringList() : QStringList{"--font", option};
+        const Ran ran = Run(QStringList{"--convert-to", "png", "-o", "art.png"} + more + QStringList{"art.asc"}, dir->path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        QCOMPARE(ran.err.contains("SAUCE record names the font"), !said.isEmpty());
+        QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
+        const auto atlas = nfo::CellFontAtlas(nfo::CellFont(font), 19);
+        QCOMPARE(QImage(path("art.png")).size(), QSize(80 * atlas->width(176), atlas->height()));
+        if (!option.isEmpty())
+            return;
+
+        auto form = NewShownForm();
+        QVERIFY(form->openFiles({path("art.asc")}));
+        QCOMPARE(form->cellFont(), nfo::CellFont(font));
+        QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip().contains(said), true);
+        // A font is no edit: the file saves back as it was, record and all.
+        QVERIFY(!form->isModified());
+        QVERIFY(form->Save1Click());
+        QCOMPARE(ReadAll(path("art.asc")), bytes);
+        // The window's own choice comes back for a picture that names none.
+        form->New1Click();
+        QCOMPARE(form->cellFont(), nfo::CellFont::Terminus);
+    }
+
+    // Without fonts-pc, the PC fonts are named as needing it: the converter
+    // fails, and the window's items say why and cannot be chosen.
+    void withoutFontsPc()
+    {
+        qputenv("NFOPAINT_PC_FONTS", path("no-such-folder").toLocal8Bit());
+        const auto restore = qScopeGuard([] { qunsetenv("NFOPAINT_PC_FONTS"); });
+        WriteAll(path("a.nfo"), "a\r\n");
+        const Ran asked = Run({"--convert-to", "png", "--font", "vga9", "a.nfo"}, dir->path());
+        QCOMPARE(asked.code, 1);
+        QCOMPARE(asked.err, QString("nfopaint: The IBM VGA font needs the package fonts-pc.\n"));
+        QVERIFY(!QFile::exists(path("a.png")));
+        // Text and grid files need no font.
+        QCOMPARE(Run({"--convert-to", "txt", "--font", "vga", "-o", "a.txt", "a.nfo"}, dir->path()).code, 0);
+        WriteAll(path("named.asc"), TextWithSauceFont("IBM EGA", 0));
+        const Ran named = Run({"--convert-to", "png", "named.asc", "a.nfo"}, dir->path());
+        QCOMPARE(named.code, 1);
+        QVERIFY2(named.err.contains("named.asc: its SAUCE record names a font that needs the package fonts-pc\n"), qPrintable(named.err));
+        QVERIFY(QFile::exists(path("a.png")));
+
+        auto form = NewShownForm();
+        for (const nfo::CellFontInfo &info : nfo::CellFonts()) {
+            auto *item = form->findChild<QAction *>(QStringLiteral("Font_%1").arg(info.option));
+            QVERIFY(item);
+            QCOMPARE(item->isEnabled(), !info.file);
+            QCOMPARE(item->toolTip().contains("fonts-pc"), bool(info.file));
+        }
+        QVERIFY(form->openFiles({path("named.asc")}));
+        QCOMPARE(form->cellFont(), nfo::CellFont::Terminus);
+        QVERIFY(Part<QLabel>(*form, "NoteStatus")->toolTip().contains("needs the package fonts-pc"));
     }
 
     void vklOnlyOf80By50()

@@ -352,7 +352,8 @@ private slots:
         if (how == "Cancel") {
             // One export at a time: another one waits for this one to end.
             form->N1Click();
-            QCOMPARE(Part<QLabel>(*form, "NoteStatus")->text(),
+            // Whole in its tooltip: beside the progress, the bar has room for part of it.
+            QCOMPARE(Part<QLabel>(*form, "NoteStatus")->toolTip(),
                      QString("\"shot.png\" is still being exported: wait for it, or cancel it."));
             cancel->click();
         } else if (how == "Escape") {

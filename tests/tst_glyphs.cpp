@@ -1,5 +1,6 @@
 #include "Cp437.h"
 #include "GlyphCheck.h"
+#include "PcFontReference.h"
 #include "Drawing.h"
 #include "GlyphAtlas.h"
 #include "PngWriter.h"
@@ -48,47 +49,6 @@ public:
             return false;
         return (g->bitmap.buffer[by * g->bitmap.pitch + bx / 8] >> (7 - bx % 8)) & 1;
     }
-
-private:
-    FT_Library m_lib = nullptr;
-    FT_Face m_face = nullptr;
-};
-
-// A PC font's glyph as FreeType draws its fonts-pc file in monochrome at one
-// pixel a hundred units, read independently of our font code.
-class ReferencePcFont {
-public:
-    explicit ReferencePcFont(const QString &file)
-    {
-        ok = FT_Init_FreeType(&m_lib) == 0 && FT_New_Face(m_lib, QFile::encodeName(file).constData(), 0, &m_face) == 0
-             && FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(m_face->units_per_EM / 100)) == 0;
-    }
-    ~ReferencePcFont()
-    {
-        if (m_face)
-            FT_Done_Face(m_face);
-        FT_Done_FreeType(m_lib);
-    }
-    // The glyph's cell as rows of '1' and '0'.
-    QStringList cell(std::uint8_t code, int width, int height)
-    {
-        FT_Load_Char(m_face, Cp437ToUnicode(code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
-        const FT_GlyphSlot g = m_face->glyph;
-        const int ascender = int(m_face->size->metrics.ascender >> 6);
-        QStringList rows;
-        for (int y = 0; y < height; ++y) {
-            QString row;
-            for (int x = 0; x < width; ++x) {
-                const int bx = x - g->bitmap_left, by = y - (ascender - g->bitmap_top);
-                const bool on = bx >= 0 && by >= 0 && bx < int(g->bitmap.width) && by < int(g->bitmap.rows)
-                                && ((g->bitmap.buffer[by * g->bitmap.pitch + bx / 8] >> (7 - bx % 8)) & 1);
-                row += on ? '1' : '0';
-            }
-            rows << row;
-        }
-        return rows;
-    }
-    bool ok = false;
 
 private:
     FT_Library m_lib = nullptr;
@@ -314,19 +274,28 @@ private slots:
     // rows whose bits end inside a byte.
     void pngFromGlyphBitsEqualsPixels_data()
     {
+        // Terminus at a screen's dots per inch, or a PC font (its dots per inch are then of no account).
         QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("font");
         QTest::addColumn<int>("columns");
-        QTest::newRow("8x14, 80 columns") << 72.0 << 80;
-        QTest::newRow("10x18, 13 columns") << 96.0 << 13;
-        QTest::newRow("11x22, 7 columns") << 120.0 << 7;
-        QTest::newRow("16x32, 1 column") << 192.0 << 1;
+        const int terminus = int(CellFont::Terminus);
+        QTest::newRow("8x14, 80 columns") << 72.0 << terminus << 80;
+        QTest::newRow("10x18, 13 columns") << 96.0 << terminus << 13;
+        QTest::newRow("11x22, 7 columns") << 120.0 << terminus << 7;
+        QTest::newRow("16x32, 1 column") << 192.0 << terminus << 1;
+        QTest::newRow("VGA 8x16, 81 columns") << 96.0 << int(CellFont::Vga) << 81;
+        QTest::newRow("VGA 9x16, 80 columns") << 96.0 << int(CellFont::Vga9) << 80;
+        QTest::newRow("VGA 9x16, 7 columns") << 96.0 << int(CellFont::Vga9) << 7;
+        QTest::newRow("EGA 8x14, 3 columns") << 96.0 << int(CellFont::Ega) << 3;
+        QTest::newRow("CGA 8x8, 1 column") << 96.0 << int(CellFont::Cga) << 1;
     }
     void pngFromGlyphBitsEqualsPixels()
     {
         QFETCH(double, dpi);
+        QFETCH(int, font);
         QFETCH(int, columns);
-        const auto atlas = SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, dpi));
-        const CellSize cs{atlas->width(176), atlas->height()};
+        const auto atlas = CellFontAtlas(CellFont(font), TerminalFont::RequestedPixelSize(14, dpi));
+        const CellSize cs = CellOf(*atlas);
         std::mt19937 rng(11);
         Grid grid(columns, 300);
         for (std::size_t i = 0; i < grid.size(); ++i)

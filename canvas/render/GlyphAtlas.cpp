@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <type_traits>
 
 namespace nfo {
@@ -87,6 +88,8 @@ namespace nfo {
 
 std::shared_ptr<const GlyphAtlas> SharedTerminalAtlas(int requestedPixels)
 {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     static std::map<int, std::weak_ptr<const GlyphAtlas>> cache;
     // The last one made stays: the start measures the cell with it before
     // the canvas takes it, and would make it twice.

@@ -182,6 +182,11 @@ void CanvasController::setTool(ToolKind tool)
     emit toolChanged(tool);
 }
 
+void CanvasController::cellSizeChanged()
+{
+    showCaret();
+}
+
 void CanvasController::showCaret()
 {
     const auto caret = m_text.caret();

@@ -54,6 +54,8 @@ public:
 
     // Ends a stroke or a drag (its preview is dropped); a floating block stays floating.
     void endStroke();
+    // The cells have another size in pixels: the caret takes its new place.
+    void cellSizeChanged();
     // Lays down everything pending (a stroke, a preview, a floating block),
     // before the picture is written or left.
     void layDownPending();

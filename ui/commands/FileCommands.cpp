@@ -302,7 +302,6 @@ bool FileCommands::open(const QString &path, bool asText)
     m_gridBytes = 0;
     m_document.openText(opened.cells, path, *opened.text);
     setCurrentFile();
-    emit this->opened();
     const QString encoding = EncodingName(opened.text->encoding);
     QString said = opened.details.macBinary
                        ? Tr("\"%1\" began with a MacBinary header; it was skipped, and the text read as %2.")
@@ -311,7 +310,9 @@ bool FileCommands::open(const QString &path, bool asText)
     for (const QString &more : {TextEndNote(opened.details, true), TextAnsiNote(opened.details, true)})
         if (!more.isEmpty())
             said += QLatin1Char(' ') + more;
+    // Before the window hears of it: what it adds about the picture follows this.
     emit note(said);
+    emit this->opened();
     if (const QStringList changes = TextOpenChanges(opened.details, true); !changes.isEmpty())
         Application::PlainBox(QMessageBox::Information,
                               Tr("\"%1\" was opened with changes:").arg(path) + QLatin1Char('\n')

@@ -51,7 +51,8 @@ int FontCommands::terminalPixels() const
 void FontCommands::useTerminal()
 {
     m_canvasFont = QFont(TerminalFamily, 14);
-    m_renderer.setAtlas(nfo::SharedTerminalAtlas(terminalPixels()));
+    m_toolbarAtlas = nfo::SharedTerminalAtlas(terminalPixels());
+    m_renderer.setAtlas(m_toolbarAtlas);
 }
 
 void FontCommands::setCanvasFont(const QFont &font)
@@ -67,7 +68,24 @@ void FontCommands::setCanvasFont(const QFont &font)
         atlas = std::make_shared<const nfo::GlyphAtlas>(nfo::GlyphAtlas::FromQFont(font));
     }
     m_canvasFont = font;
+    m_toolbarAtlas = atlas;
     m_renderer.setAtlas(std::move(atlas));
+}
+
+std::shared_ptr<const nfo::GlyphAtlas> FontCommands::cellFontAtlas(nfo::CellFont font) const
+{
+    return nfo::CellFontAtlas(font, terminalPixels());
+}
+
+void FontCommands::useCellFont(nfo::CellFont font, std::shared_ptr<const nfo::GlyphAtlas> atlas)
+{
+    m_cellFont = font;
+    // The cell first: the renderer measures how far glyphs reach by it.
+    m_renderer.setCellSize(nfo::CellOf(*atlas));
+    if (font == nfo::CellFont::Terminus)
+        useTerminal();
+    else
+        m_renderer.setAtlas(std::move(atlas));
 }
 
 QFontDialog *FontCommands::fd1()

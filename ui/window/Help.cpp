@@ -62,7 +62,10 @@ void ShowAbout(QWidget *window)
     Application::PlainBox(QMessageBox::Information,
                           Tr("nfopaint %1\nAn editor for text-mode character art in code page 437 glyphs.\n\n"
                              "The glyphs come from the Terminus Font, Copyright (c) 2010-2014 Dimitar Toshkov "
-                             "Zhekov, under the SIL Open Font License, Version 1.1.")
+                             "Zhekov, under the SIL Open Font License, Version 1.1.\n\n"
+                             "The IBM VGA, EGA and CGA fonts of View > Font come from the Ultimate Oldschool PC "
+                             "Font Pack, Copyright (c) 2015-2016 VileR, under the Creative Commons "
+                             "Attribution-ShareAlike 4.0 International License, read from the package fonts-pc.")
                               .arg(version),
                           QMessageBox::Ok, window)
         ->exec();

@@ -331,6 +331,7 @@ MainActions::MainActions(QMainWindow &window, WindowParts &parts, WindowCommands
     createToolBar();
     createPalettes();
     createMenus();
+    createFonts();
     createTools();
     createHelp();
     createSlots();
@@ -543,6 +544,40 @@ void MainActions::createMenus()
 {
     for (const Menu &m : Menus)
         AddMenu(m_window, m_parts, m_commands, this, m);
+}
+
+void MainActions::createFonts()
+{
+    WindowParts &f = m_parts;
+    f.Font1 = new QMenu(Tr("&Font"), &m_window);
+    f.Font1->setObjectName("Font1");
+    // A font whose package is missing says so in its tooltip.
+    f.Font1->setToolTipsVisible(true);
+    // After the zoom, before the guides.
+    QAction *before = f.Guide801;
+    const QList<QAction *> items = f.View1->actions();
+    if (const auto at = items.indexOf(f.Guide801); at > 0 && items[at - 1]->isSeparator())
+        before = items[at - 1];
+    f.View1->insertMenu(before, f.Font1);
+    f.FontGroup = new QActionGroup(&m_window);
+    f.FontGroup->setObjectName("FontGroup");
+    f.FontGroup->setExclusive(true);
+    for (const nfo::CellFontInfo &info : nfo::CellFonts()) {
+        QAction *a = f.Font1->addAction(Tr(info.menuText));
+        a->setObjectName(QStringLiteral("Font_%1").arg(QLatin1String(info.option)));
+        a->setCheckable(true);
+        a->setChecked(info.font == nfo::CellFont::Terminus);
+        a->setData(int(info.font));
+        if (!nfo::CellFontPresent(info.font)) {
+            a->setEnabled(false);
+            a->setToolTip(Tr("Needs the package fonts-pc, which is not installed (%1 is missing).")
+                              .arg(nfo::CellFontFile(info.font)));
+        }
+        f.FontGroup->addAction(a);
+        f.FontActions << a;
+    }
+    connect(f.FontGroup, &QActionGroup::triggered, this,
+            [this](QAction *a) { m_commands.FontClick(nfo::CellFont(a->data().toInt())); });
 }
 
 void MainActions::createHelp()

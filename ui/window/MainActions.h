@@ -52,6 +52,8 @@ private:
     void createToolBar();
     void createPalettes();
     void createMenus();
+    // View > Font: the cell fonts.
+    void createFonts();
     // Help last, after the Tools menu.
     void createHelp();
     void createTools();

@@ -58,6 +58,7 @@ StatusPanel::StatusPanel(QStatusBar *bar, const nfo::Grid &grid)
     NoteStatus = Label("NoteStatus");
     SizeStatus = Label("SizeStatus");
     ZoomStatus = Label("ZoomStatus");
+    FontStatus = Label("FontStatus");
     JoinStatus = Label("JoinStatus");
     OverStatus = Label("OverStatus");
     ModeStatus = Label("ModeStatus");
@@ -75,6 +76,7 @@ StatusPanel::StatusPanel(QStatusBar *bar, const nfo::Grid &grid)
     bar->addWidget(NoteStatus, 1);
     bar->addPermanentWidget(SizeStatus);
     bar->addPermanentWidget(ZoomStatus);
+    bar->addPermanentWidget(FontStatus);
     bar->addPermanentWidget(JoinStatus);
     bar->addPermanentWidget(OverStatus);
     bar->addPermanentWidget(ModeStatus);
@@ -141,6 +143,11 @@ void StatusPanel::showNote(const QString &note)
         m_noteTimer->start();
 }
 
+void StatusPanel::addToNote(const QString &more)
+{
+    showNote(m_note.isEmpty() ? more : m_note + QLatin1Char(' ') + more);
+}
+
 void StatusPanel::showLastingNote(const QString &note)
 {
     showNote(note);
@@ -190,6 +197,11 @@ void StatusPanel::showSize()
 void StatusPanel::showZoom(int factor)
 {
     ZoomStatus->setText(Tr("Zoom %1x").arg(factor));
+}
+
+void StatusPanel::showFont(const QString &name)
+{
+    FontStatus->setText(name);
 }
 
 void StatusPanel::showJoin(bool on)

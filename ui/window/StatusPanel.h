@@ -29,6 +29,8 @@ public:
     // Shows the pointer's cell anew, at most once a frame.
     void schedule();
     void showNote(const QString &note);
+    // More of the note just shown, after it.
+    void addToNote(const QString &more);
     // A note that stays until the next edit (endLastingNote), whole in its tooltip.
     void showLastingNote(const QString &note);
     void endLastingNote();
@@ -36,6 +38,8 @@ public:
     // The picture's size, in columns and rows.
     void showSize();
     void showZoom(int factor);
+    // The cell font's short name, beside the zoom.
+    void showFont(const QString &name);
     void showJoin(bool on);
     void showOver(bool on);
 
@@ -44,6 +48,7 @@ public:
     QLabel *NoteStatus;
     QLabel *SizeStatus;
     QLabel *ZoomStatus;
+    QLabel *FontStatus;
     QLabel *JoinStatus;
     QLabel *OverStatus;
     QLabel *ModeStatus;

@@ -16,6 +16,7 @@
 #include "ImageView.h"
 #include "MainActions.h"
 #include "PaletteMenu.h"
+#include "Sauce.h"
 #include "StatusPanel.h"
 #include "TRyMenu.h"
 #include "TerminalFont.h"
@@ -79,7 +80,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(OpenRecent1, &QMenu::aboutToShow, this, &TForm1::showRecentFiles);
     connect(m_chars, &CharacterChoice::changed, m_canvas, &CanvasController::setCurrentChar);
     connect(m_chars, &CharacterChoice::changed, this,
-            [this](std::uint8_t code) { m_actions->showCurrentChar(code, canvasAtlas()); });
+            [this](std::uint8_t code) { m_actions->showCurrentChar(code, m_fonts->toolbarAtlas()); });
 
     connect(m_document, &nfo::Document::historyChanged, this, [this] { m_actions->showHistory(*m_document); });
     connect(m_files, &FileCommands::settleRequested, m_canvas, &CanvasController::layDownPending);
@@ -127,6 +128,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(m_canvas, &CanvasController::caretMoved, this, &TForm1::showToolMode);
     connect(m_canvas, &CanvasController::caretRemoved, this, &TForm1::showToolMode);
     // A picture opened or begun is seen from its top-left cell.
+    connect(m_files, &FileCommands::opened, this, &TForm1::fontForOpened);
     connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     m_journal = new RecoveryJournal(*m_document, *m_files, this);
     connect(m_files, &FileCommands::opened, this, &TForm1::rememberFile);
@@ -227,7 +229,7 @@ void TForm1::MeasureCell()
     // The window's canvas gets the Terminal font at 14 points; the cell is the
     // text height, then the text width, of code 176.
     const auto atlas = nfo::SharedTerminalAtlas(m_fonts->terminalPixels());
-    m_renderer->setCellSize({atlas->width(176), atlas->height()});
+    m_renderer->setCellSize(nfo::CellOf(*atlas));
     m_view->fitSteps();
 }
 
@@ -251,6 +253,68 @@ void TForm1::SetCanvasFont()
 {
     m_fonts->useTerminal();
     Frame11->img->picture();
+    m_status->showFont(QLatin1String(nfo::Info(nfo::CellFont::Terminus).shortName));
+}
+
+void TForm1::FontClick(nfo::CellFont font)
+{
+    if (showCellFont(font))
+        m_chosenFont = font;
+}
+
+nfo::CellFont TForm1::cellFont() const
+{
+    return m_fonts->cellFont();
+}
+
+bool TForm1::showCellFont(nfo::CellFont font)
+{
+    std::shared_ptr<const nfo::GlyphAtlas> atlas;
+    try {
+        atlas = m_fonts->cellFontAtlas(font);
+    } catch (const std::exception &e) {
+        m_status->showNote(QString::fromStdString(e.what()));
+        FontActions[int(cellFont())]->setChecked(true);
+        return false;
+    }
+    FontActions[int(font)]->setChecked(true);
+    m_status->showFont(QLatin1String(nfo::Info(font).shortName));
+    if (font == cellFont())
+        return true;
+    // The cell at the view's top-left stays there.
+    const int zoom = m_view->zoom();
+    const QPoint scrolled(Frame11->horizontalScrollBar()->value(), Frame11->verticalScrollBar()->value());
+    const nfo::Cell topLeft = nfo::CellOfPoint(scrolled.x() / zoom, scrolled.y() / zoom, m_renderer->cellSize());
+    m_canvas->endStroke();
+    m_fonts->useCellFont(font, std::move(atlas));
+    m_view->fitSteps();
+    // Only the part in view is drawn now; the rest as it scrolls in.
+    m_view->fitCanvas(m_document->Cells());
+    const nfo::PixelPoint at = nfo::CellOrigin(topLeft, m_renderer->cellSize());
+    Frame11->keepUnder(QPoint(at.x, at.y) * zoom, {});
+    m_renderer->redrawAll();
+    m_canvas->cellSizeChanged();
+    m_actions->showCurrentChar(CurrentChar(), m_fonts->toolbarAtlas());
+    GuidesClick();
+    pointerStillAt();
+    return true;
+}
+
+void TForm1::fontForOpened()
+{
+    // A text's SAUCE record may name the font it was drawn in; else the window's own.
+    const auto &text = m_document->textFormat();
+    const std::optional<nfo::SauceFont> named = text ? nfo::SauceFontOf(text->sauce) : std::nullopt;
+    std::optional<nfo::CellFont> font = named ? nfo::CellFontForSauce(named->name, named->nineDots) : std::nullopt;
+    const QString shownIn = QLatin1String(nfo::Info(m_chosenFont).shortName);
+    if (named && !font)
+        m_status->addToNote(tr("The file names the font \"%1\", which nfopaint does not have; it is shown in %2.")
+                                .arg(QString::fromLatin1(named->name), shownIn));
+    if (font && !nfo::CellFontPresent(*font)) {
+        m_status->addToNote(tr("%1 It is shown in %2.").arg(nfo::MissingFontMessage(*font), shownIn));
+        font.reset();
+    }
+    showCellFont(font.value_or(m_chosenFont));
 }
 
 void TForm1::PreparePalettes()

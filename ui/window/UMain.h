@@ -136,6 +136,9 @@ public:
     nfo::CellSize cellSize() const;
     // The canvas's current glyphs.
     const nfo::GlyphAtlas *canvasAtlas() const;
+    // View > Font: the canvas in another cell font, chosen for the window.
+    void FontClick(nfo::CellFont font) override;
+    nfo::CellFont cellFont() const;
     void setCanvasFont(const QFont &font);
     bool isModified() const;
     QString currentFile() const;
@@ -184,6 +187,11 @@ private:
     // After a load or a new size: the canvas takes the picture's size and is drawn anew.
     void pictureReplaced();
     void showIcon();
+    // Draws the canvas in a cell font, laid out for its cell; false, with a
+    // note saying why, when the font cannot be read.
+    bool showCellFont(nfo::CellFont font);
+    // A text opens in the font its SAUCE record names, else in the window's.
+    void fontForOpened();
 
     nfo::Document *m_document;
     nfo::CanvasRenderer *m_renderer;
@@ -196,6 +204,8 @@ private:
     ClipboardCommands *m_clipboard;
     FontCommands *m_fonts;
     bool m_sized = false;
+    // The cell font chosen for the window: a picture without one of its own is shown in it.
+    nfo::CellFont m_chosenFont = nfo::CellFont::Terminus;
     bool m_iconAsked = false;
     CharacterChoice *m_chars;
 };

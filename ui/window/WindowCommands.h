@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellFonts.h"
 #include "Tool.h"
 
 class QAction;
@@ -38,6 +39,7 @@ public:
     virtual void ZoomOut1Click() = 0;
     virtual void ActualSize1Click() = 0;
     virtual void GuidesClick() = 0;
+    virtual void FontClick(nfo::CellFont font) = 0;
     virtual void Size1Click() = 0;
     virtual void Join1Click(bool on) = 0;
     virtual void EscapeClick() = 0;

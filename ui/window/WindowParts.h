@@ -69,6 +69,10 @@ struct WindowParts {
     QAction *ActualSize1 = nullptr;
     QAction *Guide801 = nullptr;
     QAction *GuideDiz1 = nullptr;
+    QMenu *Font1 = nullptr;
+    QActionGroup *FontGroup = nullptr;
+    // View > Font's items, in the order of the cell fonts.
+    QList<QAction *> FontActions;
     QMenu *Edit1 = nullptr;
     QAction *Undo1 = nullptr;
     QAction *Redo1 = nullptr;

@@ -1,6 +1,6 @@
 // What the window remembers from one run to the next, in QSettings: the
-// files lately opened or saved, its place and size, the picker, the zoom and
-// the guides, the F-key slots and the two switches.
+// files lately opened or saved, its place and size, the picker, the zoom, the
+// cell font and the guides, the F-key slots and the two switches.
 #include "UMain.h"
 
 #include "Application.h"
@@ -82,6 +82,7 @@ void TForm1::saveSession()
     s.setValue("window/maximised", isMaximized());
     s.setValue("window/state", saveState());
     s.setValue("view/zoom", m_view->zoom());
+    s.setValue("view/font", QLatin1String(nfo::Info(m_chosenFont).option));
     QList<QVariant> codes;
     for (std::uint8_t code : m_chars->slotCodes())
         codes << int(code);
@@ -110,6 +111,8 @@ void TForm1::restoreSession()
         restoreState(state);
     if (const int zoom = s.value("view/zoom", 1).toInt(); zoom > 1)
         m_view->setZoom(zoom);
+    if (const auto font = nfo::CellFontNamed(s.value("view/font").toString()); font && *font != m_chosenFont)
+        FontClick(*font);
     const QList<QVariant> codes = s.value("characters/slots").toList();
     if (codes.size() == CharacterPicker::SlotCount) {
         CharacterPicker::Slots held;
