@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BmpWriter.h"
 #include "CanvasRenderer.h"
+#include "CellFonts.h"
 #include "PngWriter.h"
 #include "Recovery.h"
 #include "Cp437.h"
@@ -1073,6 +1074,30 @@ void BM_FlipTall(benchmark::State &state)
 }
 BENCHMARK(BM_FlipTall)->Unit(benchmark::kMillisecond);
 
+// A change of cell font on the 1,000 x 10,000 picture in the window, VGA and
+// Terminus in turn, until the window is repainted in it; against a full
+// redraw of what it shows in the same font: the cells in view drawn into an
+// image of the view's size, and the whole window repainted.
+void BM_FontChangeTall(benchmark::State &state)
+{
+    TallWindow e;
+    QWidget *window = e.form.get();
+    QImage view(e.form->frame()->viewport()->size(), QImage::Format_RGB32);
+    const CellFont fonts[] = {CellFont::Vga, CellFont::Terminus};
+    int turn = 0, floorTurn = 0;
+    InTurn(state, [&] {
+        const auto atlas = CellFontAtlas(fonts[floorTurn++ % 2], TerminalFont::RequestedPixelSize(14, 96));
+        const CellSize cs = CellOf(*atlas);
+        RedrawCells(e.form->document().Cells(), {0, view.height() / cs.height, 0, view.width() / cs.width}, view,
+                    *atlas, cs, QPoint(0, 0));
+        window->repaint();
+    }, [&] {
+        e.form->FontClick(fonts[turn++ % 2]);
+        window->repaint();
+    });
+}
+BENCHMARK(BM_FontChangeTall)->Unit(benchmark::kMillisecond);
+
 // What a fill of the whole blank 1,000 x 10,000 picture adds to the resident
 // memory at its peak, and what stays after it and after its undo; next to
 // what one copy of the picture's cells adds. Run in a process of its own.
@@ -1178,16 +1203,29 @@ BENCHMARK(BM_ExportTallPng)->Unit(benchmark::kMillisecond)->Iterations(4);
 // A 1,000 x 10,000 text document, the largest picture there is, of box
 // lines, shades and words as the tall NFO; the converter and the window's
 // export write it alike.
-void BM_LargestPng(benchmark::State &state)
+std::shared_ptr<const Grid> LargestPicture()
 {
     std::mt19937 rng(7);
-    Grid grid(1000, 10000);
-    for (std::size_t i = 0; i < grid.size(); ++i)
-        grid.data()[i] = rng() % 4 ? BlankChar : std::uint8_t(rng() % 2 ? 176 + rng() % 48 : 'a' + rng() % 26);
-    PngInTurn(state, PictureOf(grid, SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)), Cs),
+    auto grid = std::make_shared<Grid>(1000, 10000);
+    for (std::size_t i = 0; i < grid->size(); ++i)
+        grid->data()[i] = rng() % 4 ? BlankChar : std::uint8_t(rng() % 2 ? 176 + rng() % 48 : 'a' + rng() % 26);
+    return grid;
+}
+
+void BM_LargestPng(benchmark::State &state)
+{
+    PngInTurn(state, PictureOf(LargestPicture(), SharedTerminalAtlas(TerminalFont::RequestedPixelSize(14, 96)), Cs),
               "largest.png");
 }
 BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
+// The same picture in the IBM VGA's 9 x 16 cells: rows whose bits end inside a byte.
+void BM_LargestPngVga9(benchmark::State &state)
+{
+    const auto atlas = CellFontAtlas(CellFont::Vga9, 0);
+    PngInTurn(state, PictureOf(LargestPicture(), atlas, CellOf(*atlas)), "largest-vga9.png");
+}
+BENCHMARK(BM_LargestPngVga9)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 // A line inserted at the top of a text document of 1,000 x 9,999 cells,
 // making it 10,000 rows, and deleted again (0); a column the same on 999 x

@@ -139,6 +139,15 @@ def main():
         row("converter's CPU time per file, --jobs 1, the corpus", f"{cpu:.2f} ms",
             "ansilove's per file, in turn", f"{cpu_ansilove:.2f} ms", cpu_ratio, 0.25)
 
+        # The same in the IBM VGA font, against Terminus, each its own call in turn.
+        def cpu_font(font):
+            fresh(ours)
+            return checked(convert + ["--jobs", "1", "--font", font, "--outdir", ours] + corpus)[1] / len(corpus)
+
+        vga, terminus, vga_ratio = in_turn(reps, lambda: cpu_font("vga"), lambda: cpu_font("terminus"))
+        row("converter's CPU time per file, --font vga, --jobs 1, the corpus", f"{vga:.2f} ms",
+            "the same with --font terminus, in turn", f"{terminus:.2f} ms", vga_ratio, 1.05)
+
         # The largest picture: 1,000 columns of real lines. ansilove draws at
         # most some 4,000 lines of it, so the two are timed on 2,000.
         largest, drawable = os.path.join(work, "largest.nfo"), os.path.join(work, "drawable.nfo")

@@ -1,5 +1,5 @@
-// Prints the Terminus bitmap of every code page 437 palette glyph, read straight
-// from the font file, so the end-to-end suite has a reference that does not
+// Prints the bitmap of every code page 437 palette glyph, read straight from
+// the font file (Terminus, or an IBM PC font), so the end-to-end suite has a reference that does not
 // come from the editor's own code. Further arguments "code:hex" ask for other
 // codes by their Unicode characters, which the caller takes from its own table.
 #include <ft2build.h>
@@ -19,11 +19,18 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
-    const int strike = std::atoi(argv[2]);
     FT_Library lib;
     FT_Face face;
     if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face))
         return 1;
+    // A strike height, or 0 for a face of pixel outlines (the IBM PC fonts):
+    // one pixel a hundred units, the cell as high as ascender and descender reach.
+    int strike = std::atoi(argv[2]);
+    if (strike == 0) {
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(face->units_per_EM / 100)))
+            return 1;
+        strike = int((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+    }
     for (int i = 0; i < face->num_fixed_sizes; ++i)
         if (face->available_sizes[i].height == strike)
             FT_Select_Size(face, i);

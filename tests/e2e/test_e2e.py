@@ -101,16 +101,19 @@ class Display:
         xserver.stop_xvfb(self.xvfb)
 
 
-def load_reference(glyphref, font):
+def load_reference(glyphref, font, strike=18):
+    """Each printable glyph's bitmap from the font file: Terminus's strike, or
+    with strike 0 an IBM PC font at one pixel a hundred units."""
     # Text glyphs by Python's own code page 437 table, beside the palette's.
     text = [f"{c}:{ord(bytes([c]).decode('cp437')):x}" for c in list(range(33, 127)) + list(range(128, 176))
             + list(range(224, 256))]
-    out = subprocess.run([glyphref, font, "18", *text], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run([glyphref, font, str(strike), *text], capture_output=True, text=True, check=True).stdout
     ref = {}
     for line in out.splitlines():
         code, w, h, bits = line.split()
         ref[int(code)] = (int(w), int(h), bits)
-    ref[32] = (10, 18, "0" * 180)
+    w, h, _ = ref[65]
+    ref[32] = (w, h, "0" * (w * h))
     return ref
 
 
@@ -407,6 +410,8 @@ def answer_box(d, before, keys, what, gone=None):
 
 
 T0 = time.monotonic()
+# The program that prints a font file's glyphs, as run() is given it.
+GLYPHREF = None
 
 
 def step(name):
@@ -1721,7 +1726,63 @@ def recovery_of_names_and_typing(d, binary, ref, work, editors):
     ed.close()
 
 
+def pc_font(d, binary, ref, work, editors):
+    """View > Font > IBM VGA (Alt+V, F, V) on a loaded NFO: the VGA's glyphs,
+    as FreeType draws its fonts-pc file, at zoom 1 and 2; Export picture
+    writes the converter's bytes for --font vga; a click at 2x lands in the
+    cell under the pointer; after a restart the window shows VGA again."""
+    vga = load_reference(GLYPHREF, "/usr/share/fonts/pc/Px_IBM_VGA8.ttf", strike=0)
+    check(vga[65][:2] == (8, 16), f"the VGA font's cell: {vga[65][:2]}")
+    nfo = os.path.join(work, "in vga.nfo")
+    lines = ["╔══╗ VGA ▓▒░█", "╚══╝ 8 x 16"]
+    with open(nfo, "wb") as f:
+        f.write("\r\n".join(lines).encode("cp437") + b"\r\n" * 7)
+    expected = {(r, c): code for r, line in enumerate(lines) for c, code in enumerate(line.encode("cp437"))}
+    config = tempfile.mkdtemp(prefix="config-", dir=d.home)
+
+    def shows(img, zoom):
+        return all(img.pixel(ed.origin[0] + (c * 8 + x) * zoom + dx, ed.origin[1] + (r * 16 + y) * zoom + dy)
+                   == (BLACK if vga[code][2][y * 8 + x] == "1" else WHITE)
+                   for (r, c), code in expected.items() for y in range(16) for x in range(8)
+                   for dy in range(zoom) for dx in range(zoom))
+    ed = Editor(d, binary, ref, args=[nfo], XDG_CONFIG_HOME=config)
+    editors.append(ed)
+    ed.pointer_away()
+    ed.locate_by_corner(0xC9)
+    ed.key("alt+v")
+    ed.key("f", focus=False)
+    ed.key("v", focus=False)
+    wait_for(lambda: shows(d.shot(), 1), "the NFO in the VGA font at 1x")
+    png = save_through_dialog(ed, "ctrl+e", os.path.join(work, "window vga.png"), "export in VGA")
+    converted = os.path.join(work, "converted vga.png")
+    subprocess.run([binary, "--convert-to", "png", "--font", "vga", "-o", converted, nfo], check=True,
+                   env=d.env())
+    check(png == open(converted, "rb").read(), "the window's VGA export is the converter's")
+    width, height, _ = read_png(png)
+    check((width, height) == (80 * 8, 8 * 16), f"the VGA picture's size: {width} x {height}")
+    # Ctrl+wheel over the top-left pixel zooms about it, so the picture stays where it starts.
+    d.xdo("mousemove", *ed.origin, "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+    wait_for(lambda: shows(d.shot(), 2), "the NFO in the VGA font at 2x")
+    ed.key("ctrl+4")
+    d.xdo("mousemove", *ed.at(2 * (12 * 8 + 4), 2 * (5 * 16 + 8)), "click", "1")
+    expected[(5, 12)] = 219
+    wait_for(lambda: shows(d.shot(), 2), "a full block painted at 2x in the cell under the pointer")
+    ed.key("ctrl+s")
+    wait_for(lambda: open(nfo, "rb").read().split(b"\r\n")[5][12:13] == b"\xdb", "the NFO saved")
+    ed.key("ctrl+q")
+    wait_for(lambda: not ed.alive(), "the editor closed, remembering its font")
+    origin = ed.origin
+    ed = Editor(d, binary, ref, args=[nfo], XDG_CONFIG_HOME=config)
+    editors.append(ed)
+    ed.origin = origin  # the window comes back where it was
+    ed.pointer_away()
+    wait_for(lambda: shows(d.shot(), 2), "the VGA font and the zoom again after a restart")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
+    global GLYPHREF
+    GLYPHREF = glyphref
     work = tempfile.mkdtemp(prefix="nfopaint-e2e-")
     d = Display(work)
     ref = load_reference(glyphref, font)
@@ -1936,7 +1997,8 @@ def run(binary, glyphref, font, slow_so):
                            ("crash recovery", crash_recovery), ("lossless saves", lossless_saves),
                            ("a shrink with a redo waiting", shrink_with_a_redo_waiting),
                            ("long exports", long_exports), ("caret, centring and zoom", caret_centring_and_zoom),
-                           ("recovery of names and typing", recovery_of_names_and_typing)):
+                           ("recovery of names and typing", recovery_of_names_and_typing),
+                           ("the PC's own font", pc_font)):
             step(name)
             part(d, binary, ref, work, editors)
 

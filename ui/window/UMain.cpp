@@ -279,7 +279,8 @@ bool TForm1::showCellFont(nfo::CellFont font)
     }
     FontActions[int(font)]->setChecked(true);
     m_status->showFont(QLatin1String(nfo::Info(font).shortName));
-    if (font == cellFont())
+    // The same font's glyphs again, unless the font dialog has put others in their place.
+    if (font == cellFont() && atlas.get() == m_renderer->atlas())
         return true;
     // The cell at the view's top-left stays there.
     const int zoom = m_view->zoom();
@@ -305,16 +306,18 @@ void TForm1::fontForOpened()
     // A text's SAUCE record may name the font it was drawn in; else the window's own.
     const auto &text = m_document->textFormat();
     const std::optional<nfo::SauceFont> named = text ? nfo::SauceFontOf(text->sauce) : std::nullopt;
-    std::optional<nfo::CellFont> font = named ? nfo::CellFontForSauce(named->name, named->nineDots) : std::nullopt;
-    const QString shownIn = QLatin1String(nfo::Info(m_chosenFont).shortName);
-    if (named && !font)
-        m_status->addToNote(tr("The file names the font \"%1\", which nfopaint does not have; it is shown in %2.")
-                                .arg(QString::fromLatin1(named->name), shownIn));
-    if (font && !nfo::CellFontPresent(*font)) {
-        m_status->addToNote(tr("%1 It is shown in %2.").arg(nfo::MissingFontMessage(*font), shownIn));
-        font.reset();
+    nfo::CellFont font = m_chosenFont;
+    const QString shownIn = QLatin1String(nfo::Info(font).shortName);
+    if (named) {
+        if (const std::optional<nfo::CellFont> own = nfo::CellFontForSauce(named->name, named->nineDots); !own)
+            m_status->addToNote(tr("The file names the font \"%1\", which nfopaint does not have; it is shown in %2.")
+                                    .arg(QString::fromLatin1(named->name), shownIn));
+        else if (!nfo::CellFontPresent(*own))
+            m_status->addToNote(tr("%1 It is shown in %2.").arg(nfo::MissingFontMessage(*own), shownIn));
+        else
+            font = *own;
     }
-    showCellFont(font.value_or(m_chosenFont));
+    showCellFont(font);
 }
 
 void TForm1::PreparePalettes()
