@@ -25,6 +25,10 @@ const QString Quiet = QStringLiteral("quiet");
 const QString Output = QStringLiteral("output");
 const QString Eol = QStringLiteral("eol");
 const QString Font = QStringLiteral("font");
+const QString Lettering = QStringLiteral("lettering");
+const QString Layout = QStringLiteral("layout");
+const QString OutlineStyle = QStringLiteral("outline-style");
+const QString ListFonts = QStringLiteral("list-fonts");
 } // namespace CommandLineOptions
 
 using namespace CommandLineOptions;
@@ -69,6 +73,14 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
         {Eol, Tr("End the lines of nfo and txt with lf or crlf (default: CR LF for nfo, the file's own for txt)."),
          QStringLiteral("EOL")},
         {{QStringLiteral("q"), Quiet}, Tr("Say nothing but failures.")},
+        {Lettering, Tr("Draw TEXT... in big letters of FONT (a FIGlet, TOIlet or TheDraw font: a name, a path, "
+                       "then :N or :FACE for a face of a collection), to standard output or to -o FILE."),
+         QStringLiteral("FONT")},
+        {Layout, Tr("With --lettering, set the letters as the font says (font), at their full width (full), "
+                    "moved together until they touch (fitted) or merged where they touch (smushed)."),
+         QStringLiteral("LAYOUT")},
+        {OutlineStyle, Tr("With --lettering, draw a TheDraw outline face in style N (0 to 18)."), QStringLiteral("N")},
+        {ListFonts, Tr("List the lettering fonts found: name, kind, faces and path.")},
     });
     parser.addPositionalArgument(
         QStringLiteral("file"),
@@ -80,7 +92,7 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
 bool CommandLineOptions::WantsNoWindow(int argc, char **argv)
 {
     static const char *const own[] = {"--convert-to", "--outdir", "--zoom",     "--jobs", "--quiet",   "--output",
-                                      "--eol",        "--font",   "-o",       "-q",         "--help", "-h",        "--help-all",
+                                      "--eol",        "--font",   "--lettering", "--layout", "--outline-style", "--list-fonts", "-o",       "-q",         "--help", "-h",        "--help-all",
                                       "-?",           "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];

@@ -10,7 +10,8 @@ class QCommandLineParser;
 namespace CommandLineOptions {
 
 // The long names of the converter's options.
-extern const QString ConvertTo, Outdir, Zoom, Jobs, Quiet, Output, Eol, Font;
+extern const QString ConvertTo, Outdir, Zoom, Jobs, Quiet, Output, Eol, Font, Lettering, Layout, OutlineStyle,
+    ListFonts;
 
 void Add(QCommandLineParser &parser);
 // Says what was wrong on stderr, with where to read more; returns the exit status of a usage error.

@@ -3,6 +3,7 @@
 #include "CommandLineOptions.h"
 #include "Converter.h"
 #include "Formats.h"
+#include "LetteringCommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,6 +36,10 @@ int ConvertCommand::Run(int argc, char **argv)
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+    if (parser.isSet(ListFonts))
+        return LetteringCommand::ListFonts();
+    if (parser.isSet(Lettering))
+        return LetteringCommand::Run(parser);
     if (!parser.isSet(ConvertTo))
         return UsageError(Tr("--outdir, --zoom, --font, --jobs and --quiet go with --convert-to."));
     nfo::ConvertOptions options;
