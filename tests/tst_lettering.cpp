@@ -168,7 +168,7 @@ private slots:
         QTest::newRow("letter, yellow on blue") << int('A') << 0x1E << 0xDB;
         QTest::newRow("letter, black on blue: kept") << int('A') << 0x10 << int('A');
         QTest::newRow("both black") << 0xDB << 0x00 << int(' ');
-        QTest::newRow("blinking black on black") << 0xDB << 0x80 << int(' ');
+        QTest::newRow("upper half, black on dark grey (iCE colours)") << 0xDF << 0x80 << 0xDC;
     }
     void colourCellsAsTheyLight()
     {

@@ -11,6 +11,9 @@ namespace {
 // The layout bits.
 constexpr int Equal = 1, Lowline = 2, Hierarchy = 4, Pair = 8, BigX = 16, Hardblank = 32, Fit = 64, Smush = 128;
 
+// A line of lettering stops growing past this many columns.
+constexpr int MostDrawn = 100000;
+
 // The German letters that follow the printable ASCII ones in every FIGfont.
 constexpr char32_t Deutsch[] = {196, 214, 220, 228, 246, 252, 223};
 
@@ -130,6 +133,8 @@ public:
             }
         }
     }
+
+    int width() const { return int(m_rows.front().size()); }
 
     LetteringRows rows() const
     {
@@ -289,6 +294,7 @@ std::shared_ptr<FigletFont> FigletFont::Read(std::string_view text, LetteringErr
     }
     // Letters of more rows than this are no lettering; nor is a negative count.
     constexpr long MostRows = 256, MostComments = 100000;
+    constexpr std::size_t MostColumns = 10000;
     if (numbers[0] < 1 || numbers[0] > MostRows || numbers[4] < 0 || numbers[4] > MostComments) {
         error.reason = "its header's height or comment lines are out of range";
         return nullptr;
@@ -306,19 +312,18 @@ std::shared_ptr<FigletFont> FigletFont::Read(std::string_view text, LetteringErr
             error.reason = "it ends inside its comment";
             return nullptr;
         }
+    bool wide = false;
     auto readLetter = [&](std::vector<std::u32string> &rows) {
         rows.assign(std::size_t(font->m_height), {});
         for (std::u32string &row : rows) {
             if (!lines.next(row))
                 return false;
             StripEndMarks(row);
+            if (row.size() > MostColumns) {
+                wide = true;
+                return false;
+            }
         }
-        // Every row as long as the longest, as figlet's output lines are.
-        std::size_t width = 0;
-        for (const std::u32string &row : rows)
-            width = std::max(width, row.size());
-        for (std::u32string &row : rows)
-            row.resize(width, U' ');
         return true;
     };
     std::vector<std::u32string> rows;
@@ -339,6 +344,10 @@ std::shared_ptr<FigletFont> FigletFont::Read(std::string_view text, LetteringErr
             break;
         if (*code >= 0 && *code <= 0x10FFFF)
             font->m_letters[char32_t(*code)] = rows;
+    }
+    if (wide) {
+        error.reason = "a letter is wider than " + std::to_string(MostColumns) + " columns";
+        return nullptr;
     }
     if (font->m_letters.empty()) {
         error.reason = "it holds no letters";
@@ -363,8 +372,19 @@ LetteringRows FigletFont::draw(std::u32string_view text, LetteringLayout layout,
         auto found = m_letters.find(c);
         if (found == m_letters.end())
             found = m_letters.find(0);
-        if (found != m_letters.end())
-            drawer.add(found->second);
+        if (found == m_letters.end())
+            continue;
+        // Every row as long as the longest, as figlet's output lines are.
+        std::vector<std::u32string> letter = found->second;
+        std::size_t width = 0;
+        for (const std::u32string &row : letter)
+            width = std::max(width, row.size());
+        for (std::u32string &row : letter)
+            row.resize(width, U' ');
+        drawer.add(letter);
+        // Past any picture's width nothing more is worth drawing.
+        if (drawer.width() > MostDrawn)
+            break;
     }
     return drawer.rows();
 }

@@ -16,32 +16,32 @@ constexpr std::size_t FaceHeader = 4 + 1 + 12 + 4 + 1 + 1 + 2 + 94 * 2;
 constexpr std::uint16_t Undefined = 0xFFFF;
 constexpr std::uint8_t Clear = 0;
 
-// Of an outline face's letters: the parts of its outline, by the letters
-// 'A' to 'N' that the file draws them with, in the one style built so far:
-// single lines. '@' is outside the letter and 'O' inside it; both are blank.
+// Of an outline face's letters: the parts of the outline, by the codes 'A'
+// to 'N' that the file draws them with, as the format's public description
+// (Roy/SAC) gives them: the top and left edges double, the bottom and
+// right single, so that the letters stand out. '@' is outside the letter,
+// 'O' inside it and '&' TheDraw's mark below it; all are blank.
 std::uint8_t OutlinePart(std::uint8_t part)
 {
-    static constexpr std::uint8_t Single[] = {
-        0xC4, // A  top edge
-        0xC4, // B  bottom edge
-        0xB3, // C  left edge
-        0xB3, // D  right edge
-        0xDA, // E  outer corner, top left
-        0xBF, // F  outer corner, top right
-        0xDA, // G  inner corner, down and right
-        0xBF, // H  inner corner, down and left
-        0xC0, // I  inner corner, up and right
-        0xD9, // J  inner corner, up and left
-        0xC0, // K  outer corner, bottom left
-        0xD9, // L  outer corner, bottom right
-        0xC3, // M  a tee to the right
-        0xB4, // N  a tee to the left
+    static constexpr std::uint8_t Style0[] = {
+        0xCD, // A  ═ horizontal, double
+        0xC4, // B  ─ horizontal, single
+        0xB3, // C  │ vertical, single
+        0xBA, // D  ║ vertical, double
+        0xD5, // E  ╒ outer corner, top left
+        0xBB, // F  ╗ outer corner, top right
+        0xD6, // G  ╓ inner corner, up to right
+        0xBF, // H  ┐ inner corner, right to down
+        0xC8, // I  ╚ inner corner, bottom left
+        0xBE, // J  ╛ inner corner, bottom right
+        0xC0, // K  └ outer corner, bottom left
+        0xBD, // L  ╜ outer corner, bottom right
+        0xB5, // M  ╡
+        0xC7, // N  ╟
     };
     if (part >= 'A' && part <= 'N')
-        return Single[part - 'A'];
-    if (part == '@' || part == 'O' || part == ' ')
-        return ' ';
-    return part;
+        return Style0[part - 'A'];
+    return ' ';
 }
 
 bool Blank(std::uint8_t c)
@@ -76,7 +76,7 @@ std::uint16_t Word(std::string_view bytes, std::size_t at)
 
 std::uint8_t TheDrawFace::LitShape(std::uint8_t character, std::uint8_t attribute)
 {
-    const bool ink = (attribute & 0x0F) != 0, paper = (attribute & 0x70) != 0;
+    const bool ink = (attribute & 0x0F) != 0, paper = (attribute & 0xF0) != 0;
     if (ink && paper)
         return 0xDB;
     if (ink)
@@ -89,6 +89,9 @@ std::uint8_t TheDrawFace::LitShape(std::uint8_t character, std::uint8_t attribut
 std::vector<std::shared_ptr<const TheDrawFace>> TheDrawFace::ReadAll(std::string_view bytes, LetteringError &error)
 {
     std::vector<std::shared_ptr<const TheDrawFace>> faces;
+    // Letters may share their cells in the file; a copy each is kept, up to this many in all.
+    constexpr std::size_t MostCells = 16 << 20;
+    std::size_t cellsKept = 0;
     if (!bytes.starts_with(Signature)) {
         error.reason = "it does not begin with TheDraw's signature";
         return faces;
@@ -127,7 +130,7 @@ std::vector<std::shared_ptr<const TheDrawFace>> TheDrawFace::ReadAll(std::string
             Letter &letter = face->m_letters[i];
             letter.width = std::uint8_t(data[offset]);
             letter.height = std::uint8_t(data[offset + 1]);
-            letter.cells.assign(std::size_t(letter.width) * std::size_t(letter.height), Clear);
+            letter.rows.assign(1, {});
             int row = 0, col = 0;
             // Each cell a character (and in a colour face its attribute); 0x0D ends a row, 0 the letter.
             for (std::size_t p = offset + 2; p < data.size() && data[p] != 0;) {
@@ -135,6 +138,8 @@ std::vector<std::shared_ptr<const TheDrawFace>> TheDrawFace::ReadAll(std::string
                 if (c == 0x0D) {
                     ++row;
                     col = 0;
+                    if (row < letter.height)
+                        letter.rows.emplace_back();
                     continue;
                 }
                 std::uint8_t shown = c;
@@ -146,8 +151,13 @@ std::vector<std::shared_ptr<const TheDrawFace>> TheDrawFace::ReadAll(std::string
                 // TheDraw's mark of where a letter's own width ends, drawn as nothing.
                 if (c == '&')
                     shown = Clear;
-                if (row < letter.height && col < letter.width)
-                    letter.cells[std::size_t(row) * std::size_t(letter.width) + std::size_t(col)] = shown;
+                if (row < letter.height && col < letter.width) {
+                    letter.rows.back().push_back(shown);
+                    if (++cellsKept > MostCells) {
+                        error.reason = "its letters hold more cells than a font can";
+                        return {};
+                    }
+                }
                 ++col;
             }
             letter.defined = true;
@@ -198,8 +208,7 @@ LetteringRows TheDrawFace::draw(std::u32string_view text, LetteringLayout, int) 
         const int width = l ? l->width : m_spaceWidth;
         for (int r = 0; r < m_height; ++r) {
             for (int col = 0; col < width; ++col) {
-                std::uint8_t cell = l && r < l->height ? l->cells[std::size_t(r) * std::size_t(width) + std::size_t(col)]
-                                                       : std::uint8_t(' ');
+                std::uint8_t cell = l ? l->at(r, col) : Clear;
                 if (m_kind == Kind::TheDrawOutline)
                     cell = OutlinePart(cell);
                 rows[std::size_t(r)] += cell == Clear ? U' ' : Cp437ToUnicode(cell);

@@ -23,11 +23,18 @@ public:
 
     int spacing() const { return m_spacing; }
     // A letter as its cells: code page 437 codes, 0 for a cell left clear.
+    // Rows hold the cells the file gives; the rest of its width is clear.
     struct Letter {
         int width = 0;
         int height = 0;
-        std::vector<std::uint8_t> cells; // row by row
+        std::vector<std::vector<std::uint8_t>> rows;
         bool defined = false;
+        std::uint8_t at(int row, int col) const
+        {
+            return row < int(rows.size()) && col < int(rows[std::size_t(row)].size())
+                       ? rows[std::size_t(row)][std::size_t(col)]
+                       : 0;
+        }
     };
     // The letter of a character from '!' to '~' as the file defines it.
     const Letter &letter(char32_t c) const { return m_letters[std::size_t(c - '!')]; }
@@ -35,11 +42,13 @@ public:
     // What a cell of a colour face lights: the character where its
     // foreground is not black, the whole cell where only its background is
     // lit, as the code page 437 glyph of that shape; the character itself
-    // where no glyph has it.
+    // where no glyph has it. The background's high bit is a bright colour,
+    // as the scene's iCE colour mode showed it, not a blink.
     static std::uint8_t LitShape(std::uint8_t character, std::uint8_t attribute);
 
-    // The outline styles a face can be drawn in.
-    static constexpr int OutlineStyles = 19;
+    // The outline styles a face can be drawn in: the one of the format's
+    // public description so far.
+    static constexpr int OutlineStyles = 1;
 
 private:
     // The letter drawn for a character: its other case when it has none.
