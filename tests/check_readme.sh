@@ -28,7 +28,8 @@ run_part() {
   while IFS= read -r line; do
     [ -n "$line" ] && [ "${line#\#}" = "$line" ] || continue
     echo "  \$ $line"
-    (cd "$dir" && HOME="$scratch/home" PATH="$build_dir:$PATH" bash -euo pipefail -c "$line") >"$scratch/out.log" 2>&1 \
+    (cd "$dir" && HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" PATH="$build_dir:$PATH" \
+      bash -euo pipefail -c "$line") >"$scratch/out.log" 2>&1 \
       || { cat "$scratch/out.log"; echo "failed: $line"; exit 1; }
   done <<<"$commands"
 }
@@ -72,4 +73,10 @@ done
 for f in backlash.png backlash.txt; do
   [ -s "$work/$f" ] || { echo "the guide's conversion wrote no $f"; exit 1; }
 done
-echo "every command of the README and of the guide's install, uninstall and converter parts ran"
+# Lettering, with a TheDraw collection in the user's font folder.
+mkdir -p "$scratch/home/.local/share/nfopaint/fonts" "$scratch/lettering"
+cp "$source_dir/tests/fixtures/tdf/udm1x.tdf" "$scratch/home/.local/share/nfopaint/fonts/"
+run_part README.md "## Lettering" "$scratch/lettering"
+[ -s "$scratch/lettering/header.nfo" ] || { echo "the README's lettering wrote no header.nfo"; exit 1; }
+rm -rf "$scratch/home/.local/share/nfopaint"
+echo "every command of the README and of the guide's install, uninstall, converter and lettering parts ran"

@@ -1780,6 +1780,53 @@ def pc_font(d, binary, ref, work, editors):
     ed.close()
 
 
+def lettering(d, binary, ref, work, editors):
+    """Tools > Lettering (Ctrl+Shift+L): "NFO" typed, Return, Enter: figlet's
+    standard letters at the top-left, as one step that Ctrl+Z takes back;
+    then a TheDraw face of the user's font folder, chosen in the filtered
+    list, draws as the command line draws it."""
+    data = tempfile.mkdtemp(prefix="data-", dir=d.home)
+    os.makedirs(os.path.join(data, "nfopaint", "fonts"))
+    shutil.copy(os.path.join(FIXTURES, "..", "tdf", "udm1x.tdf"), os.path.join(data, "nfopaint", "fonts"))
+    ed = Editor(d, binary, ref, XDG_DATA_HOME=data)
+    editors.append(ed)
+    d.xdo("mousemove", ed.rule_x0 + 200, ed.rule_y - 60)
+    ed.locate_canvas()
+    ed.key("ctrl+z")  # the probe's cell
+    wait_for(lambda: ed.cell_shows(d.shot(), *[(ed.shade_probe[0] - ed.origin[0]) // 10,
+                                              (ed.shade_probe[1] - ed.origin[1]) // 18], 32), "the probe undone")
+    standard = subprocess.run(["figlet", "-w", "10000", "-f", "standard", "NFO"], capture_output=True,
+                              text=True, check=True).stdout.rstrip("\n").split("\n")
+    expected = {(r, c): ord(ch) for r, line in enumerate(standard) for c, ch in enumerate(line.rstrip())}
+
+    def shows(cells):
+        img = d.shot()
+        return all(ed.cell_shows(img, c, r, code, margin=1) for (r, c), code in cells.items())
+
+    def letter_through_dialog(keys):
+        before = open_by_shortcut(ed, "ctrl+shift+l", "the lettering dialog")
+        for k in keys:
+            if k.startswith("type:"):
+                d.xdo("type", "--delay", "20", k[5:])
+            else:
+                d.xdo("key", k)
+        wait_for(lambda: mapped_ids(d) <= before, "the lettering dialog closed")
+        ed.key("Return")
+    letter_through_dialog(["type:NFO", "Return"])
+    wait_for(lambda: shows(expected), "figlet's standard NFO at the top-left")
+    ed.key("ctrl+z")
+    wait_for(lambda: shows({cell: 32 for cell in expected}), "the lettering taken back by one undo")
+
+    # A face of a TheDraw collection in the user's folder, found through the filter.
+    letter_through_dialog(["type:NFO", "Tab", "type:udm1x", "Tab", "Home", "Return"])
+    said = subprocess.run([binary, "--lettering", "udm1x:1", "NFO"], capture_output=True, check=True,
+                          env=d.env(XDG_DATA_HOME=data)).stdout.decode().rstrip("\n").split("\n")
+    face = {(r, c): ch.encode("cp437")[0] for r, line in enumerate(said) for c, ch in enumerate(line.rstrip())}
+    check(len(face) > 20, f"the command line's lettering in udm1x: {said}")
+    wait_for(lambda: shows(face), "the TheDraw face drawn as the command line draws it")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     global GLYPHREF
     GLYPHREF = glyphref
@@ -1998,7 +2045,7 @@ def run(binary, glyphref, font, slow_so):
                            ("a shrink with a redo waiting", shrink_with_a_redo_waiting),
                            ("long exports", long_exports), ("caret, centring and zoom", caret_centring_and_zoom),
                            ("recovery of names and typing", recovery_of_names_and_typing),
-                           ("the PC's own font", pc_font)):
+                           ("the PC's own font", pc_font), ("lettering", lettering)):
             step(name)
             part(d, binary, ref, work, editors)
 

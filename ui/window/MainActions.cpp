@@ -622,6 +622,10 @@ void MainActions::createTools()
     m_toolPictures.push_back({f.Join1, {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}}});
     showToolPictures();
     connect(f.Join1, &QAction::toggled, this, [this](bool on) { m_commands.Join1Click(on); });
+    f.Lettering1 = f.Tools1->addAction(Tr("Letter&ing..."));
+    f.Lettering1->setObjectName("Lettering1");
+    f.Lettering1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(f.Lettering1, &QAction::triggered, this, [this] { m_commands.LetteringClick(); });
 
     // Escape and Enter for the drags and the floating block; the Text tool takes them first.
     auto *cancel = new QAction(Tr("Cancel a drag, a floating block or the selection"), &m_window);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+struct Block;
 class CanvasController;
 class CanvasView;
 class CharacterChoice;
@@ -138,6 +139,10 @@ public:
     const nfo::GlyphAtlas *canvasAtlas() const;
     // View > Font: the canvas in another cell font, chosen for the window.
     void FontClick(nfo::CellFont font) override;
+    // Tools > Lettering: big letters of a lettering font, brought in floating.
+    void LetteringClick() override;
+    // Brings a lettering in floating at the caret, else at the first cell in view.
+    void placeLettering(const Block &block, const QString &font);
     nfo::CellFont cellFont() const;
     void setCanvasFont(const QFont &font);
     bool isModified() const;

@@ -40,6 +40,7 @@ public:
     virtual void ActualSize1Click() = 0;
     virtual void GuidesClick() = 0;
     virtual void FontClick(nfo::CellFont font) = 0;
+    virtual void LetteringClick() = 0;
     virtual void Size1Click() = 0;
     virtual void Join1Click(bool on) = 0;
     virtual void EscapeClick() = 0;

@@ -5,6 +5,7 @@
 #include "CanvasController.h"
 #include "ClipboardCommands.h"
 #include "Document.h"
+#include "LetteringDialog.h"
 #include "PictureSize.h"
 #include "StatusPanel.h"
 
@@ -109,4 +110,28 @@ bool TForm1::resizePicture(int cols, int rows)
 {
     m_canvas->layDownPending();
     return MayRemoveCells(this, m_document->cellsLostTo(cols, rows), cols, rows) && m_document->resize(cols, rows);
+}
+
+void TForm1::LetteringClick()
+{
+    m_canvas->layDownPending();
+    LetteringDialog dialog(this, canvasAtlas());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    placeLettering(dialog.block(), dialog.fontName());
+}
+
+void TForm1::placeLettering(const Block &block, const QString &font)
+{
+    const auto caret = m_canvas->textMode() ? m_canvas->text().caret() : std::nullopt;
+    const nfo::Cell at = caret ? *caret : m_canvas->firstVisibleCell();
+    // A text document widens for it, as far as a picture can; a grid picture keeps its size.
+    const nfo::Grid &cells = m_document->Cells();
+    const int wanted = std::min(nfo::MaxCols, at.col + block.cols);
+    if (m_document->textFormat() && wanted > cells.width())
+        m_document->resize(wanted, cells.height());
+    const int clipped = m_canvas->paste(block, at);
+    m_status->showNote(clipped > 0 ? tr("Lettering in %1, floating; %2 cells lie beyond the edge.").arg(font).arg(clipped)
+                                   : tr("Lettering in %1, floating: drag it, then Enter or a click outside lays it down.")
+                                         .arg(font));
 }

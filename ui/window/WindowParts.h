@@ -56,6 +56,7 @@ struct WindowParts {
     QAction *Exit1 = nullptr;
     QMenu *Tools1 = nullptr;
     QAction *Join1 = nullptr;
+    QAction *Lettering1 = nullptr;
     QToolButton *JoinButton = nullptr;
     QActionGroup *ToolGroup = nullptr;
     QAction *Pen1 = nullptr;
