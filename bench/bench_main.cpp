@@ -4,6 +4,7 @@
 #include "BmpWriter.h"
 #include "CanvasRenderer.h"
 #include "CellFonts.h"
+#include "Lettering.h"
 #include "PngWriter.h"
 #include "Recovery.h"
 #include "Cp437.h"
@@ -1226,6 +1227,60 @@ void BM_LargestPngVga9(benchmark::State &state)
     PngInTurn(state, PictureOf(LargestPicture(), atlas, CellOf(*atlas)), "largest-vga9.png");
 }
 BENCHMARK(BM_LargestPngVga9)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
+// ---- Lettering ------------------------------------------------------------------
+
+// The bytes of a TheDraw font of the fixtures.
+QByteArray TdfBytes(const char *name)
+{
+    QByteArray bytes;
+    ReadSmallFile(QStringLiteral(NFOPAINT_TDF_FIXTURES "/") + QLatin1String(name), 1 << 20, bytes);
+    return bytes;
+}
+
+std::string_view View(const QByteArray &bytes)
+{
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// 40 letters in a TheDraw colour face, the font read beforehand, written
+// into a picture; against writing the same cells into it.
+void BM_LetteringColour(benchmark::State &state)
+{
+    const QByteArray bytes = TdfBytes("udm1x.tdf");
+    LetteringError error;
+    const auto faces = ReadLetteringFont(View(bytes), error);
+    const std::u32string text = U"PROUDLY PRESENTS THE NFO OF THE YEAR 2027";
+    Grid picture(MaxCols, 100);
+    const LetteringRows drawn = DrawLettering(*faces.front(), text.substr(0, 40), LetteringLayout::Font);
+    auto write = [&](const LetteringRows &rows) {
+        for (std::size_t r = 0; r < rows.rows.size(); ++r)
+            for (std::size_t c = 0; c < rows.rows[r].size(); ++c)
+                picture[r][c] = Cp437FromUnicode(rows.rows[r][c]).value_or(BlankChar);
+        benchmark::DoNotOptimize(picture.data());
+    };
+    InTurn(state, [&] { write(drawn); },
+           [&] { write(DrawLettering(*faces.front(), text.substr(0, 40), LetteringLayout::Font)); });
+}
+BENCHMARK(BM_LetteringColour);
+
+// Reading the largest font of the fixtures, a collection of 29 faces, from
+// its file; against reading its bytes.
+void BM_ReadLargestFont(benchmark::State &state)
+{
+    const QString path = QStringLiteral(NFOPAINT_TDF_FIXTURES "/tdfonts-2.tdf");
+    InTurn(state, [&] {
+        QByteArray bytes;
+        ReadSmallFile(path, 1 << 20, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }, [&] {
+        QByteArray bytes;
+        ReadSmallFile(path, 1 << 20, bytes);
+        LetteringError error;
+        benchmark::DoNotOptimize(ReadLetteringFont(View(bytes), error).size());
+    });
+}
+BENCHMARK(BM_ReadLargestFont);
 
 // A line inserted at the top of a text document of 1,000 x 9,999 cells,
 // making it 10,000 rows, and deleted again (0); a column the same on 999 x

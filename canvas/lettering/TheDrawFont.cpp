@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace nfo {
 
@@ -67,14 +68,8 @@ std::optional<std::uint8_t> Inverse(std::uint8_t c)
     }
 }
 
-std::uint16_t Word(std::string_view bytes, std::size_t at)
-{
-    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
-}
-
-} // namespace
-
-std::uint8_t TheDrawFace::LitShape(std::uint8_t character, std::uint8_t attribute)
+// What a cell of a colour face lights, in the glyph of its shape.
+std::uint8_t Lit(std::uint8_t character, std::uint8_t attribute)
 {
     const bool ink = (attribute & 0x0F) != 0, paper = (attribute & 0xF0) != 0;
     if (ink && paper)
@@ -86,6 +81,17 @@ std::uint8_t TheDrawFace::LitShape(std::uint8_t character, std::uint8_t attribut
     return ' ';
 }
 
+std::uint16_t Word(std::string_view bytes, std::size_t at)
+{
+    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+}
+
+} // namespace
+
+std::uint8_t TheDrawFace::LitShape(std::uint8_t character, std::uint8_t attribute)
+{
+    return Lit(character, attribute);
+}
 std::vector<std::shared_ptr<const TheDrawFace>> TheDrawFace::ReadAll(std::string_view bytes, LetteringError &error)
 {
     std::vector<std::shared_ptr<const TheDrawFace>> faces;
@@ -119,50 +125,77 @@ std::vector<std::shared_ptr<const TheDrawFace>> TheDrawFace::ReadAll(std::string
         const std::string_view data = bytes.substr(dataAt, size);
         const bool colour = face->m_kind == Kind::TheDrawColour;
         std::vector<int> widths;
-        for (std::size_t i = 0; i < 94; ++i) {
-            const std::uint16_t offset = Word(bytes, at + 25 + 2 * i);
+        // Roughly a cell a byte of the data: one growth for most faces.
+        face->m_cells.reserve(size + size / 2);
+        std::array<std::uint16_t, 94> offsets{};
+        for (std::size_t i = 0; i < 94; ++i)
+            offsets[i] = Word(bytes, at + 25 + 2 * i);
+        // In the order of their offsets, so that letters of one offset follow each other.
+        std::array<std::uint8_t, 94> order{};
+        for (std::size_t i = 0; i < 94; ++i)
+            order[i] = std::uint8_t(i);
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint8_t a, std::uint8_t b) { return std::pair(offsets[a], a) < std::pair(offsets[b], b); });
+        for (std::size_t k = 0; k < 94; ++k) {
+            const std::size_t i = order[k];
+            const std::uint16_t offset = offsets[i];
             if (offset == Undefined)
                 continue;
             if (std::size_t(offset) + 2 > data.size()) {
                 error.reason = "a letter of face \"" + name + "\" lies past the face's end";
                 return {};
             }
-            Letter &letter = face->m_letters[i];
-            letter.width = std::uint8_t(data[offset]);
-            letter.height = std::uint8_t(data[offset + 1]);
-            letter.rows.assign(1, {});
-            int row = 0, col = 0;
-            // Each cell a character (and in a colour face its attribute); 0x0D ends a row, 0 the letter.
-            for (std::size_t p = offset + 2; p < data.size() && data[p] != 0;) {
-                const std::uint8_t c = std::uint8_t(data[p++]);
-                if (c == 0x0D) {
-                    ++row;
-                    col = 0;
-                    if (row < letter.height)
-                        letter.rows.emplace_back();
-                    continue;
-                }
-                std::uint8_t shown = c;
-                if (colour) {
-                    if (p >= data.size())
-                        break;
-                    shown = LitShape(c, std::uint8_t(data[p++]));
-                }
-                // TheDraw's mark of where a letter's own width ends, drawn as nothing.
-                if (c == '&')
-                    shown = Clear;
-                if (row < letter.height && col < letter.width) {
-                    letter.rows.back().push_back(shown);
-                    if (++cellsKept > MostCells) {
-                        error.reason = "its letters hold more cells than a font can";
-                        return {};
-                    }
-                }
-                ++col;
+            Place &place = face->m_letters[i];
+            // Letters of one offset (a lowercase drawn as its capital) share their cells.
+            if (k > 0 && offsets[order[k - 1]] == offset) {
+                place = face->m_letters[order[k - 1]];
+                widths.push_back(place.width);
+                continue;
             }
-            letter.defined = true;
-            widths.push_back(letter.width);
-            face->m_height = std::max(face->m_height, letter.height);
+            place.width = std::uint8_t(data[offset]);
+            place.height = std::uint8_t(data[offset + 1]);
+            place.first = face->m_cells.size();
+            const std::size_t cells = std::size_t(place.width) * std::size_t(place.height);
+            cellsKept += cells;
+            if (cellsKept > MostCells) {
+                error.reason = "its letters hold more cells than a font can";
+                return {};
+            }
+            face->m_cells.resize(place.first + cells, Clear);
+            std::uint8_t *out = face->m_cells.data() + place.first;
+            // Each cell a character (and in a colour face its attribute); 0x0D ends a row, 0 the letter.
+            auto cellsOf = [&](auto withAttributes) {
+                const auto *p = reinterpret_cast<const std::uint8_t *>(data.data()) + offset + 2;
+                const auto *end = reinterpret_cast<const std::uint8_t *>(data.data()) + data.size();
+                int row = 0, col = 0;
+                while (p < end && *p != 0) {
+                    const std::uint8_t c = *p++;
+                    if (c == 0x0D) {
+                        ++row;
+                        col = 0;
+                        continue;
+                    }
+                    std::uint8_t shown = c;
+                    if constexpr (withAttributes.value) {
+                        if (p >= end)
+                            break;
+                        shown = Lit(c, *p++);
+                    }
+                    // TheDraw's mark of where a letter's own width ends, drawn as nothing.
+                    if (c == '&')
+                        shown = Clear;
+                    if (row < place.height && col < place.width)
+                        out[row * place.width + col] = shown;
+                    ++col;
+                }
+            };
+            if (colour)
+                cellsOf(std::true_type{});
+            else
+                cellsOf(std::false_type{});
+            place.defined = true;
+            widths.push_back(place.width);
+            face->m_height = std::max(face->m_height, place.height);
         }
         if (widths.empty()) {
             error.reason = "face \"" + name + "\" has no letters";
@@ -181,41 +214,55 @@ std::vector<std::shared_ptr<const TheDrawFace>> TheDrawFace::ReadAll(std::string
     return faces;
 }
 
-const TheDrawFace::Letter *TheDrawFace::letterFor(char32_t c) const
+TheDrawFace::Letter TheDrawFace::letter(char32_t c) const
+{
+    const Place &p = m_letters[std::size_t(c - '!')];
+    return {p.width, p.height, m_cells.data() + p.first, p.defined};
+}
+
+std::optional<TheDrawFace::Letter> TheDrawFace::letterFor(char32_t c) const
 {
     if (c < '!' || c > '~')
-        return nullptr;
-    if (const Letter &l = letter(c); l.defined)
-        return &l;
+        return std::nullopt;
+    if (const Letter l = letter(c); l.defined)
+        return l;
     const char32_t other = c >= 'a' && c <= 'z' ? c - 32 : c >= 'A' && c <= 'Z' ? c + 32 : c;
-    if (const Letter &l = letter(other); l.defined)
-        return &l;
-    return nullptr;
+    if (const Letter l = letter(other); l.defined)
+        return l;
+    return std::nullopt;
 }
 
 LetteringRows TheDrawFace::draw(std::u32string_view text, LetteringLayout, int) const
 {
-    std::vector<std::u32string> rows(static_cast<std::size_t>(m_height));
-    bool first = true;
+    // The letters first, for the line's width; a space is a blank letter.
+    std::vector<std::optional<Letter>> letters;
+    std::size_t width = 0;
     for (char32_t c : text) {
-        const Letter *l = c == ' ' ? nullptr : letterFor(c);
-        if (c != ' ' && !l)
+        std::optional<Letter> l = c == ' ' ? std::optional(Letter{m_spaceWidth, 0, nullptr, false}) : letterFor(c);
+        if (!l)
             continue;
-        if (!first)
-            for (std::u32string &row : rows)
-                row.append(std::size_t(m_spacing), U' ');
-        first = false;
-        const int width = l ? l->width : m_spaceWidth;
-        for (int r = 0; r < m_height; ++r) {
-            for (int col = 0; col < width; ++col) {
-                std::uint8_t cell = l ? l->at(r, col) : Clear;
+        width += std::size_t(l->width) + (letters.empty() ? 0 : std::size_t(m_spacing));
+        letters.push_back(l);
+    }
+    LetteringRows out{std::vector<std::u32string>(std::size_t(m_height), std::u32string(width, U' '))};
+    std::size_t x = 0;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const Letter &l = *letters[i];
+        if (i > 0)
+            x += std::size_t(m_spacing);
+        for (int r = 0; r < l.height; ++r) {
+            char32_t *row = out.rows[std::size_t(r)].data() + x;
+            for (int col = 0; col < l.width; ++col) {
+                std::uint8_t cell = l.at(r, col);
                 if (m_kind == Kind::TheDrawOutline)
                     cell = OutlinePart(cell);
-                rows[std::size_t(r)] += cell == Clear ? U' ' : Cp437ToUnicode(cell);
+                if (cell != Clear && cell != ' ')
+                    row[col] = Cp437ToUnicode(cell);
             }
         }
+        x += std::size_t(l.width);
     }
-    return LetteringRows{std::move(rows)};
+    return out;
 }
 
 } // namespace nfo

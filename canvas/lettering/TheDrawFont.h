@@ -22,22 +22,17 @@ public:
     LetteringRows draw(std::u32string_view text, LetteringLayout layout, int outlineStyle) const override;
 
     int spacing() const { return m_spacing; }
-    // A letter as its cells: code page 437 codes, 0 for a cell left clear.
-    // Rows hold the cells the file gives; the rest of its width is clear.
+    // A letter as its cells, row by row: code page 437 codes, 0 for a cell
+    // left clear (where a row of the file ends before the letter's width).
     struct Letter {
         int width = 0;
         int height = 0;
-        std::vector<std::vector<std::uint8_t>> rows;
+        const std::uint8_t *cells = nullptr;
         bool defined = false;
-        std::uint8_t at(int row, int col) const
-        {
-            return row < int(rows.size()) && col < int(rows[std::size_t(row)].size())
-                       ? rows[std::size_t(row)][std::size_t(col)]
-                       : 0;
-        }
+        std::uint8_t at(int row, int col) const { return cells[row * width + col]; }
     };
     // The letter of a character from '!' to '~' as the file defines it.
-    const Letter &letter(char32_t c) const { return m_letters[std::size_t(c - '!')]; }
+    Letter letter(char32_t c) const;
 
     // What a cell of a colour face lights: the character where its
     // foreground is not black, the whole cell where only its background is
@@ -52,14 +47,21 @@ public:
 
 private:
     // The letter drawn for a character: its other case when it has none.
-    const Letter *letterFor(char32_t c) const;
+    std::optional<Letter> letterFor(char32_t c) const;
 
     Kind m_kind = Kind::TheDrawBlock;
     std::string m_name;
     int m_spacing = 0;
     int m_height = 0;
     int m_spaceWidth = 0;
-    std::array<Letter, 94> m_letters;
+    struct Place {
+        int width = 0, height = 0;
+        std::size_t first = 0;
+        bool defined = false;
+    };
+    std::array<Place, 94> m_letters;
+    // Every letter's cells, one after another; letters of one offset share theirs.
+    std::vector<std::uint8_t> m_cells;
 };
 
 } // namespace nfo
