@@ -6,6 +6,7 @@
 #include "FileMessages.h"
 #include "FontFolders.h"
 #include "Grid.h"
+#include "TheDrawFont.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -75,10 +76,12 @@ int LetteringCommand::Run(const QCommandLineParser &parser)
     }
     int style = 0;
     if (parser.isSet(OutlineStyle)) {
-        const auto n = NumberIn(parser.value(OutlineStyle), 0, 18);
+        const int last = nfo::TheDrawFace::OutlineStyles - 1;
+        const auto n = NumberIn(parser.value(OutlineStyle), 0, last);
         if (!n)
-            return UsageError(
-                Tr("--outline-style takes a whole number from 0 to 18, not \"%1\".").arg(parser.value(OutlineStyle)));
+            return UsageError(Tr("--outline-style takes a whole number from 0 to %1, not \"%2\".")
+                                  .arg(last)
+                                  .arg(parser.value(OutlineStyle)));
         style = *n;
     }
     const QStringList words = parser.positionalArguments();
