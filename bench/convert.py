@@ -115,6 +115,15 @@ def main():
         row(f"converter, the corpus's {len(corpus)} real files as an archive tree, one call", f"{batch_ms:.0f} ms",
             "a loop of ansilove over them, in turn", f"{loop_ms:.0f} ms", batch_ratio, 0.5)
 
+        # The corpus as one folder given, against the same files listed.
+        def folder():
+            fresh(ours)
+            return checked(convert + ["--outdir", ours, os.path.join(fixtures, "corpus")])[0]
+
+        folder_ms, listed_ms, folder_ratio = in_turn(reps, folder, batch)
+        row("converter, the corpus as one folder given", f"{folder_ms:.0f} ms",
+            "the same files listed, in turn", f"{listed_ms:.0f} ms", folder_ratio, 1.05)
+
         # One file alone: a small one and the median one, as artists call converters in loops.
         by_size = sorted(corpus, key=os.path.getsize)
         small = min(corpus, key=lambda f: abs(os.path.getsize(f) - SMALL_BYTES))

@@ -29,6 +29,10 @@ const QString Lettering = QStringLiteral("lettering");
 const QString Layout = QStringLiteral("layout");
 const QString OutlineStyle = QStringLiteral("outline-style");
 const QString ListFonts = QStringLiteral("list-fonts");
+const QString Width = QStringLiteral("width");
+const QString Height = QStringLiteral("height");
+const QString Include = QStringLiteral("include");
+const QString Exclude = QStringLiteral("exclude");
 } // namespace CommandLineOptions
 
 using namespace CommandLineOptions;
@@ -68,6 +72,15 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
         {Font, Tr("Draw pictures in FONT: terminus (10 x 18), vga (IBM VGA 8 x 16), vga9 (9 x 16), ega (8 x 14) or "
                   "cga (8 x 8) (default: the font a file's SAUCE record names, else terminus)."),
          QStringLiteral("FONT")},
+        {Width, Tr("Draw a text file N columns wide (1 to 1000; a longer line is drawn whole, with a warning), or "
+                   "auto: as wide as its widest line (default: as the editor opens it, at least 80)."),
+         QStringLiteral("N")},
+        {Height, Tr("With auto, draw a text file without its blank lines at the end."), QStringLiteral("auto")},
+        {Include, Tr("Of a folder given, convert the files whose path below it matches GLOB (repeatable; default: "
+                     "the .nfo, .diz, .asc, .ans, .txt and .vkl files)."),
+         QStringLiteral("GLOB")},
+        {Exclude, Tr("Of a folder given, leave out the files whose path below it matches GLOB (repeatable)."),
+         QStringLiteral("GLOB")},
         {Jobs, Tr("Convert N files at a time (default: one for each core; at most twice as many)."),
          QStringLiteral("N")},
         {Eol, Tr("End the lines of nfo and txt with lf or crlf (default: CR LF for nfo, the file's own for txt)."),
@@ -93,7 +106,7 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
 bool CommandLineOptions::WantsNoWindow(int argc, char **argv)
 {
     static const char *const own[] = {"--convert-to", "--outdir", "--zoom",     "--jobs", "--quiet",   "--output",
-                                      "--eol",        "--font",   "--lettering", "--layout", "--outline-style", "--list-fonts", "-o",       "-q",         "--help", "-h",        "--help-all",
+                                      "--eol",        "--font",   "--lettering", "--layout", "--outline-style", "--list-fonts", "--width", "--height", "--include", "--exclude", "-o",       "-q",         "--help", "-h",        "--help-all",
                                       "-?",           "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -76,6 +77,18 @@ int ConvertCommand::Run(int argc, char **argv)
             return UsageError(
                 Tr("--font takes %1, not \"%2\".").arg(nfo::CellFontOptions(), parser.value(Font)));
     }
+    if (parser.isSet(Width)) {
+        const QString value = parser.value(Width);
+        const auto n = NumberIn(value, 1, nfo::MaxCols);
+        if (value != QLatin1String("auto") && !n)
+            return UsageError(Tr("--width takes auto or a whole number from 1 to 1000, not \"%1\".").arg(value));
+        options.width = n ? *n : -1;
+    }
+    if (parser.isSet(Height)) {
+        if (parser.value(Height) != QLatin1String("auto"))
+            return UsageError(Tr("--height takes auto, not \"%1\".").arg(parser.value(Height)));
+        options.heightAuto = true;
+    }
     if (parser.isSet(Jobs)) {
         const auto jobs = NumberIn(parser.value(Jobs), 1, 1024);
         if (!jobs)
@@ -97,7 +110,22 @@ int ConvertCommand::Run(int argc, char **argv)
     if (names.contains(QStringLiteral("-")) && options.output.isEmpty())
         return UsageError(Tr("Standard input has no name to give its output: name it with -o."));
     std::vector<nfo::InputFile> files;
-    for (const QString &name : names)
-        files.push_back({name, nfo::NameIsValid(name, std::span(argv + 1, std::size_t(argc - 1)))});
+    for (const QString &name : names) {
+        const bool valid = nfo::NameIsValid(name, std::span(argv + 1, std::size_t(argc - 1)));
+        // A folder stands for the text art and grid files below it.
+        if (valid && name != QLatin1String("-") && QFileInfo(name).isDir()) {
+            if (!options.output.isEmpty())
+                return UsageError(Tr("-o names the output of one file; \"%1\" is a folder.").arg(name));
+            std::vector<nfo::InputFile> found = nfo::FilesOfFolder(name, parser.values(Include), parser.values(Exclude));
+            if (found.empty() && !parser.isSet(Quiet))
+                std::fprintf(stderr, "nfopaint: %s: the folder holds no files to convert\n", name.toLocal8Bit().constData());
+            for (nfo::InputFile &file : found)
+                files.push_back(std::move(file));
+            continue;
+        }
+        files.push_back({name, valid, {}});
+    }
+    if (files.empty())
+        return UsageError(Tr("The folders given hold no files to convert."));
     return nfo::ConvertFiles(files, options, stderr);
 }

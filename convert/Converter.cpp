@@ -19,10 +19,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <map>
 #include <mutex>
 
 #include <cerrno>
+#include <fnmatch.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +101,49 @@ FileFormat FormatOf(OutputType type)
     return FileFormat::Grid;
 }
 
+bool Blank(std::uint8_t code)
+{
+    return code == BlankChar || code == 0;
+}
+
+// A text document at the width and height asked for: its widest line's, or
+// a number of columns that cuts nothing but blanks; without its blank rows
+// at the end.
+Grid Trimmed(const Grid &cells, const ConvertOptions &options, QStringList &warnings)
+{
+    int used = 0, rows = cells.height(), widestRow = 0;
+    for (int r = 0; r < cells.height(); ++r) {
+        const Grid::ConstRow row = cells[std::size_t(r)];
+        int end = cells.width();
+        while (end > 0 && Blank(row[std::size_t(end - 1)]))
+            --end;
+        if (end > used) {
+            used = end;
+            widestRow = r;
+        }
+    }
+    if (options.heightAuto) {
+        while (rows > 1) {
+            const Grid::ConstRow row = cells[std::size_t(rows - 1)];
+            if (!std::all_of(row.begin(), row.end(), Blank))
+                break;
+            --rows;
+        }
+    }
+    int width = options.width < 0 ? std::max(1, used) : options.width > 0 ? options.width : cells.width();
+    if (options.width > 0 && used > width) {
+        warnings << Tr("line %1 is %2 columns long, more than --width %3; it was drawn whole.")
+                        .arg(widestRow + 1)
+                        .arg(used)
+                        .arg(options.width);
+        width = used;
+    }
+    Grid out(width, rows);
+    for (int r = 0; r < rows; ++r)
+        std::copy_n(cells[std::size_t(r)].begin(), std::min(width, cells.width()), out[std::size_t(r)].begin());
+    return out;
+}
+
 // Standard input, read whole as a text file is.
 std::optional<FileError> ReadStandardInput(const QByteArray &bytes, OpenedFile &opened)
 {
@@ -123,6 +169,8 @@ Outcome Convert(const QString &input, const QString &output, const ConvertOption
     for (const QString &more : {TextEndNote(opened.details, false), TextAnsiNote(opened.details, false)})
         if (!more.isEmpty())
             outcome.warnings << more;
+    if (opened.text && (options.width != 0 || options.heightAuto))
+        opened.cells = Trimmed(opened.cells, options, outcome.warnings);
     const Grid &grid = opened.cells;
     const FileFormat format = FormatOf(options.type);
     std::optional<FileError> error;
@@ -207,29 +255,22 @@ std::vector<Planned> PlanOutputs(const std::vector<InputFile> &files, const Conv
     std::vector<Planned> plan(files.size());
     const QString extension = QLatin1Char('.') + QLatin1String(Extension(options.type));
     // The same file named twice, through a link or another spelling, is converted once.
-    std::map<FileId, std::size_t> first;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i)
         if (!files[i].nameValid)
             plan[i].failure = InvalidNameReason();
-        else if (const auto id = files[i].path == QLatin1String("-") ? std::nullopt : IdOf(files[i].path)) {
-            const auto [at, isNew] = first.emplace(*id, i);
-            if (!isNew) {
-                plan[i].sameAs = int(at->second);
-                plan[i].warnings << Tr("it is the same file as \"%1\", which is converted once.")
-                                        .arg(Shown(files[at->second].path));
-            }
-        }
-    }
     if (!options.output.isEmpty()) {
         plan[0].output = options.output;
         return plan;
     }
-    // Below the output folder, each keeps its place under the inputs' deepest common folder.
-    QStringList folders;
-    for (const InputFile &file : files)
+    // Below the output folder, each keeps its place under the inputs' deepest
+    // common folder; a file found in a folder given, under that folder.
+    QStringList folders, tops;
+    for (const InputFile &file : files) {
         folders << QFileInfo(file.path).absolutePath();
-    QString common = folders.value(0);
-    for (const QString &folder : folders)
+        tops << (file.base.isEmpty() ? folders.last() : QFileInfo(file.base).absoluteFilePath());
+    }
+    QString common = tops.value(0);
+    for (const QString &folder : tops)
         while (!(folder == common || folder.startsWith(common.endsWith(QLatin1Char('/')) ? common : common + QLatin1Char('/'))))
             common = QFileInfo(common).path();
     std::vector<QString> places(files.size()), stems(files.size());
@@ -244,9 +285,26 @@ std::vector<Planned> PlanOutputs(const std::vector<InputFile> &files, const Conv
         // The last extension is replaced; a name that is all extension keeps it.
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         stems[i] = dot > 0 ? name.left(dot) : name;
+    }
+    // One input only where its output is another's too: the same file named
+    // twice (a.nfo and ./a.nfo). Two paths to one file in other places each
+    // get their output.
+    std::map<std::pair<FileId, QString>, std::size_t> first;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].path == QLatin1String("-") || !plan[i].failure.isEmpty())
+            continue;
+        if (const auto id = IdOf(files[i].path)) {
+            const auto [at, isNew] = first.emplace(std::pair(*id, QDir::cleanPath(places[i] + QLatin1Char('/') + stems[i])), i);
+            if (!isNew) {
+                plan[i].sameAs = int(at->second);
+                plan[i].warnings << Tr("it is the same file as \"%1\", which is converted once.")
+                                        .arg(Shown(files[at->second].path));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
         if (plan[i].sameAs < 0)
             byStem[places[i] + QLatin1Char('/') + stems[i]].push_back(i);
-    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto &sharing = byStem[places[i] + QLatin1Char('/') + stems[i]];
         QString name = stems[i];
@@ -340,6 +398,44 @@ std::optional<OutputType> OutputTypeNamed(const QString &name)
         if (name.compare(QLatin1String(Extension(type)), Qt::CaseInsensitive) == 0)
             return type;
     return std::nullopt;
+}
+
+std::vector<InputFile> FilesOfFolder(const QString &folder, const QStringList &include, const QStringList &exclude)
+{
+    static const QStringList Kinds{"nfo", "diz", "asc", "ans", "txt", "vkl"};
+    std::vector<InputFile> files;
+    std::set<FileId> seen;
+    const QString top = QDir::cleanPath(folder);
+    auto matches = [](const QStringList &globs, const QByteArray &path) {
+        return std::any_of(globs.begin(), globs.end(), [&](const QString &glob) {
+            return ::fnmatch(QFile::encodeName(glob).constData(), path.constData(), 0) == 0;
+        });
+    };
+    // `below` is the folder's path below the one given: what the globs see.
+    std::function<void(const QString &, const QString &)> walk = [&](const QString &dir, const QString &below) {
+        // A folder reached twice (through a bind mount) is walked once.
+        if (const auto id = IdOf(dir); !id || !seen.insert(*id).second)
+            return;
+        QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+            return QFile::encodeName(a.fileName()) < QFile::encodeName(b.fileName());
+        });
+        for (const QFileInfo &entry : entries) {
+            const QString path = dir + QLatin1Char('/') + entry.fileName();
+            const QString name = below.isEmpty() ? entry.fileName() : below + QLatin1Char('/') + entry.fileName();
+            if (entry.isDir()) {
+                if (!entry.isSymLink())
+                    walk(path, name);
+                continue;
+            }
+            const QByteArray matched = QFile::encodeName(name);
+            const bool chosen = include.isEmpty() ? Kinds.contains(entry.suffix().toLower()) : matches(include, matched);
+            if (chosen && !matches(exclude, matched))
+                files.push_back({path, true, top});
+        }
+    };
+    walk(top, QString());
+    return files;
 }
 
 void GuardStandardInput()

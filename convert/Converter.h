@@ -22,6 +22,8 @@ struct ConvertOptions {
     QString eol;          // "lf" or "crlf" for nfo and txt; empty: nfo CR LF, txt the input's own
     int zoom = 1;         // 1 to 4
     std::optional<CellFont> font; // none: the one each file's SAUCE record names, else Terminus
+    int width = 0;        // a text document's columns: 0 the editor's, -1 its widest line's, else that many
+    bool heightAuto = false; // a text document without its blank rows at the end
     int jobs = 0;         // 0: one for each core
     bool quiet = false;   // no warnings, only failures
     bool progress = false; // a count of the files done, overwritten in place
@@ -31,7 +33,14 @@ struct InputFile {
     QString path; // "-" for standard input
     // False when this system's encoding of file names cannot spell it as given.
     bool nameValid = true;
+    // The folder given as input that it was found in; its output keeps its place below it.
+    QString base;
 };
+
+// The files a folder holds that a text document or a grid file opens from
+// (or those the globs choose), depth first in name order, matched against
+// their paths below it; links to folders are not followed.
+std::vector<InputFile> FilesOfFolder(const QString &folder, const QStringList &include, const QStringList &exclude);
 
 // Called first thing: a standard input that the caller closed is held open on
 // /dev/null for writing, so that no file the program opens takes its number,

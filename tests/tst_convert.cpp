@@ -247,8 +247,8 @@ private slots:
                             dir->path());
         QCOMPARE(ran.code, 1);
         QCOMPARE(ran.errLines(),
-                 (QStringList{"nfopaint: missing.nfo: " + QString::fromLocal8Bit(strerror(ENOENT)),
-                              "nfopaint: folder.nfo: " + QString::fromLocal8Bit(strerror(EISDIR)),
+                 (QStringList{"nfopaint: folder.nfo: the folder holds no files to convert",
+                              "nfopaint: missing.nfo: " + QString::fromLocal8Bit(strerror(ENOENT)),
                               "nfopaint: fifo.nfo: Not a regular file",
                               "nfopaint: big.vkl: It is 1,048,577 bytes; files of more than 1 MB are not read"}));
         QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), (QStringList{"grid.png", "hlg-ddk2.png"}));
@@ -317,6 +317,12 @@ private slots:
         QTest::newRow("eol of a picture") << QStringList{"--convert-to", "png", "--eol", "lf", "a.nfo"}
                                           << "--eol goes with nfo and txt";
         QTest::newRow("an option of no one's, no display") << QStringList{"--foo"} << "Unknown option 'foo'";
+        QTest::newRow("width 0") << QStringList{"--convert-to", "png", "--width", "0", "a.nfo"}
+                                 << "--width takes auto or a whole number from 1 to 1000, not \"0\"";
+        QTest::newRow("height 5") << QStringList{"--convert-to", "png", "--height", "5", "a.nfo"}
+                                  << "--height takes auto, not \"5\"";
+        QTest::newRow("-o and a folder") << QStringList{"--convert-to", "png", "-o", "x.png", "."}
+                                         << "-o names the output of one file; \".\" is a folder";
         QTest::newRow("unknown font") << QStringList{"--convert-to", "png", "--font", "topaz", "a.nfo"}
                                       << "--font takes terminus, vga, vga9, ega or cga, not \"topaz\"";
     }
@@ -748,6 +754,107 @@ private slots:
         QVERIFY(form->openFiles({path("named.asc")}));
         QCOMPARE(form->cellFont(), nfo::CellFont::Terminus);
         QVERIFY(Part<QLabel>(*form, "NoteStatus")->toolTip().contains("needs the package fonts-pc"));
+    }
+
+    // A folder given is walked for text art and grid files, depth first in
+    // name order, its tree kept below --outdir; a hard link and a symbolic
+    // link elsewhere in it each get their output; a link to a folder is not
+    // followed, so a loop ends; --include and --exclude change the choice.
+    void foldersWalked_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("outputs");
+        const QStringList all{"out/a/FILE_ID.png", "out/a/x.png", "out/b/deep/y.png", "out/b/x.png", "out/c/z.png",
+                              "out/d/grid.png", "out/d/shout.png"};
+        QTest::newRow("the text art and grid files") << QStringList{} << all;
+        QTest::newRow("--include") << QStringList{"--include", "*.DIZ", "--include", "*/deep/*"}
+                                   << QStringList{"out/a/FILE_ID.png", "out/b/deep/y.png"};
+        QTest::newRow("--exclude") << QStringList{"--exclude", "b/*", "--exclude", "*.vkl"}
+                                   << QStringList{"out/a/FILE_ID.png", "out/a/x.png", "out/c/z.png", "out/d/shout.png"};
+        QTest::newRow("--include and --exclude") << QStringList{"--include", "*.md", "--exclude", "a/*"}
+                                                 << QStringList{"out/b/notes.png"};
+    }
+    void foldersWalked()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, outputs);
+        for (const char *folder : {"tree/a", "tree/b/deep", "tree/c", "tree/d"})
+            QDir(dir->path()).mkpath(folder);
+        WriteAll(path("tree/a/x.nfo"), "x\r\n");
+        WriteAll(path("tree/a/FILE_ID.DIZ"), "diz\r\n");
+        WriteAll(path("tree/b/deep/y.asc"), "y\r\n");
+        WriteAll(path("tree/b/notes.md"), "notes\n");
+        WriteAll(path("tree/README"), "no extension\n");
+        WriteAll(path("tree/d/grid.vkl"), SomeGrid());
+        WriteAll(path("tree/d/shout.NFO"), "SHOUT\r\n");
+        QVERIFY(::link(QFile::encodeName(path("tree/a/x.nfo")).constData(), QFile::encodeName(path("tree/b/x.nfo")).constData()) == 0);
+        QVERIFY(QFile::link("../a/x.nfo", path("tree/c/z.nfo")));
+        QVERIFY(QFile::link("..", path("tree/c/loop")));
+        const Ran ran = Run(QStringList{"--convert-to", "png", "--outdir", "out"} + args + QStringList{"tree"}, dir->path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        QStringList written;
+        QDirIterator it(path("out"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            written << QDir(dir->path()).relativeFilePath(it.next());
+        written.sort();
+        QCOMPARE(written, outputs);
+    }
+
+    // The whole corpus as one folder: every text art file, into the same tree.
+    void theCorpusAsAFolder()
+    {
+        const QString corpus = QStringLiteral(NFOPAINT_FIXTURES "/corpus");
+        QStringList expected;
+        QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo file(it.next());
+            if (QStringList{"nfo", "diz", "asc", "ans", "txt", "vkl"}.contains(file.suffix().toLower()))
+                expected << QDir(corpus).relativeFilePath(file.path() + "/" + file.completeBaseName() + ".png");
+        }
+        expected.sort();
+        QVERIFY(expected.size() >= 99);
+        const Ran ran = Run({"--convert-to", "png", "-q", "--outdir", path("out"), corpus}, dir->path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        QStringList written;
+        QDirIterator out(path("out"), QDir::Files, QDirIterator::Subdirectories);
+        while (out.hasNext())
+            written << QDir(path("out")).relativeFilePath(out.next());
+        written.sort();
+        QCOMPARE(written, expected);
+    }
+
+    // --width and --height: a picture as wide as the text, or as wide as
+    // asked unless a line is longer, which is drawn whole with a warning.
+    void widthAndHeight_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QSize>("cells");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the editor's width") << QStringList{} << QSize(80, 12) << QString();
+        QTest::newRow("--width auto") << QStringList{"--width", "auto"} << QSize(45, 12) << QString();
+        QTest::newRow("--width auto --height auto") << QStringList{"--width", "auto", "--height", "auto"}
+                                                    << QSize(45, 10) << QString();
+        QTest::newRow("--width 60") << QStringList{"--width", "60"} << QSize(60, 12) << QString();
+        QTest::newRow("--width 40, a longer line")
+            << QStringList{"--width", "40"} << QSize(45, 12)
+            << "nfopaint: FILE_ID.DIZ: line 3 is 45 columns long, more than --width 40; it was drawn whole";
+    }
+    void widthAndHeight()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QSize, cells);
+        QFETCH(QString, said);
+        // A DIZ of 45 columns and 10 lines, then two blank lines.
+        QByteArray diz;
+        for (int r = 0; r < 10; ++r)
+            diz += (r == 2 ? QByteArray(44, '\xB0') + "!" : QByteArray("line ") + QByteArray::number(r)) + "\r\n";
+        diz += "\r\n   \r\n";
+        WriteAll(path("FILE_ID.DIZ"), diz);
+        const Ran ran = Run(QStringList{"--convert-to", "png", "-o", "diz.png"} + args + QStringList{"FILE_ID.DIZ"},
+                            dir->path());
+        QCOMPARE(ran.code, 0);
+        QCOMPARE(ran.errLines(), said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(QImage(path("diz.png")).size(), QSize(cells.width() * 10, cells.height() * 18));
     }
 
     void vklOnlyOf80By50()
