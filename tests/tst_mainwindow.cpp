@@ -166,10 +166,22 @@ private slots:
         const QString undo = QString("Undo = ") + QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText);
         QVERIFY(std::any_of(seen.begin(), seen.end(), [&](const QString &row) { return row.startsWith(undo); }));
         QVERIFY(seen.contains("The character on F1 = F1"));
+        // In natural order, and the palettes' keys named by their glyphs.
+        auto row = [&](const QString &start) {
+            return std::find_if(seen.begin(), seen.end(), [&](const QString &r) { return r.startsWith(start); }) - seen.begin();
+        };
+        QVERIFY(row("The character on F2 =") < row("The character on F10 ="));
+        QVERIFY(row("The character on F9 =") < row("The character on F10 ="));
+        const QString ctrl1 = QKeySequence(Qt::CTRL | Qt::Key_1).toString(QKeySequence::NativeText);
+        QVERIFY2(std::any_of(seen.begin(), seen.end(), [&](const QString &r) {
+                     return r.startsWith("Pick \u2591  176  0xB0  U+2591 LIGHT SHADE = " + ctrl1);
+                 }),
+                 qPrintable(seen.filter(ctrl1).join(" | ")));
         BoxSeen about;
         AnswerBox(&about);
         Part<QAction>(*form, "About1")->trigger();
         QVERIFY(about.text.contains("Terminus Font"));
+        QVERIFY(about.text.contains("VileR") && about.text.contains("Attribution-ShareAlike 4.0"));
         QVERIFY(about.text.startsWith("nfopaint"));
     }
 
@@ -271,9 +283,9 @@ private slots:
     {
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QString>("cell");
-        QTest::newRow("top-left") << QPoint(0, 0) << "Column 0, row 0:  32  0x20     U+0020";
-        QTest::newRow("single line") << QPoint(25, 40) << "Column 2, row 2:  196  0xC4  ─  U+2500";
-        QTest::newRow("bottom-right") << QPoint(799, 899) << "Column 79, row 49:  219  0xDB  █  U+2588";
+        QTest::newRow("top-left") << QPoint(0, 0) << "Column 1, row 1:  32  0x20     U+0020";
+        QTest::newRow("single line") << QPoint(25, 40) << "Column 3, row 3:  196  0xC4  ─  U+2500";
+        QTest::newRow("bottom-right") << QPoint(799, 899) << "Column 80, row 50:  219  0xDB  █  U+2588";
     }
     void statusBarShowsTheCellAndTheCurrentChar()
     {
@@ -358,9 +370,9 @@ private slots:
         ImageView *img = form->frame()->img;
         QCursor::setPos(img->mapToGlobal(QPoint(25, 40)));
         SendMouse(img, QEvent::MouseMove, {25, 40}, Qt::NoButton, Qt::NoButton);
-        QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 2, row 2:"));
+        QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 3, row 3:"));
         form->frame()->verticalScrollBar()->setValue(5 * CellHeight);
-        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 2, row 7:"),
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 3, row 8:"),
                      qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
     }
 

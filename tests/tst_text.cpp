@@ -207,18 +207,18 @@ private slots:
     void readoutFollowsTheCaretAndTheShapes()
     {
         typeAt({5, 7});
-        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 7, row 5:"), qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 8, row 6:"), qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
         Press(img, {"ab"});
-        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 9, row 5:"), qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 10, row 6:"), qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
         QTest::keyClick(form.get(), Qt::Key_Escape);
         QTest::keyClick(form.get(), Qt::Key_R);
         const QPoint end(4 * CellWidth + 3, 9 * CellHeight + 5);
         SendMouse(img, QEvent::MouseButtonPress, QPoint(CellWidth + 3, 7 * CellHeight + 5), Qt::LeftButton,
                   Qt::LeftButton);
         SendMouse(img, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
-        QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 4, row 9:  32 "));
+        QTRY_VERIFY(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 5, row 10:  32 "));
         SendMouse(img, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
-        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 4, row 9:  176 "),
+        QTRY_VERIFY2(Part<QLabel>(*form, "CellStatus")->text().startsWith("Column 5, row 10:  176 "),
                      qPrintable(Part<QLabel>(*form, "CellStatus")->text()));
     }
 

@@ -1,6 +1,7 @@
 #include "Help.h"
 
 #include "Application.h"
+#include "CharacterPicker.h"
 #include "WindowText.h"
 
 #include <QAction>
@@ -14,6 +15,37 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// In natural order: the numbers in the texts compared as numbers, so F2 comes before F10.
+bool NaturalLess(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            const qulonglong x = a.mid(i, ei - i).toULongLong(), y = b.mid(j, ej - j).toULongLong();
+            if (x != y)
+                return x < y;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const int order = QString::compare(a.mid(i, 1), b.mid(j, 1), Qt::CaseInsensitive);
+        if (order != 0)
+            return order < 0;
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+} // namespace
+
 void ShowShortcuts(QWidget *window)
 {
     struct Row {
@@ -25,6 +57,11 @@ void ShowShortcuts(QWidget *window)
             continue;
         // The menus' texts; the keys with no menu item are named by what they do.
         QString command = QString(a->text()).remove(QLatin1Char('&'));
+        // A palette's item is its glyph: named by its code and Unicode name.
+        bool isCode = false;
+        const int code = a->data().toInt(&isCode);
+        if (isCode && code >= 0 && code < 256 && command.size() == 1)
+            command = Tr("Pick %1  %2").arg(command, GlyphDescription(std::uint8_t(code)));
         if (command.isEmpty())
             command = a->objectName();
         QStringList keys;
@@ -32,7 +69,7 @@ void ShowShortcuts(QWidget *window)
             keys << k.toString(QKeySequence::NativeText);
         rows.push_back({command, keys.join(Tr(", "))});
     }
-    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.command < b.command; });
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return NaturalLess(a.command, b.command); });
     QDialog dialog(window);
     dialog.setObjectName("ShortcutsDialog");
     dialog.setWindowTitle(Tr("Keyboard shortcuts"));

@@ -32,10 +32,11 @@ const QString &CodeText(std::uint8_t code)
 }
 
 // "Column 2, row 2:  196 ...", in pieces made once: it is set on every move.
+// Counted from 1, as text tools count lines and Go to line takes them.
 QString CellText(int col, int row, std::uint8_t code)
 {
     static const QString column = Tr("Column "), comma = Tr(", row "), colon = QStringLiteral(":  ");
-    return column + QString::number(col) + comma + QString::number(row) + colon + CodeText(code);
+    return column + QString::number(col + 1) + comma + QString::number(row + 1) + colon + CodeText(code);
 }
 
 QLabel *Label(const char *name)

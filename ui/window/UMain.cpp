@@ -105,7 +105,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(m_canvas, &CanvasController::picked, this, [this](nfo::Cell cell, std::uint8_t code) {
         setCurrentChar(code);
         m_status->showNote(
-            tr("Picked code %1 from column %2, row %3.").arg(GlyphDescription(code)).arg(cell.col).arg(cell.row));
+            tr("Picked code %1 from column %2, row %3.").arg(GlyphDescription(code)).arg(cell.col + 1).arg(cell.row + 1));
     });
     // After a menu, the keyboard goes back to the caret while typing.
     connect(m_actions, &MainActions::menuLeft, this, [this] {
