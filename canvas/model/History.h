@@ -19,7 +19,9 @@ enum class StepKind : std::uint8_t {
     Centre,
     // Control codes made spaces, as a text file was written.
     Spaces,
-    InsertLine, DeleteLine, InsertColumn, DeleteColumn
+    InsertLine, DeleteLine, InsertColumn, DeleteColumn,
+    // Edit > Replace, of one match or all.
+    Replace
 };
 
 // A change of the picture's shape within a step, among its runs of cells:

@@ -483,8 +483,41 @@ void CanvasController::compose(QImage &part, QPoint origin) const
     });
 }
 
+void CanvasController::placeCaret(nfo::Cell cell)
+{
+    m_text.placeCaret(m_document.Cells(), cell, m_result);
+    apply();
+    showCaret();
+    emit textChanged();
+}
+
+void CanvasController::setMarks(std::vector<nfo::CellBounds> marks, int current)
+{
+    // One rectangle round all that changes: the view repaints only what it shows of it.
+    QRect changed;
+    for (const nfo::CellBounds &b : m_marks)
+        changed |= m_renderer.cellRect(b);
+    m_marks = std::move(marks);
+    m_currentMark = current;
+    for (const nfo::CellBounds &b : m_marks)
+        changed |= m_renderer.cellRect(b);
+    if (!changed.isNull())
+        m_view->showPart(changed);
+}
+
 void CanvasController::paint(QPainter &painter) const
 {
+    // Only the marks in the part being painted: a picture may hold many thousands.
+    const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : QRect();
+    for (int i = 0; i < int(m_marks.size()); ++i) {
+        const QRect cells = m_renderer.cellRect(m_marks[std::size_t(i)]);
+        if (!clip.isNull() && !clip.intersects(cells))
+            continue;
+        const bool current = i == m_currentMark;
+        painter.setPen(QPen(current ? QColor(255, 120, 0) : QColor(0, 120, 255), current ? 2 : 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(current ? cells.adjusted(1, 1, -1, -1) : cells.adjusted(0, 0, -1, -1));
+    }
     if (auto s = m_select.selection()) {
         // Inverted, so that it shows on any glyph, and never part of the picture.
         painter.save();

@@ -110,6 +110,11 @@ public:
     bool hasCells() const override;
     void compose(QImage &part, QPoint origin) const override;
     void paint(QPainter &painter) const override;
+    // Edit > Find's matches, outlined over the canvas, the current one more
+    // strongly; never part of the picture.
+    void setMarks(std::vector<nfo::CellBounds> marks, int current);
+    // Puts the Text tool's caret in a cell.
+    void placeCaret(nfo::Cell cell);
 
 signals:
     // A floating block was laid down with this many cells beyond the grid.
@@ -161,4 +166,6 @@ private:
     // Reused by every event, so that a press allocates nothing.
     ToolResult m_result;
     bool m_pending = false;
+    std::vector<nfo::CellBounds> m_marks;
+    int m_currentMark = -1;
 };

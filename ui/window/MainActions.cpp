@@ -162,6 +162,17 @@ const MenuItem EditItems[] = {
     {&WindowParts::SelectAll1, "SelectAll1", QT_TRANSLATE_NOOP("TForm1", "Select &all"), QKeySequence::SelectAll,
      {Ctrl(Qt::Key_A), None}, [](WindowCommands &f) { f.SelectAll1Click(); }},
     Separator,
+    {&WindowParts::Find1, "Find1", QT_TRANSLATE_NOOP("TForm1", "&Find..."), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_F), None}, [](WindowCommands &f) { f.Find1Click(); }},
+    {&WindowParts::Replace1, "Replace1", QT_TRANSLATE_NOOP("TForm1", "&Replace..."), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_H), None}, [](WindowCommands &f) { f.Replace1Click(); }},
+    {&WindowParts::GoToLine1, "GoToLine1", QT_TRANSLATE_NOOP("TForm1", "&Go to line..."), QKeySequence::UnknownKey,
+     {Ctrl(Qt::Key_G), None}, [](WindowCommands &f) { f.GoToLine1Click(); }},
+    {&WindowParts::FindNext1, "FindNext1", QT_TRANSLATE_NOOP("TForm1", "Find ne&xt"), QKeySequence::UnknownKey,
+     {QKeyCombination(Qt::Key_F3), None}, [](WindowCommands &f) { f.FindNext1Click(); }},
+    {&WindowParts::FindPrevious1, "FindPrevious1", QT_TRANSLATE_NOOP("TForm1", "Find previou&s"),
+     QKeySequence::UnknownKey, {Qt::SHIFT | Qt::Key_F3, None}, [](WindowCommands &f) { f.FindPrevious1Click(); }},
+    Separator,
     {&WindowParts::Over1, "Over1", QT_TRANSLATE_NOOP("TForm1", "Lay blocks &over"), QKeySequence::UnknownKey,
      {QKeyCombination(Qt::Key_O), None}, [](WindowCommands &f) { f.Over1Click(); }},
     {&WindowParts::CentreLine1, "CentreLine1", QT_TRANSLATE_NOOP("TForm1", "Centre &line"), QKeySequence::UnknownKey,
@@ -318,6 +329,7 @@ QString StepName(nfo::StepKind kind)
     case nfo::StepKind::DeleteLine: return Tr("delete line");
     case nfo::StepKind::InsertColumn: return Tr("insert column");
     case nfo::StepKind::DeleteColumn: return Tr("delete column");
+    case nfo::StepKind::Replace: return Tr("replace");
     case nfo::StepKind::None: break;
     }
     return {};

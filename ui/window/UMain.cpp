@@ -11,6 +11,7 @@
 #include "Cp437.h"
 #include "Document.h"
 #include "FileCommands.h"
+#include "FindBar.h"
 #include "FontCommands.h"
 #include "Help.h"
 #include "ImageView.h"
@@ -129,6 +130,27 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(m_canvas, &CanvasController::caretRemoved, this, &TForm1::showToolMode);
     // A picture opened or begun is seen from its top-left cell.
     connect(m_files, &FileCommands::opened, this, &TForm1::fontForOpened);
+    // Find: the matches follow the picture while the bar is open.
+    connect(FindBar1, &FindBar::changed, this, [this] { findAgain(false); });
+    connect(FindBar1, &FindBar::next, this, &TForm1::FindNext1Click);
+    connect(FindBar1, &FindBar::previous, this, &TForm1::FindPrevious1Click);
+    connect(FindBar1, &FindBar::replace, this, [this] { replaceMatches(false); });
+    connect(FindBar1, &FindBar::replaceAll, this, [this] { replaceMatches(true); });
+    connect(FindBar1, &FindBar::closed, this, &TForm1::findBarClosed);
+    m_findLater = new QTimer(this);
+    m_findLater->setSingleShot(true);
+    m_findLater->setInterval(150);
+    connect(m_findLater, &QTimer::timeout, this, [this] {
+        if (FindBar1->isVisible())
+            findAgain(true);
+    });
+    for (auto changed : {&nfo::Document::replaced, &nfo::Document::historyChanged})
+        connect(m_document, changed, this, [this] {
+            if (FindBar1->isVisible())
+                m_findLater->start();
+        });
+    FindNext1->setEnabled(false);
+    FindPrevious1->setEnabled(false);
     connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     m_journal = new RecoveryJournal(*m_document, *m_files, this);
     connect(m_files, &FileCommands::opened, this, &TForm1::rememberFile);

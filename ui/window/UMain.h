@@ -141,6 +141,13 @@ public:
     void FontClick(nfo::CellFont font) override;
     // Tools > Lettering: big letters of a lettering font, brought in floating.
     void LetteringClick() override;
+    void Find1Click() override;
+    void Replace1Click() override;
+    void GoToLine1Click() override;
+    void FindNext1Click() override;
+    void FindPrevious1Click() override;
+    // Shows a line (from 1) at the top of the view; with the Text tool the caret goes to its start.
+    void goToLine(int line);
     // Brings a lettering in floating at the caret, else at the first cell in view.
     void placeLettering(const Block &block, const QString &font);
     nfo::CellFont cellFont() const;
@@ -197,6 +204,14 @@ private:
     bool showCellFont(nfo::CellFont font);
     // A text opens in the font its SAUCE record names, else in the window's.
     void fontForOpened();
+    // Find and Replace: see WindowFind.cpp.
+    void openFindBar(bool replacing);
+    void findBarClosed();
+    std::optional<std::vector<std::uint8_t>> findCodes(const QString &text, QString &lacking) const;
+    void findAgain(bool keepPlace);
+    void showMatch();
+    void stepMatch(int by);
+    void replaceMatches(bool all);
 
     nfo::Document *m_document;
     nfo::CanvasRenderer *m_renderer;
@@ -211,6 +226,11 @@ private:
     bool m_sized = false;
     // The cell font chosen for the window: a picture without one of its own is shown in it.
     nfo::CellFont m_chosenFont = nfo::CellFont::Terminus;
+    std::vector<nfo::Cell> m_matches;
+    int m_findLength = 0;
+    int m_currentMatch = -1;
+    nfo::Cell m_lastMatch;
+    QTimer *m_findLater = nullptr;
     bool m_iconAsked = false;
     CharacterChoice *m_chars;
 };

@@ -41,6 +41,11 @@ public:
     virtual void GuidesClick() = 0;
     virtual void FontClick(nfo::CellFont font) = 0;
     virtual void LetteringClick() = 0;
+    virtual void Find1Click() = 0;
+    virtual void Replace1Click() = 0;
+    virtual void GoToLine1Click() = 0;
+    virtual void FindNext1Click() = 0;
+    virtual void FindPrevious1Click() = 0;
     virtual void Size1Click() = 0;
     virtual void Join1Click(bool on) = 0;
     virtual void EscapeClick() = 0;

@@ -4,6 +4,8 @@
 #include "UFrame1.h"
 
 #include <QFrame>
+#include "FindBar.h"
+
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -56,7 +58,8 @@ void WindowParts::buildPanels(QMainWindow &window)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
     Frame11 = new TFrame1;
-    Stack(Panel1, {Frame11});
+    FindBar1 = new FindBar;
+    Stack(Panel1, {Frame11, FindBar1});
 
     auto *lower = Flush(new QHBoxLayout);
     lower->addWidget(Panel3);

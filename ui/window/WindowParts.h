@@ -3,6 +3,7 @@
 #include <QList>
 
 class CharacterPicker;
+class FindBar;
 class ImageView;
 class PaletteMenu;
 class QAction;
@@ -82,6 +83,12 @@ struct WindowParts {
     QAction *Paste1 = nullptr;
     QAction *Delete1 = nullptr;
     QAction *SelectAll1 = nullptr;
+    QAction *Find1 = nullptr;
+    QAction *Replace1 = nullptr;
+    QAction *GoToLine1 = nullptr;
+    QAction *FindNext1 = nullptr;
+    QAction *FindPrevious1 = nullptr;
+    FindBar *FindBar1 = nullptr;
     QAction *Over1 = nullptr;
     QAction *CentreLine1 = nullptr;
     QMenu *OpenRecent1 = nullptr;
