@@ -4,6 +4,7 @@
 #include "BmpWriter.h"
 #include "CanvasRenderer.h"
 #include "CellFonts.h"
+#include "Find.h"
 #include "Lettering.h"
 #include "PngWriter.h"
 #include "Recovery.h"
@@ -1227,6 +1228,23 @@ void BM_LargestPngVga9(benchmark::State &state)
     PngInTurn(state, PictureOf(LargestPicture(), atlas, CellOf(*atlas)), "largest-vga9.png");
 }
 BENCHMARK(BM_LargestPngVga9)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
+// ---- Find ------------------------------------------------------------------------
+
+// Find, in either case, of a word that a 1,000 x 10,000 picture of words and
+// shades does not hold; against a memchr of all its cells for a byte it
+// does not hold either.
+void BM_FindTall(benchmark::State &state)
+{
+    std::mt19937 rng(3);
+    Grid grid(MaxCols, MaxRows);
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        grid.data()[i] = rng() % 4 ? BlankChar : std::uint8_t(rng() % 2 ? 176 + rng() % 48 : 'a' + rng() % 26);
+    const std::vector<std::uint8_t> word{'r', 'e', 'l', 'e', 'a', 's', 'e', 'd'};
+    InTurn(state, [&] { benchmark::DoNotOptimize(std::memchr(grid.data(), 1, grid.size())); },
+           [&] { benchmark::DoNotOptimize(FindAll(grid, word, false).size()); });
+}
+BENCHMARK(BM_FindTall)->Unit(benchmark::kMillisecond);
 
 // ---- Lettering ------------------------------------------------------------------
 

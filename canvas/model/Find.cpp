@@ -4,6 +4,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace nfo {
 
 namespace {
@@ -16,6 +20,78 @@ std::uint8_t Folded(std::uint8_t c)
 bool Blank(std::uint8_t c)
 {
     return c == BlankChar || c == 0;
+}
+
+// Where from `at` on (before `end`) a cell is `a` or `A` and the next `b` or
+// `B`: a letter's two cases, and the next character's, looked for sixteen or
+// thirty-two cells at a time, since they are looked for in every cell of a
+// picture of ten million. The pair makes a false start rare.
+struct Pair {
+    std::uint8_t a, A, b, B;
+};
+
+bool PairAt(const std::uint8_t *p, const Pair &pair)
+{
+    return (p[0] == pair.a || p[0] == pair.A) && (p[1] == pair.b || p[1] == pair.B);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) const std::uint8_t *PairWide(const std::uint8_t *at, const std::uint8_t *end,
+                                                              const Pair &pair)
+{
+    const __m256i a = _mm256_set1_epi8(char(pair.a)), A = _mm256_set1_epi8(char(pair.A));
+    const __m256i b = _mm256_set1_epi8(char(pair.b)), B = _mm256_set1_epi8(char(pair.B));
+    // The second load reaches one cell further: `end` is the last place a pair may start.
+    for (; end - at >= 32; at += 32) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
+        const __m256i first = _mm256_or_si256(_mm256_cmpeq_epi8(v0, a), _mm256_cmpeq_epi8(v0, A));
+        const __m256i second = _mm256_or_si256(_mm256_cmpeq_epi8(v1, b), _mm256_cmpeq_epi8(v1, B));
+        if (const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(first, second))))
+            return at + __builtin_ctz(mask);
+    }
+    for (; at < end; ++at)
+        if (PairAt(at, pair))
+            return at;
+    return nullptr;
+}
+
+const std::uint8_t *PairNarrow(const std::uint8_t *at, const std::uint8_t *end, const Pair &pair)
+{
+    const __m128i a = _mm_set1_epi8(char(pair.a)), A = _mm_set1_epi8(char(pair.A));
+    const __m128i b = _mm_set1_epi8(char(pair.b)), B = _mm_set1_epi8(char(pair.B));
+    for (; end - at >= 16; at += 16) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1));
+        const __m128i first = _mm_or_si128(_mm_cmpeq_epi8(v0, a), _mm_cmpeq_epi8(v0, A));
+        const __m128i second = _mm_or_si128(_mm_cmpeq_epi8(v1, b), _mm_cmpeq_epi8(v1, B));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(first, second))))
+            return at + __builtin_ctz(mask);
+    }
+    for (; at < end; ++at)
+        if (PairAt(at, pair))
+            return at;
+    return nullptr;
+}
+
+const std::uint8_t *FindPair(const std::uint8_t *at, const std::uint8_t *end, const Pair &pair)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? PairWide(at, end, pair) : PairNarrow(at, end, pair);
+}
+#else
+const std::uint8_t *FindPair(const std::uint8_t *at, const std::uint8_t *end, const Pair &pair)
+{
+    for (; at < end; ++at)
+        if (PairAt(at, pair))
+            return at;
+    return nullptr;
+}
+#endif
+
+std::uint8_t OtherCase(std::uint8_t c)
+{
+    return c >= 'a' && c <= 'z' ? std::uint8_t(c - 32) : c;
 }
 
 } // namespace
@@ -34,14 +110,15 @@ std::vector<Cell> FindAll(const Grid &grid, std::span<const std::uint8_t> word, 
         const std::uint8_t *end = row + grid.width();
         const std::uint8_t *at = row;
         while (at + n <= end) {
-            // The first character by memchr, in both its cases where case does not matter.
-            const std::uint8_t *hit = static_cast<const std::uint8_t *>(std::memchr(at, folded[0], std::size_t(end - at) - n + 1));
-            if (!matchCase && folded[0] >= 'a' && folded[0] <= 'z') {
-                const auto *upper = static_cast<const std::uint8_t *>(
-                    std::memchr(at, folded[0] - 32, std::size_t((hit ? hit : end - n + 1) - at)));
-                if (upper)
-                    hit = upper;
-            }
+            // The first two characters, in both their cases where case does not matter.
+            const std::uint8_t *hit = nullptr;
+            if (n > 1)
+                hit = FindPair(at, end - n + 1,
+                               matchCase ? Pair{folded[0], folded[0], folded[1], folded[1]}
+                                         : Pair{folded[0], OtherCase(folded[0]), folded[1], OtherCase(folded[1])});
+            else
+                for (const std::uint8_t *p = at; p < end && !hit; ++p)
+                    hit = *p == folded[0] || (!matchCase && Folded(*p) == folded[0]) ? p : nullptr;
             if (!hit)
                 break;
             const bool same = matchCase ? std::memcmp(hit, folded.data(), n) == 0

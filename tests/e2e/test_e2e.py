@@ -414,6 +414,14 @@ T0 = time.monotonic()
 GLYPHREF = None
 
 
+def _try(attempt):
+    """The attempt's result, or None where it failed: for a poll that acts each time."""
+    try:
+        return attempt()
+    except Failure:
+        return None
+
+
 def step(name):
     print(f"[{time.monotonic() - T0:6.1f} s] {name}", flush=True)
 
@@ -1827,6 +1835,70 @@ def lettering(d, binary, ref, work, editors):
     ed.close()
 
 
+def find_replace_and_lines(d, binary, ref, work, editors):
+    """On a real NFO of 1,137 lines: Ctrl+F finds a date and brings it into
+    view; Ctrl+G 901 shows line 901 at the top; Replace all of a word, then
+    Ctrl+Z, saves back the file as it was."""
+    source = os.path.join(FIXTURES, "..", "corpus", "dccdihoarder__DC-scene-NFO", "e-sof.nfo")
+    nfo = os.path.join(work, "e-sof.nfo")
+    shutil.copy(source, nfo)
+    original = open(nfo, "rb").read()
+    # Its lines as the editor reads them: the converter's code page 437 text of it, LF-ended.
+    lines = subprocess.run([binary, "--convert-to", "nfo", "--eol", "lf", "-o", "-", nfo], capture_output=True,
+                           check=True, env=d.env()).stdout.split(b"\n")
+    ed = Editor(d, binary, ref, args=[nfo])
+    editors.append(ed)
+    ed.pointer_away()
+    ed.locate_by_corner(ord("|"), 6)
+
+    def text_at(img, x0, y0, text):
+        return all(ed._matches(img, x0 + i * 10, y0, code, margin=2) for i, code in enumerate(text))
+
+    def find_on_screen(text):
+        img = d.shot()
+        first = text[0]
+        for y in range(ed.origin[1], ed.origin[1] + 440):
+            for x in range(ed.origin[0], ed.origin[0] + 640):
+                if ed._matches(img, x, y, first, margin=2) and text_at(img, x, y, text):
+                    return x, y
+        return None
+    ed.key("ctrl+f")
+    d.xdo("type", "--delay", "20", "01/06/01")
+    found = wait_for(lambda: find_on_screen(b"01/06/01"), "the date of line 796 brought into view")
+    ed.key("Escape", focus=False)
+
+    # Go to line 901: at the top of the view, from its first column.
+    before = open_by_shortcut(ed, "ctrl+g", "the Go to line box")
+    d.xdo("key", "ctrl+a")
+    d.xdo("type", "--delay", "20", "901")
+    d.xdo("key", "Return")
+    wait_for(lambda: mapped_ids(d) <= before, "the Go to line box closed")
+    expected = lines[900]
+    check(expected.strip() != b"", f"line 901 of the fixture has text: {expected!r}")
+    wait_for(lambda: (lambda img: all(ed._matches(img, ed.origin[0] + c * 10, ed.origin[1], code)
+                                      for c, code in enumerate(expected[:40])))(d.shot()),
+             "line 901 at the top of the view")
+
+    # Replace all of "Sega", then one undo: the file saves back byte for byte.
+    ed.key("ctrl+h")
+    d.xdo("type", "--delay", "20", "Sega")
+    d.xdo("key", "Tab")
+    d.xdo("type", "--delay", "20", "SEGA")
+    d.xdo("key", "alt+a")
+
+    def saved(predicate, what):
+        # A button's mnemonic clicks it a moment later: Ctrl+S until the file holds it.
+        def attempt():
+            ed.key("ctrl+s", focus=False)
+            return wait_for(lambda: predicate(open(nfo, "rb").read()), what, timeout=2)
+        return wait_for(lambda: _try(attempt), what)
+    saved(lambda data: data.count(b"SEGA") >= 54, "every Sega replaced and saved")
+    ed.key("Escape", focus=False)
+    ed.key("ctrl+z")
+    saved(lambda data: data == original, "one undo, saved: the file as it was")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     global GLYPHREF
     GLYPHREF = glyphref
@@ -2045,7 +2117,8 @@ def run(binary, glyphref, font, slow_so):
                            ("a shrink with a redo waiting", shrink_with_a_redo_waiting),
                            ("long exports", long_exports), ("caret, centring and zoom", caret_centring_and_zoom),
                            ("recovery of names and typing", recovery_of_names_and_typing),
-                           ("the PC's own font", pc_font), ("lettering", lettering)):
+                           ("the PC's own font", pc_font), ("lettering", lettering),
+                           ("find, replace and lines", find_replace_and_lines)):
             step(name)
             part(d, binary, ref, work, editors)
 

@@ -3,6 +3,7 @@
 #include "CanvasRenderer.h"
 #include "Document.h"
 #include "Cp437.h"
+#include "Mirror.h"
 #include "Shapes.h"
 #include "TextCodec.h"
 
@@ -31,11 +32,38 @@ ToolContext CanvasController::keyContext() const
     return c;
 }
 
+bool CanvasController::mirrors() const
+{
+    switch (m_tool) {
+    case ToolKind::Pen:
+    case ToolKind::Line:
+    case ToolKind::Rectangle:
+    case ToolKind::Frame:
+    case ToolKind::Text: return m_mirror;
+    default: return false;
+    }
+}
+
+void CanvasController::addMirrored(nfo::Edit &edit) const
+{
+    const nfo::Grid &grid = m_document.Cells();
+    std::vector<std::pair<nfo::Cell, std::uint8_t>> mirrored;
+    edit.forEachCell([&](nfo::Cell cell, std::uint8_t code) {
+        const nfo::Cell other{cell.row, grid.width() - 1 - cell.col};
+        if (other.col != cell.col)
+            mirrored.emplace_back(other, nfo::Mirrored(code, nfo::Axis::Horizontal));
+    });
+    for (const auto &[cell, code] : mirrored)
+        edit.put(grid, cell, code);
+}
+
 void CanvasController::apply()
 {
     ToolResult &r = m_result;
     if (r.endsStepBefore)
         m_document.endStep();
+    if (!r.edit.empty() && mirrors())
+        addMirrored(r.edit);
     if (!r.edit.empty())
         m_document.apply(r.edit, r.kind);
     if (r.flip)
@@ -44,8 +72,12 @@ void CanvasController::apply()
         m_document.fill(r.fill->start, r.fill->eightWay, r.fill->code, nfo::StepKind::Fill);
     for (const auto &[cell, code] : r.beyond)
         m_renderer.drawBeyond(cell, code);
-    for (const nfo::CellBounds &b : r.overlay)
+    const int width = m_document.Cells().width();
+    for (const nfo::CellBounds &b : r.overlay) {
         m_view->showPart(m_renderer.cellRect(b));
+        if (mirrors())
+            m_view->showPart(m_renderer.cellRect({b.firstRow, b.lastRow, width - 1 - b.lastCol, width - 1 - b.firstCol}));
+    }
     const auto dropped = r.droppedBeyond;
     const bool addsRow = r.addsRow, endsAfter = r.endsStepAfter;
     const nfo::StepKind kind = r.kind;
@@ -476,9 +508,15 @@ void CanvasController::compose(QImage &part, QPoint origin) const
 {
     const Tool &tool = active();
     // The tool's preview, else a floating block, else the blank a move leaves behind.
+    const int width = m_document.Cells().width();
+    const bool mirrored = mirrors();
     m_renderer.composeOverlay(part, origin, [&](nfo::Cell c) {
         if (auto code = tool.overlayAt(c))
             return code;
+        // A preview shows its mirror image too.
+        if (mirrored)
+            if (auto code = tool.overlayAt({c.row, width - 1 - c.col}))
+                return std::optional<std::uint8_t>(nfo::Mirrored(*code, nfo::Axis::Horizontal));
         return m_select.overlayAt(c);
     });
 }

@@ -51,6 +51,10 @@ public:
     // With joining on, strokes in a box-drawing glyph join the lines they
     // meet, and blanking takes its arm from each neighbour.
     void setJoining(bool on);
+    // Mirrored drawing: what the drawing tools and typing write is written a
+    // second time, mirrored about the picture's centre column, in the same step.
+    void setMirror(bool on) { m_mirror = on; }
+    bool mirror() const { return m_mirror; }
 
     // Ends a stroke or a drag (its preview is dropped); a floating block stays floating.
     void endStroke();
@@ -155,6 +159,11 @@ private:
     ImageView *m_view;
     std::uint8_t m_current = 176;
     bool m_joining = false;
+    bool m_mirror = false;
+    // Whether the active tool's writes are mirrored while Mirror is on.
+    bool mirrors() const;
+    // The edit's cells again, mirrored about the centre column, after them.
+    void addMirrored(nfo::Edit &edit) const;
     ToolKind m_tool = ToolKind::Pen;
     std::optional<MouseButton> m_held;
 

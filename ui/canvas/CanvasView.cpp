@@ -60,7 +60,7 @@ void CanvasView::fitCanvas(const nfo::Grid &cells)
     m_frame.img->setCanvasSize(QSize(size.x, size.y));
 }
 
-void CanvasView::showGuides(bool column80, bool dizBox)
+void CanvasView::showGuides(bool column80, bool dizBox, bool axis)
 {
     const nfo::CellSize cell = m_renderer.cellSize();
     const int height = m_frame.img->height() / std::max(1, zoom());
@@ -72,6 +72,11 @@ void CanvasView::showGuides(bool column80, bool dizBox)
         const int right = 45 * cell.width - 1, bottom = 10 * cell.height - 1;
         lines.emplace_back(right, 0, right, bottom);
         lines.emplace_back(0, bottom, right, bottom);
+    }
+    // Between the two middle columns, or through the middle one.
+    if (axis) {
+        const int x = m_frame.img->width() / std::max(1, zoom()) / 2;
+        lines.emplace_back(x, 0, x, height - 1);
     }
     m_frame.img->setGuides(std::move(lines));
 }

@@ -32,7 +32,8 @@ public:
     // The canvas takes the picture's size at the renderer's cell size.
     void fitCanvas(const nfo::Grid &cells);
     // A dotted line after column 80, and the FILE_ID.DIZ box of 45 x 10.
-    void showGuides(bool column80, bool dizBox);
+    // `axis`: Mirror's, the picture's centre column.
+    void showGuides(bool column80, bool dizBox, bool axis = false);
     // Scrolls so that the cell, in unzoomed pixels, shows with two cells to spare around it.
     void follow(const QRect &cell);
     void showTopLeft();

@@ -634,6 +634,12 @@ void MainActions::createTools()
     m_toolPictures.push_back({f.Join1, {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}}});
     showToolPictures();
     connect(f.Join1, &QAction::toggled, this, [this](bool on) { m_commands.Join1Click(on); });
+    f.Mirror1 = f.Tools1->addAction(Tr("&Mirror"));
+    f.Mirror1->setObjectName("Mirror1");
+    f.Mirror1->setCheckable(true);
+    f.Mirror1->setShortcut(QKeySequence(Qt::Key_M));
+    f.Mirror1->setToolTip(Tr("Mirror (M): draw a second time, mirrored about the picture's centre column"));
+    connect(f.Mirror1, &QAction::toggled, this, [this](bool on) { m_commands.Mirror1Click(on); });
     f.Lettering1 = f.Tools1->addAction(Tr("Letter&ing..."));
     f.Lettering1->setObjectName("Lettering1");
     f.Lettering1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));

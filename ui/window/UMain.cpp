@@ -490,7 +490,14 @@ void TForm1::ActualSize1Click()
 
 void TForm1::GuidesClick()
 {
-    m_view->showGuides(Guide801->isChecked(), GuideDiz1->isChecked());
+    m_view->showGuides(Guide801->isChecked(), GuideDiz1->isChecked(), Mirror1->isChecked());
+}
+
+void TForm1::Mirror1Click(bool on)
+{
+    m_canvas->setMirror(on);
+    GuidesClick();
+    m_status->showNote(on ? tr("Mirror: what you draw is drawn again about the centre column.") : QString());
 }
 
 // ---- The palettes ----------------------------------------------------------

@@ -141,6 +141,7 @@ public:
     void FontClick(nfo::CellFont font) override;
     // Tools > Lettering: big letters of a lettering font, brought in floating.
     void LetteringClick() override;
+    void Mirror1Click(bool on) override;
     void Find1Click() override;
     void Replace1Click() override;
     void GoToLine1Click() override;

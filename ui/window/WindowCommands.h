@@ -41,6 +41,7 @@ public:
     virtual void GuidesClick() = 0;
     virtual void FontClick(nfo::CellFont font) = 0;
     virtual void LetteringClick() = 0;
+    virtual void Mirror1Click(bool on) = 0;
     virtual void Find1Click() = 0;
     virtual void Replace1Click() = 0;
     virtual void GoToLine1Click() = 0;

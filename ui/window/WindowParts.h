@@ -58,6 +58,7 @@ struct WindowParts {
     QMenu *Tools1 = nullptr;
     QAction *Join1 = nullptr;
     QAction *Lettering1 = nullptr;
+    QAction *Mirror1 = nullptr;
     QToolButton *JoinButton = nullptr;
     QActionGroup *ToolGroup = nullptr;
     QAction *Pen1 = nullptr;

@@ -1,0 +1,98 @@
+// Tools > Mirror: what is drawn is drawn again about the centre column, each
+// glyph mirrored, as one step.
+#include "DialogAnswers.h"
+#include "FileHelpers.h"
+#include "GridText.h"
+#include "Mirror.h"
+
+#include <QAction>
+
+class TestMirror : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+
+    void press(nfo::Cell cell, Qt::MouseButton button = Qt::LeftButton)
+    {
+        SendMouse(form->frame()->img, QEvent::MouseButtonPress, center(cell), button, button);
+    }
+    void release(nfo::Cell cell, Qt::MouseButton button = Qt::LeftButton)
+    {
+        SendMouse(form->frame()->img, QEvent::MouseButtonRelease, center(cell), button, Qt::NoButton);
+    }
+    void drag(nfo::Cell from, nfo::Cell to)
+    {
+        press(from);
+        SendMouse(form->frame()->img, QEvent::MouseMove, center(to), Qt::NoButton, Qt::LeftButton);
+        release(to);
+    }
+    static QPoint center(nfo::Cell c) { return {c.col * CellWidth + CellWidth / 2, c.row * CellHeight + CellHeight / 2}; }
+    const nfo::Grid &cells() const { return form->document().Cells(); }
+
+private slots:
+    void init()
+    {
+        form = NewShownForm();
+        ShowWholeCanvas(*form);
+        Part<QAction>(*form, "Mirror1")->trigger();
+        QVERIFY(form->findChild<QAction *>("Mirror1")->isChecked());
+    }
+    void cleanup() { form.reset(); }
+
+    // Every glyph painted left of the axis comes back right of it as its
+    // mirror image: the flip tables' pairs, the box glyphs, and the rest as
+    // they are.
+    void everyGlyphMirrored()
+    {
+        for (int code = 1; code < 256; ++code) {
+            const nfo::Cell at{code / 39, code % 39};
+            form->setCurrentChar(std::uint8_t(code));
+            press(at);
+            release(at);
+        }
+        for (int code = 1; code < 256; ++code) {
+            const nfo::Cell at{code / 39, code % 39};
+            QCOMPARE(int(cells()[std::size_t(at.row)][std::size_t(at.col)]), code);
+            QCOMPARE(int(cells()[std::size_t(at.row)][std::size_t(79 - at.col)]),
+                     int(nfo::Mirrored(std::uint8_t(code), nfo::Axis::Horizontal)));
+        }
+        QCOMPARE(int(nfo::Mirrored(0xC9, nfo::Axis::Horizontal)), 0xBB); // ╔ ╗
+        QCOMPARE(int(nfo::Mirrored(0xDD, nfo::Axis::Horizontal)), 0xDE); // ▌ ▐
+        QCOMPARE(int(nfo::Mirrored('/', nfo::Axis::Horizontal)), int('\\'));
+    }
+
+    // A box frame and its mirror in one drag, taken away by one undo.
+    void aFrameAndItsMirrorAsOneStep()
+    {
+        form->useTool(ToolKind::Frame);
+        form->setCurrentChar(0xCD); // a double line
+        drag({2, 3}, {6, 12});
+        QCOMPARE(int(cells()[2][3]), 0xC9);  // ╔
+        QCOMPARE(int(cells()[2][12]), 0xBB); // ╗
+        QCOMPARE(int(cells()[2][79 - 3]), 0xBB);
+        QCOMPARE(int(cells()[2][79 - 12]), 0xC9);
+        QCOMPARE(int(cells()[6][79 - 3]), 0xBC); // ╝
+        QCOMPARE(RowText(cells(), 4).size(), 80 - 3);
+        form->Undo1Click();
+        for (int r = 0; r < cells().height(); ++r)
+            QCOMPARE(RowText(cells(), r), QString());
+        // Off, a drag draws once.
+        Part<QAction>(*form, "Mirror1")->trigger();
+        drag({2, 3}, {6, 12});
+        QCOMPARE(int(cells()[2][79 - 3]), int(' '));
+    }
+
+    // Typing writes its mirror image too: the letters at the mirrored places.
+    void typingMirrored()
+    {
+        form->useTool(ToolKind::Text);
+        press({1, 2});
+        release({1, 2});
+        QTest::keyClicks(form->frame()->img, "(a/");
+        QCOMPARE(RowText(cells(), 1).mid(2, 3), QString("(a/"));
+        QCOMPARE(RowText(cells(), 1).mid(75, 3), QString("\\a)"));
+    }
+};
+
+QTEST_MAIN(TestMirror)
+#include "tst_mirror.moc"
