@@ -1899,6 +1899,31 @@ def find_replace_and_lines(d, binary, ref, work, editors):
     ed.close()
 
 
+def mirrored_rectangle(d, ed):
+    """Tools > Mirror (M): one rectangle drag draws it and its mirror about
+    the centre column; one Ctrl+Z takes both away."""
+    ed.key("ctrl+4")
+    ed.key("m")
+    ed.key("r")
+
+    def at(r, c):
+        return ed.at(c * 10 + 5, r * 18 + 9)
+    d.xdo("mousemove", *at(20, 3), "mousedown", "1", "mousemove", *at(22, 8), "mouseup", "1")
+    corners = [(20, 3), (22, 8), (20, 8), (22, 3)]
+    mirrored = [(r, 79 - c) for r, c in corners]
+    # The right-hand half lies past the view: seen from the left, it is checked in the saved file below.
+    wait_for(lambda: all(ed.cell_shows(d.shot(), c, r, 219) for r, c in corners), "the rectangle drawn")
+    path = os.path.join(tempfile.mkdtemp(dir=d.home), "mirror.vkl")
+    data = save_through_dialog(ed, "ctrl+s", path, "the mirrored rectangle saved")
+    check(all(data[r * 80 + c] == 219 for r, c in corners + mirrored), "the rectangle and its mirror in the file")
+    ed.key("ctrl+z")
+    wait_for(lambda: all(ed.cell_shows(d.shot(), c, r, 32) for r, c in corners), "one undo took the rectangle away")
+    ed.key("ctrl+s")
+    wait_for(lambda: all(open(path, "rb").read()[r * 80 + c] == 32 for r, c in corners + mirrored),
+             "both halves gone from the file after one undo")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     global GLYPHREF
     GLYPHREF = glyphref
@@ -2121,6 +2146,9 @@ def run(binary, glyphref, font, slow_so):
                            ("find, replace and lines", find_replace_and_lines)):
             step(name)
             part(d, binary, ref, work, editors)
+
+        step("mirror")
+        mirrored_rectangle(d, new_editor())
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
