@@ -82,6 +82,32 @@ private slots:
         QCOMPARE(int(cells()[2][79 - 3]), int(' '));
     }
 
+    // A fill fills the region it starts in and the mirrored one, as one step.
+    void fillMirrored()
+    {
+        // Two boxes of full blocks, one on each side, not mirror images of each other.
+        Part<QAction>(*form, "Mirror1")->trigger();
+        form->useTool(ToolKind::Rectangle);
+        form->setCurrentChar(219);
+        drag({1, 1}, {5, 10});
+        drag({1, 60}, {8, 75});
+        Part<QAction>(*form, "Mirror1")->trigger();
+        form->useTool(ToolKind::Fill);
+        form->setCurrentChar(0xDD); // ▌
+        press({3, 4});
+        release({3, 4});
+        QCOMPARE(int(cells()[3][4]), 0xDD);
+        QCOMPARE(int(cells()[3][2]), 0xDD);
+        // The mirrored start (3, 75) lies on the right box's edge: its blocks become ▐.
+        QCOMPARE(int(cells()[1][75]), 0xDE);
+        QCOMPARE(int(cells()[8][60]), 0xDE);
+        QCOMPARE(int(cells()[3][70]), int(' '));
+        QCOMPARE(int(cells()[0][0]), int(' '));
+        form->Undo1Click();
+        QCOMPARE(int(cells()[3][4]), int(' '));
+        QCOMPARE(int(cells()[1][75]), 219);
+    }
+
     // Typing writes its mirror image too: the letters at the mirrored places.
     void typingMirrored()
     {

@@ -57,6 +57,55 @@ void CanvasController::addMirrored(nfo::Edit &edit) const
         edit.put(grid, cell, code);
 }
 
+namespace {
+
+// The cells alike around `start` given `code`, 4- or 8-connected, on `grid` itself.
+void Flood(nfo::Grid &grid, nfo::Cell start, bool eightWay, std::uint8_t code)
+{
+    const std::uint8_t before = grid.at(start);
+    if (before == code)
+        return;
+    std::vector<nfo::Cell> todo{start};
+    grid.at(start) = code;
+    while (!todo.empty()) {
+        const nfo::Cell c = todo.back();
+        todo.pop_back();
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                if ((dr == 0 && dc == 0) || (!eightWay && dr != 0 && dc != 0))
+                    continue;
+                const nfo::Cell n{c.row + dr, c.col + dc};
+                if (grid.contains(n) && grid.at(n) == before) {
+                    grid.at(n) = code;
+                    todo.push_back(n);
+                }
+            }
+    }
+}
+
+} // namespace
+
+void CanvasController::fillMirrored(const ToolResult::Fill &fill)
+{
+    // Both fills on a copy, the second after the first, then written as one step.
+    const nfo::Grid &grid = m_document.Cells();
+    if (!grid.contains(fill.start))
+        return;
+    nfo::Grid filled = grid;
+    Flood(filled, fill.start, fill.eightWay, fill.code);
+    Flood(filled, {fill.start.row, grid.width() - 1 - fill.start.col}, fill.eightWay,
+          nfo::Mirrored(fill.code, nfo::Axis::Horizontal));
+    nfo::Edit edit;
+    for (int r = 0; r < grid.height(); ++r)
+        for (int c = 0; c < grid.width(); ++c)
+            if (filled[std::size_t(r)][std::size_t(c)] != grid[std::size_t(r)][std::size_t(c)])
+                edit.put(grid, {r, c}, filled[std::size_t(r)][std::size_t(c)]);
+    m_document.endStep();
+    if (!edit.empty())
+        m_document.apply(edit, nfo::StepKind::Fill);
+    m_document.endStep();
+}
+
 void CanvasController::apply()
 {
     ToolResult &r = m_result;
@@ -68,7 +117,9 @@ void CanvasController::apply()
         m_document.apply(r.edit, r.kind);
     if (r.flip)
         m_document.flip(r.flip->first, r.flip->second);
-    if (r.fill)
+    if (r.fill && m_mirror)
+        fillMirrored(*r.fill);
+    else if (r.fill)
         m_document.fill(r.fill->start, r.fill->eightWay, r.fill->code, nfo::StepKind::Fill);
     for (const auto &[cell, code] : r.beyond)
         m_renderer.drawBeyond(cell, code);

@@ -164,6 +164,8 @@ private:
     bool mirrors() const;
     // The edit's cells again, mirrored about the centre column, after them.
     void addMirrored(nfo::Edit &edit) const;
+    // A fill and its mirror image, as one step.
+    void fillMirrored(const ToolResult::Fill &fill);
     ToolKind m_tool = ToolKind::Pen;
     std::optional<MouseButton> m_held;
 

@@ -638,7 +638,7 @@ void MainActions::createTools()
     f.Mirror1->setObjectName("Mirror1");
     f.Mirror1->setCheckable(true);
     f.Mirror1->setShortcut(QKeySequence(Qt::Key_M));
-    f.Mirror1->setToolTip(Tr("Mirror (M): draw a second time, mirrored about the picture's centre column"));
+    f.Mirror1->setToolTip(Tr("Mirror (M): draw and fill a second time, mirrored about the picture's centre column"));
     connect(f.Mirror1, &QAction::toggled, this, [this](bool on) { m_commands.Mirror1Click(on); });
     f.Lettering1 = f.Tools1->addAction(Tr("Letter&ing..."));
     f.Lettering1->setObjectName("Lettering1");
