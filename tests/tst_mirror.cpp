@@ -82,6 +82,30 @@ private slots:
         QCOMPARE(int(cells()[2][79 - 3]), int(' '));
     }
 
+    // A frame across the axis: where its mirror lands on it, the joining
+    // pen joins the two; without it, the mirror is drawn over it.
+    void halvesJoinAcrossTheAxis_data()
+    {
+        QTest::addColumn<bool>("joining");
+        QTest::addColumn<int>("meeting");
+        QTest::newRow("joining") << true << 0xCB;      // ╦
+        QTest::newRow("not joining") << false << 0xC9; // ╔
+    }
+    void halvesJoinAcrossTheAxis()
+    {
+        QFETCH(bool, joining);
+        QFETCH(int, meeting);
+        if (joining)
+            Part<QAction>(*form, "Join1")->trigger();
+        form->useTool(ToolKind::Frame);
+        form->setCurrentChar(0xCD);
+        drag({2, 30}, {6, 44});
+        // The frame's right corner, col 44, mirrored to col 35, on its top edge.
+        QCOMPARE(int(cells()[2][35]), meeting);
+        QCOMPARE(int(cells()[2][30]), 0xC9);
+        QCOMPARE(int(cells()[2][49]), 0xBB);
+    }
+
     // A fill fills the region it starts in and the mirrored one, as one step.
     void fillMirrored()
     {

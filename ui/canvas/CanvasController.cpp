@@ -3,12 +3,16 @@
 #include "CanvasRenderer.h"
 #include "Document.h"
 #include "Cp437.h"
+#include "BoxArms.h"
 #include "Mirror.h"
 #include "Shapes.h"
 #include "TextCodec.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <map>
 
 CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer &renderer, ImageView *view,
                                    QObject *parent)
@@ -48,13 +52,26 @@ void CanvasController::addMirrored(nfo::Edit &edit) const
 {
     const nfo::Grid &grid = m_document.Cells();
     std::vector<std::pair<nfo::Cell, std::uint8_t>> mirrored;
+    std::map<int, std::uint8_t> written;
     edit.forEachCell([&](nfo::Cell cell, std::uint8_t code) {
+        written[grid.index(cell)] = code;
         const nfo::Cell other{cell.row, grid.width() - 1 - cell.col};
         if (other.col != cell.col)
             mirrored.emplace_back(other, nfo::Mirrored(code, nfo::Axis::Horizontal));
     });
-    for (const auto &[cell, code] : mirrored)
+    for (auto [cell, code] : mirrored) {
+        // Where the two halves meet on one cell, the joining pen joins their lines.
+        const auto mine = written.find(grid.index(cell));
+        if (m_joining && mine != written.end())
+            if (const auto a = nfo::ArmsOf(mine->second), b = nfo::ArmsOf(code); a && b) {
+                const auto most = [](nfo::Weight x, nfo::Weight y) { return std::max(x, y); };
+                const nfo::Arms both{most(a->up, b->up), most(a->down, b->down), most(a->left, b->left),
+                                     most(a->right, b->right)};
+                const nfo::Weight drawn = std::max({a->up, a->down, a->left, a->right});
+                code = nfo::GlyphForArms(both, drawn);
+            }
         edit.put(grid, cell, code);
+    }
 }
 
 namespace {

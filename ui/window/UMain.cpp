@@ -128,8 +128,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(m_canvas, &CanvasController::caretMoved, m_view, &CanvasView::follow);
     connect(m_canvas, &CanvasController::caretMoved, this, &TForm1::showToolMode);
     connect(m_canvas, &CanvasController::caretRemoved, this, &TForm1::showToolMode);
-    // A picture opened or begun is seen from its top-left cell.
+    // A picture opened or begun is seen in its own font, from its top-left cell.
     connect(m_files, &FileCommands::opened, this, &TForm1::fontForOpened);
+    connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     // Find: the matches follow the picture while the bar is open.
     connect(FindBar1, &FindBar::changed, this, [this] { findAgain(false); });
     connect(FindBar1, &FindBar::next, this, &TForm1::FindNext1Click);
@@ -151,7 +152,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         });
     FindNext1->setEnabled(false);
     FindPrevious1->setEnabled(false);
-    connect(m_files, &FileCommands::opened, m_view, &CanvasView::showTopLeft);
     m_journal = new RecoveryJournal(*m_document, *m_files, this);
     connect(m_files, &FileCommands::opened, this, &TForm1::rememberFile);
     connect(m_files, &FileCommands::saved, this, &TForm1::rememberFile);
