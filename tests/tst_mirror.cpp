@@ -132,6 +132,38 @@ private slots:
         QCOMPARE(int(cells()[1][75]), 219);
     }
 
+    // Shading: four clicks step a cell up the shades, the middle button
+    // down; a stroke steps each cell it enters once; one step a stroke.
+    void shadingSteps()
+    {
+        Part<QAction>(*form, "Mirror1")->trigger();
+        Part<QAction>(*form, "Shading1")->trigger();
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Shading"));
+        for (const int code : {0xB0, 0xB1, 0xB2, 0xDB, 0xDB}) {
+            press({3, 3});
+            release({3, 3});
+            QCOMPARE(int(cells()[3][3]), code);
+        }
+        press({3, 3}, Qt::MiddleButton);
+        release({3, 3}, Qt::MiddleButton);
+        QCOMPARE(int(cells()[3][3]), 0xB2);
+        // A letter starts from blank.
+        form->document().set({5, 1}, 'A', nfo::StepKind::Paint);
+        form->document().endStep();
+        // A stroke back and forth over the same cells steps each once.
+        press({5, 1});
+        SendMouse(form->frame()->img, QEvent::MouseMove, center({5, 6}), Qt::NoButton, Qt::LeftButton);
+        SendMouse(form->frame()->img, QEvent::MouseMove, center({5, 2}), Qt::NoButton, Qt::LeftButton);
+        release({5, 2});
+        for (int c = 1; c <= 6; ++c)
+            QCOMPARE(int(cells()[5][std::size_t(c)]), 0xB0);
+        form->Undo1Click();
+        QCOMPARE(int(cells()[5][1]), int('A'));
+        QCOMPARE(int(cells()[5][4]), int(' '));
+        Part<QAction>(*form, "Shading1")->trigger();
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Pen"));
+    }
+
     // Typing writes its mirror image too: the letters at the mirrored places.
     void typingMirrored()
     {

@@ -24,7 +24,7 @@ CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer 
 ToolContext CanvasController::context() const
 {
     return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep(), 1,
-            m_document.textFormat().has_value()};
+            m_document.textFormat().has_value(), m_shading};
 }
 
 ToolContext CanvasController::keyContext() const

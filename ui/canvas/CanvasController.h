@@ -54,6 +54,13 @@ public:
     // Mirrored drawing: what the drawing tools and typing write is written a
     // second time, mirrored about the picture's centre column, in the same step.
     void setMirror(bool on) { m_mirror = on; }
+    // Shading: the pen steps cells along the shades; a stroke in progress ends.
+    void setShading(bool on)
+    {
+        endStroke();
+        m_shading = on;
+    }
+    bool shading() const { return m_shading; }
     bool mirror() const { return m_mirror; }
 
     // Ends a stroke or a drag (its preview is dropped); a floating block stays floating.
@@ -160,6 +167,7 @@ private:
     std::uint8_t m_current = 176;
     bool m_joining = false;
     bool m_mirror = false;
+    bool m_shading = false;
     // Whether the active tool's writes are mirrored while Mirror is on.
     bool mirrors() const;
     // The edit's cells again, mirrored about the centre column, after them.

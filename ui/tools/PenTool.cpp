@@ -2,8 +2,20 @@
 
 #include "CellLine.h"
 
+#include <algorithm>
+#include <iterator>
+
 using nfo::Cell;
 using nfo::StepKind;
+
+std::uint8_t PenTool::Shaded(std::uint8_t code, bool up)
+{
+    static constexpr std::uint8_t Ramp[] = {nfo::BlankChar, 0xB0, 0xB1, 0xB2, 0xDB};
+    // A cell of any other glyph starts from blank.
+    const auto *at = std::find(std::begin(Ramp), std::end(Ramp), code);
+    const int level = at == std::end(Ramp) ? 0 : int(at - std::begin(Ramp));
+    return Ramp[std::clamp(level + (up ? 1 : -1), 0, 4)];
+}
 
 void PenTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
 {
@@ -31,6 +43,7 @@ void PenTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
 void PenTool::cancel(const ToolContext &, ToolResult &r)
 {
     m_last.reset();
+    m_shaded.clear();
     m_kind = StepKind::None;
     m_joining.stop();
     // Called before any cell of the event is put: the step ends first.
@@ -56,6 +69,13 @@ void PenTool::draw(const ToolContext &c, Cell to, StepKind kind, ToolResult &r)
     m_kind = kind;
     const int m = c.overhang;
     const nfo::CellBounds reach{-m, c.grid.height() - 1 + m, -m, c.grid.width() - 1 + m};
+    if (c.shading) {
+        nfo::ForEachCellOnLine(from, to, reach, [&](Cell cell) {
+            if (c.grid.contains(cell) && m_shaded.insert(c.grid.index(cell)).second)
+                put(c, cell, Shaded(c.grid.at(cell), paints), r);
+        });
+        return;
+    }
     const auto weights = c.joining ? nfo::LineWeightsOf(c.current) : std::nullopt;
     if (!weights) {
         const std::uint8_t code = paints ? c.current : nfo::BlankChar;

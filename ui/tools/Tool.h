@@ -22,6 +22,7 @@ struct ToolContext {
     nfo::StepKind openStep = nfo::StepKind::None;
     int rowsInView = 1;         // how many rows the view shows: a page
     bool growsDown = false;     // the picture is a text document's, which takes new rows
+    bool shading = false;       // the pen steps cells along the shades instead of painting
 };
 
 // A mouse event in cells: the button pressed or released, and the buttons

@@ -640,6 +640,12 @@ void MainActions::createTools()
     f.Mirror1->setShortcut(QKeySequence(Qt::Key_M));
     f.Mirror1->setToolTip(Tr("Mirror (M): draw and fill a second time, mirrored about the picture's centre column"));
     connect(f.Mirror1, &QAction::toggled, this, [this](bool on) { m_commands.Mirror1Click(on); });
+    f.Shading1 = f.Tools1->addAction(Tr("Sha&ding"));
+    f.Shading1->setObjectName("Shading1");
+    f.Shading1->setCheckable(true);
+    f.Shading1->setShortcut(QKeySequence(Qt::Key_G));
+    f.Shading1->setToolTip(Tr("Shading (G): the pen steps each cell through the shades, down with the middle button"));
+    connect(f.Shading1, &QAction::toggled, this, [this](bool on) { m_commands.Shading1Click(on); });
     f.Lettering1 = f.Tools1->addAction(Tr("Letter&ing..."));
     f.Lettering1->setObjectName("Lettering1");
     f.Lettering1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));

@@ -446,6 +446,8 @@ void TForm1::showToolMode()
     // The mode is the caret's: with none, only the tool is named.
     if (m_canvas->textMode() && m_canvas->text().caret())
         m_status->showMode(m_canvas->text().insertMode() ? tr("Text: insert") : tr("Text: overwrite"));
+    else if (m_canvas->shading() && m_canvas->tool() == ToolKind::Pen)
+        m_status->showMode(tr("Shading"));
     else
         m_status->showMode(MainActions::ToolName(m_canvas->tool()));
 }
@@ -491,6 +493,12 @@ void TForm1::ActualSize1Click()
 void TForm1::GuidesClick()
 {
     m_view->showGuides(Guide801->isChecked(), GuideDiz1->isChecked(), Mirror1->isChecked());
+}
+
+void TForm1::Shading1Click(bool on)
+{
+    m_canvas->setShading(on);
+    showToolMode();
 }
 
 void TForm1::Mirror1Click(bool on)

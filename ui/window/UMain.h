@@ -142,6 +142,7 @@ public:
     // Tools > Lettering: big letters of a lettering font, brought in floating.
     void LetteringClick() override;
     void Mirror1Click(bool on) override;
+    void Shading1Click(bool on) override;
     void Find1Click() override;
     void Replace1Click() override;
     void GoToLine1Click() override;

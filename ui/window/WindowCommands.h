@@ -42,6 +42,7 @@ public:
     virtual void FontClick(nfo::CellFont font) = 0;
     virtual void LetteringClick() = 0;
     virtual void Mirror1Click(bool on) = 0;
+    virtual void Shading1Click(bool on) = 0;
     virtual void Find1Click() = 0;
     virtual void Replace1Click() = 0;
     virtual void GoToLine1Click() = 0;

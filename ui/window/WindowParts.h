@@ -59,6 +59,7 @@ struct WindowParts {
     QAction *Join1 = nullptr;
     QAction *Lettering1 = nullptr;
     QAction *Mirror1 = nullptr;
+    QAction *Shading1 = nullptr;
     QToolButton *JoinButton = nullptr;
     QActionGroup *ToolGroup = nullptr;
     QAction *Pen1 = nullptr;
