@@ -1837,8 +1837,9 @@ def lettering(d, binary, ref, work, editors):
 
 def find_replace_and_lines(d, binary, ref, work, editors):
     """On a real NFO of 1,137 lines: Ctrl+F finds a date and brings it into
-    view; Ctrl+G 901 shows line 901 at the top; Replace all of a word, then
-    Ctrl+Z, saves back the file as it was."""
+    view, and F3 goes round the matches of a word; Ctrl+G 901 shows line 901
+    at the top; Replace all of a word, then Ctrl+Z, saves back the file as it
+    was."""
     source = os.path.join(FIXTURES, "..", "corpus", "dccdihoarder__DC-scene-NFO", "e-sof.nfo")
     nfo = os.path.join(work, "e-sof.nfo")
     shutil.copy(source, nfo)
@@ -1864,7 +1865,15 @@ def find_replace_and_lines(d, binary, ref, work, editors):
         return None
     ed.key("ctrl+f")
     d.xdo("type", "--delay", "20", "01/06/01")
-    found = wait_for(lambda: find_on_screen(b"01/06/01"), "the date of line 796 brought into view")
+    wait_for(lambda: find_on_screen(b"01/06/01"), "the date brought into view")
+    # "tutorial" is on two lines, far apart: from the view's place the later one, then F3 goes round.
+    d.xdo("key", "ctrl+a")
+    d.xdo("type", "--delay", "20", "tutorial")
+    wait_for(lambda: find_on_screen(b"Self-Boot Tutorial"), "the later tutorial, after the date")
+    ed.key("F3", focus=False)
+    wait_for(lambda: find_on_screen(b"Game Tutorial"), "F3 round to the first tutorial")
+    ed.key("F3", focus=False)
+    wait_for(lambda: find_on_screen(b"Self-Boot Tutorial"), "F3 on to the later one again")
     ed.key("Escape", focus=False)
 
     # Go to line 901: at the top of the view, from its first column.
