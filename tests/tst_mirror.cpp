@@ -164,6 +164,51 @@ private slots:
         QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Pen"));
     }
 
+    // Half blocks: the pen lights the half under the pointer, the middle
+    // button darkens it; a drag is a line of pixels, two a cell.
+    void halfBlocks()
+    {
+        Part<QAction>(*form, "Mirror1")->trigger();
+        Part<QAction>(*form, "HalfBlocks1")->trigger();
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Half blocks"));
+        auto click = [&](nfo::Cell cell, bool lower, Qt::MouseButton button) {
+            const QPoint at(cell.col * CellWidth + 5, cell.row * CellHeight + (lower ? 14 : 3));
+            SendMouse(form->frame()->img, QEvent::MouseButtonPress, at, button, button);
+            SendMouse(form->frame()->img, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+        };
+        click({3, 3}, false, Qt::LeftButton);
+        QCOMPARE(int(cells()[3][3]), 0xDF); // ▀
+        click({3, 3}, true, Qt::LeftButton);
+        QCOMPARE(int(cells()[3][3]), 0xDB); // █
+        click({3, 3}, false, Qt::MiddleButton);
+        QCOMPARE(int(cells()[3][3]), 0xDC); // ▄
+        // Another glyph is dark in both halves.
+        form->document().set({4, 4}, 'A', nfo::StepKind::Paint);
+        form->document().endStep();
+        click({4, 4}, true, Qt::LeftButton);
+        QCOMPARE(int(cells()[4][4]), 0xDC);
+        // A steep line of 100 pixels down 10 columns: each of the 50 rows gets both halves along it.
+        SendMouse(form->frame()->img, QEvent::MouseButtonPress, {10 * CellWidth + 5, 3}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(form->frame()->img, QEvent::MouseMove, {19 * CellWidth + 5, 49 * CellHeight + 14}, Qt::NoButton,
+                  Qt::LeftButton);
+        SendMouse(form->frame()->img, QEvent::MouseButtonRelease, {19 * CellWidth + 5, 49 * CellHeight + 14},
+                  Qt::LeftButton, Qt::NoButton);
+        for (int r = 0; r < 50; ++r) {
+            int lit = 0;
+            for (int c = 10; c <= 19; ++c)
+                lit += cells()[std::size_t(r)][std::size_t(c)] != ' ';
+            QVERIFY2(lit >= 1, qPrintable(QString("row %1").arg(r)));
+        }
+        // It begins in the first cell's top half and ends in the last one's bottom half.
+        QVERIFY(cells()[0][10] == 0xDF || cells()[0][10] == 0xDB);
+        QVERIFY(cells()[49][19] == 0xDC || cells()[49][19] == 0xDB);
+        QCOMPARE(int(cells()[0][11]), int(' '));
+        form->Undo1Click();
+        QCOMPARE(int(cells()[0][10]), int(' '));
+        Part<QAction>(*form, "HalfBlocks1")->trigger();
+        QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Pen"));
+    }
+
     // Typing writes its mirror image too: the letters at the mirrored places.
     void typingMirrored()
     {

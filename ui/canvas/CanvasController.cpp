@@ -23,8 +23,8 @@ CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer 
 
 ToolContext CanvasController::context() const
 {
-    return {m_document.Cells(), m_current, m_joining, m_renderer.overhang(), m_document.openStep(), 1,
-            m_document.textFormat().has_value(), m_shading};
+    return {m_document.Cells(), m_current, m_joining && !m_halfBlocks, m_renderer.overhang(), m_document.openStep(), 1,
+            m_document.textFormat().has_value(), m_shading, m_halfBlocks};
 }
 
 ToolContext CanvasController::keyContext() const
@@ -164,7 +164,7 @@ void CanvasController::apply()
         emit this->dropped(*dropped);
 }
 
-void CanvasController::press(MouseButton button, ShiftState shift, nfo::Cell cell)
+void CanvasController::press(MouseButton button, ShiftState shift, nfo::Cell cell, bool lower)
 {
     // The right button picks a cell's code: never during a gesture, nor where it would type.
     if (button == MouseButton::mbRight) {
@@ -174,7 +174,7 @@ void CanvasController::press(MouseButton button, ShiftState shift, nfo::Cell cel
     }
     const ToolContext c = context();
     Tool &tool = active();
-    const CellEvent e{cell, button, shift};
+    const CellEvent e{cell, button, shift, lower};
     const std::uint8_t heldBit = m_held == MouseButton::mbLeft ? ShiftState::ssLeft : ShiftState::ssMiddle;
     if (m_held && !(shift.value & heldBit)) {
         // The release of the gesture's button went astray, to a dialog say.
@@ -191,17 +191,17 @@ void CanvasController::press(MouseButton button, ShiftState shift, nfo::Cell cel
     showCaret();
 }
 
-void CanvasController::move(ShiftState shift, nfo::Cell cell)
+void CanvasController::move(ShiftState shift, nfo::Cell cell, bool lower)
 {
-    active().move(context(), {cell, MouseButton::mbLeft, shift}, m_result);
+    active().move(context(), {cell, MouseButton::mbLeft, shift, lower}, m_result);
     apply();
 }
 
-void CanvasController::release(MouseButton button, ShiftState shift, nfo::Cell cell)
+void CanvasController::release(MouseButton button, ShiftState shift, nfo::Cell cell, bool lower)
 {
     if (button == MouseButton::mbRight)
         return;
-    const CellEvent e{cell, button, shift};
+    const CellEvent e{cell, button, shift, lower};
     if (m_held == button) {
         m_held.reset();
         active().release(context(), e, m_result);

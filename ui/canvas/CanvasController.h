@@ -42,9 +42,10 @@ public:
     ToolKind tool() const { return m_tool; }
     bool textMode() const { return m_tool == ToolKind::Text; }
 
-    void press(MouseButton button, ShiftState shift, nfo::Cell cell);
-    void move(ShiftState shift, nfo::Cell cell);
-    void release(MouseButton button, ShiftState shift, nfo::Cell cell);
+    // `lower`: the pointer is in the cell's lower half, which half blocks draw in.
+    void press(MouseButton button, ShiftState shift, nfo::Cell cell, bool lower = false);
+    void move(ShiftState shift, nfo::Cell cell, bool lower = false);
+    void release(MouseButton button, ShiftState shift, nfo::Cell cell, bool lower = false);
     // The Text tool's keys; returns whether the key was taken.
     bool key(const QKeyEvent &event, bool onlyAsking);
 
@@ -61,6 +62,13 @@ public:
         m_shading = on;
     }
     bool shading() const { return m_shading; }
+    // Half blocks: the pen draws half cells, and joining is off meanwhile.
+    void setHalfBlocks(bool on)
+    {
+        endStroke();
+        m_halfBlocks = on;
+    }
+    bool halfBlocks() const { return m_halfBlocks; }
     bool mirror() const { return m_mirror; }
 
     // Ends a stroke or a drag (its preview is dropped); a floating block stays floating.
@@ -168,6 +176,7 @@ private:
     bool m_joining = false;
     bool m_mirror = false;
     bool m_shading = false;
+    bool m_halfBlocks = false;
     // Whether the active tool's writes are mirrored while Mirror is on.
     bool mirrors() const;
     // The edit's cells again, mirrored about the centre column, after them.

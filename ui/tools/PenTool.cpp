@@ -3,10 +3,18 @@
 #include "CellLine.h"
 
 #include <algorithm>
+#include <map>
 #include <iterator>
 
 using nfo::Cell;
 using nfo::StepKind;
+
+std::uint8_t PenTool::WithHalf(std::uint8_t code, bool lower, bool lit)
+{
+    bool top = code == 0xDF || code == 0xDB, bottom = code == 0xDC || code == 0xDB;
+    (lower ? bottom : top) = lit;
+    return top && bottom ? 0xDB : top ? 0xDF : bottom ? 0xDC : nfo::BlankChar;
+}
 
 std::uint8_t PenTool::Shaded(std::uint8_t code, bool up)
 {
@@ -20,7 +28,7 @@ std::uint8_t PenTool::Shaded(std::uint8_t code, bool up)
 void PenTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
 {
     cancel(c, r);
-    draw(c, e.cell, e.button == MouseButton::mbLeft ? StepKind::Paint : StepKind::Blank, r);
+    draw(c, e.cell, e.button == MouseButton::mbLeft ? StepKind::Paint : StepKind::Blank, r, e.lower);
 }
 
 void PenTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
@@ -37,12 +45,13 @@ void PenTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
     }
     if (kind != m_kind)
         cancel(c, r);
-    draw(c, e.cell, kind, r);
+    draw(c, e.cell, kind, r, e.lower);
 }
 
 void PenTool::cancel(const ToolContext &, ToolResult &r)
 {
     m_last.reset();
+    m_lastPixel.reset();
     m_shaded.clear();
     m_kind = StepKind::None;
     m_joining.stop();
@@ -59,10 +68,30 @@ void PenTool::put(const ToolContext &c, Cell cell, std::uint8_t code, ToolResult
 }
 
 // A stroke on to `to`: from the last cell, or `to` alone when it begins there.
-void PenTool::draw(const ToolContext &c, Cell to, StepKind kind, ToolResult &r)
+void PenTool::draw(const ToolContext &c, Cell to, StepKind kind, ToolResult &r, bool lower)
 {
     r.kind = kind;
     const bool paints = kind == StepKind::Paint;
+    if (c.halfBlocks) {
+        // The gapless line on the pixel grid, two rows a cell; a cell both
+        // of whose halves the line passes takes both.
+        const Cell pixel{to.row * 2 + (lower ? 1 : 0), to.col};
+        const Cell from = m_lastPixel.value_or(pixel);
+        m_lastPixel = pixel;
+        m_last = to;
+        m_kind = kind;
+        std::map<int, std::uint8_t> drawn;
+        const nfo::CellBounds pixels{0, c.grid.height() * 2 - 1, 0, c.grid.width() - 1};
+        nfo::ForEachCellOnLine(from, pixel, pixels, [&](Cell p) {
+            const Cell cell{p.row / 2, p.col};
+            const int at = c.grid.index(cell);
+            const auto known = drawn.find(at);
+            const std::uint8_t code = WithHalf(known != drawn.end() ? known->second : c.grid.at(cell), p.row % 2 == 1, paints);
+            drawn[at] = code;
+            r.edit.put(c.grid, cell, code);
+        });
+        return;
+    }
     const Cell from = m_last.value_or(to);
     const bool begins = !m_last;
     m_last = to;

@@ -23,14 +23,18 @@ public:
 
     // A cell's next shade up the ramp, or down it.
     static std::uint8_t Shaded(std::uint8_t code, bool up);
+    // A cell with one half lit or dark: blank, ▀, ▄ or █; any other glyph is dark in both halves.
+    static std::uint8_t WithHalf(std::uint8_t code, bool lower, bool lit);
 
 private:
-    void draw(const ToolContext &c, nfo::Cell to, nfo::StepKind kind, ToolResult &r);
+    void draw(const ToolContext &c, nfo::Cell to, nfo::StepKind kind, ToolResult &r, bool lower = false);
     void put(const ToolContext &c, nfo::Cell cell, std::uint8_t code, ToolResult &r);
 
     // The cells this shading stroke has stepped: each once.
     std::set<int> m_shaded;
     std::optional<nfo::Cell> m_last;
+    // Half blocks: the last pixel, two a cell down the rows.
+    std::optional<nfo::Cell> m_lastPixel;
     nfo::StepKind m_kind = nfo::StepKind::None;
     nfo::JoiningPen m_joining;
 };

@@ -23,6 +23,7 @@ struct ToolContext {
     int rowsInView = 1;         // how many rows the view shows: a page
     bool growsDown = false;     // the picture is a text document's, which takes new rows
     bool shading = false;       // the pen steps cells along the shades instead of painting
+    bool halfBlocks = false;    // the pen lights and darkens half cells: two pixels a cell
 };
 
 // A mouse event in cells: the button pressed or released, and the buttons
@@ -32,6 +33,7 @@ struct CellEvent {
     nfo::Cell cell;
     MouseButton button = MouseButton::mbLeft;
     ShiftState shift;
+    bool lower = false; // the pointer is in the cell's lower half
 };
 
 // A tool's answer: what to write, as an edit, and what changed over the canvas.

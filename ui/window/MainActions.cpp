@@ -640,6 +640,12 @@ void MainActions::createTools()
     f.Mirror1->setShortcut(QKeySequence(Qt::Key_M));
     f.Mirror1->setToolTip(Tr("Mirror (M): draw and fill a second time, mirrored about the picture's centre column"));
     connect(f.Mirror1, &QAction::toggled, this, [this](bool on) { m_commands.Mirror1Click(on); });
+    f.HalfBlocks1 = f.Tools1->addAction(Tr("&Half blocks"));
+    f.HalfBlocks1->setObjectName("HalfBlocks1");
+    f.HalfBlocks1->setCheckable(true);
+    f.HalfBlocks1->setShortcut(QKeySequence(Qt::Key_H));
+    f.HalfBlocks1->setToolTip(Tr("Half blocks (H): the pen lights the half cell under the pointer, the middle button darkens it"));
+    connect(f.HalfBlocks1, &QAction::toggled, this, [this](bool on) { m_commands.HalfBlocks1Click(on); });
     f.Shading1 = f.Tools1->addAction(Tr("Sha&ding"));
     f.Shading1->setObjectName("Shading1");
     f.Shading1->setCheckable(true);

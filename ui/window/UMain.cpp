@@ -371,10 +371,16 @@ std::optional<nfo::Cell> TForm1::cellAt(int X, int Y) const
     return cs.valid() ? std::optional(nfo::CellOfPoint(X, Y, cs)) : std::nullopt;
 }
 
+bool TForm1::lowerHalf(nfo::Cell cell, int Y) const
+{
+    const int h = m_renderer->cellSize().height;
+    return 2 * (Y - nfo::CellOrigin(cell, m_renderer->cellSize()).y) >= h;
+}
+
 void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState Shift, int X, int Y)
 {
     if (const auto cell = cellAt(X, Y)) {
-        m_canvas->press(Button, Shift, *cell);
+        m_canvas->press(Button, Shift, *cell, lowerHalf(*cell, Y));
         pointerAt(cell);
     }
 }
@@ -382,7 +388,7 @@ void TForm1::Frame11imgMouseDown(MouseButton Button, ShiftState Shift, int X, in
 void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
 {
     if (const auto cell = cellAt(X, Y)) {
-        m_canvas->move(Shift, *cell);
+        m_canvas->move(Shift, *cell, lowerHalf(*cell, Y));
         pointerAt(cell);
     }
 }
@@ -390,7 +396,7 @@ void TForm1::Frame11imgMouseMove(ShiftState Shift, int X, int Y)
 void TForm1::Frame11imgMouseUp(MouseButton Button, ShiftState Shift, int X, int Y)
 {
     if (const auto cell = cellAt(X, Y))
-        m_canvas->release(Button, Shift, *cell);
+        m_canvas->release(Button, Shift, *cell, lowerHalf(*cell, Y));
 }
 
 void TForm1::Frame11imgMouseHover(int X, int Y)
@@ -446,6 +452,8 @@ void TForm1::showToolMode()
     // The mode is the caret's: with none, only the tool is named.
     if (m_canvas->textMode() && m_canvas->text().caret())
         m_status->showMode(m_canvas->text().insertMode() ? tr("Text: insert") : tr("Text: overwrite"));
+    else if (m_canvas->halfBlocks() && m_canvas->tool() == ToolKind::Pen)
+        m_status->showMode(tr("Half blocks"));
     else if (m_canvas->shading() && m_canvas->tool() == ToolKind::Pen)
         m_status->showMode(tr("Shading"));
     else
@@ -493,6 +501,12 @@ void TForm1::ActualSize1Click()
 void TForm1::GuidesClick()
 {
     m_view->showGuides(Guide801->isChecked(), GuideDiz1->isChecked(), Mirror1->isChecked());
+}
+
+void TForm1::HalfBlocks1Click(bool on)
+{
+    m_canvas->setHalfBlocks(on);
+    showToolMode();
 }
 
 void TForm1::Shading1Click(bool on)

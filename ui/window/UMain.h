@@ -143,6 +143,7 @@ public:
     void LetteringClick() override;
     void Mirror1Click(bool on) override;
     void Shading1Click(bool on) override;
+    void HalfBlocks1Click(bool on) override;
     void Find1Click() override;
     void Replace1Click() override;
     void GoToLine1Click() override;
@@ -193,6 +194,8 @@ private:
     void pick(QAction *Sender);
     // The cell of a canvas point: the one place where pixels become cells.
     std::optional<nfo::Cell> cellAt(int X, int Y) const;
+    // Whether a canvas row lies in the cell's lower half.
+    bool lowerHalf(nfo::Cell cell, int Y) const;
     // The cell under the pointer, or none once it has left the canvas.
     void pointerAt(std::optional<nfo::Cell> cell);
     void showToolMode();

@@ -43,6 +43,7 @@ public:
     virtual void LetteringClick() = 0;
     virtual void Mirror1Click(bool on) = 0;
     virtual void Shading1Click(bool on) = 0;
+    virtual void HalfBlocks1Click(bool on) = 0;
     virtual void Find1Click() = 0;
     virtual void Replace1Click() = 0;
     virtual void GoToLine1Click() = 0;

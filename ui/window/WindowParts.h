@@ -60,6 +60,7 @@ struct WindowParts {
     QAction *Lettering1 = nullptr;
     QAction *Mirror1 = nullptr;
     QAction *Shading1 = nullptr;
+    QAction *HalfBlocks1 = nullptr;
     QToolButton *JoinButton = nullptr;
     QActionGroup *ToolGroup = nullptr;
     QAction *Pen1 = nullptr;
