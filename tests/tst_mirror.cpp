@@ -205,6 +205,27 @@ private slots:
         QCOMPARE(int(cells()[0][11]), int(' '));
         form->Undo1Click();
         QCOMPARE(int(cells()[0][10]), int(' '));
+
+        // The rectangle on the pixel grid: from the top half of (20, 2) to the bottom half of (22, 6).
+        form->useTool(ToolKind::Rectangle);
+        SendMouse(form->frame()->img, QEvent::MouseButtonPress, {2 * CellWidth + 5, 20 * CellHeight + 3}, Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(form->frame()->img, QEvent::MouseMove, {6 * CellWidth + 5, 22 * CellHeight + 14}, Qt::NoButton,
+                  Qt::LeftButton);
+        SendMouse(form->frame()->img, QEvent::MouseButtonRelease, {6 * CellWidth + 5, 22 * CellHeight + 14},
+                  Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(RowText(cells(), 20).mid(2), QString("\u2588\u2580\u2580\u2580\u2588"));
+        QCOMPARE(RowText(cells(), 21).mid(2), QString("\u2588   \u2588"));
+        QCOMPARE(RowText(cells(), 22).mid(2), QString("\u2588\u2584\u2584\u2584\u2588"));
+        // A fill of its inside pixels, from the top half of (21, 4), makes it whole.
+        form->useTool(ToolKind::Fill);
+        click({21, 4}, false, Qt::LeftButton);
+        for (int r = 20; r <= 22; ++r)
+            QCOMPARE(RowText(cells(), r).mid(2), QString(5, QChar(0x2588)));
+        QCOMPARE(int(cells()[19][4]), int(' '));
+        form->Undo1Click();
+        QCOMPARE(RowText(cells(), 21).mid(2), QString("\u2588   \u2588"));
+        form->useTool(ToolKind::Pen);
         Part<QAction>(*form, "HalfBlocks1")->trigger();
         QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Pen"));
     }

@@ -4,6 +4,7 @@
 #include "CellLine.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace shapes {
 
@@ -300,6 +301,52 @@ void JoinedStroke(const nfo::Grid &grid, std::span<const nfo::Cell> corners, std
     Join(grid, corners, code, weights, edit);
     edit.forEachLast(grid, [&](nfo::Cell cell, std::uint8_t last) { out.push_back({cell, last}); });
     edit.clear();
+}
+
+std::uint8_t WithHalf(std::uint8_t code, bool lower, bool lit)
+{
+    bool top = code == 0xDF || code == 0xDB, bottom = code == 0xDC || code == 0xDB;
+    (lower ? bottom : top) = lit;
+    return top && bottom ? 0xDB : top ? 0xDF : bottom ? 0xDC : nfo::BlankChar;
+}
+
+CellCodes HalfPixels(const nfo::Grid &grid, std::span<const nfo::Cell> pixels, bool lit)
+{
+    CellCodes out;
+    std::unordered_map<int, std::size_t> at;
+    for (const nfo::Cell p : pixels) {
+        const nfo::Cell cell{p.row / 2, p.col};
+        if (!grid.contains(cell))
+            continue;
+        const auto [it, isNew] = at.emplace(grid.index(cell), out.size());
+        if (isNew)
+            out.push_back({cell, grid.at(cell)});
+        CellCode &c = out[it->second];
+        c.code = WithHalf(c.code, p.row % 2 == 1, lit);
+    }
+    return out;
+}
+
+std::vector<nfo::Cell> PixelLine(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b)
+{
+    std::vector<nfo::Cell> pixels;
+    nfo::ForEachCellOnLine(a, b, {0, grid.height() * 2 - 1, 0, grid.width() - 1},
+                           [&](nfo::Cell p) { pixels.push_back(p); });
+    return pixels;
+}
+
+std::vector<nfo::Cell> PixelRectangle(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, bool filled)
+{
+    const int top = std::clamp(std::min(a.row, b.row), 0, grid.height() * 2 - 1);
+    const int bottom = std::clamp(std::max(a.row, b.row), 0, grid.height() * 2 - 1);
+    const int left = std::clamp(std::min(a.col, b.col), 0, grid.width() - 1);
+    const int right = std::clamp(std::max(a.col, b.col), 0, grid.width() - 1);
+    std::vector<nfo::Cell> pixels;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c)
+            if (filled || r == top || r == bottom || c == left || c == right)
+                pixels.push_back({r, c});
+    return pixels;
 }
 
 } // namespace shapes

@@ -17,6 +17,16 @@ struct CellCode {
 };
 using CellCodes = std::vector<CellCode>;
 
+// A cell with one half lit or dark, in half blocks: blank, ▀, ▄ or █. Any
+// other glyph counts as dark in both halves.
+std::uint8_t WithHalf(std::uint8_t code, bool lower, bool lit);
+// Half blocks: the cells of pixels (two rows a cell) lit or darkened, each
+// cell once with both its halves, in the order first reached.
+CellCodes HalfPixels(const nfo::Grid &grid, std::span<const nfo::Cell> pixels, bool lit);
+// The pixels of a line or a rectangle (outline, or filled) on the pixel grid.
+std::vector<nfo::Cell> PixelLine(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b);
+std::vector<nfo::Cell> PixelRectangle(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, bool filled);
+
 // The corners as a block, whichever way round they were given, cut to the grid.
 nfo::CellBounds Span(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b);
 

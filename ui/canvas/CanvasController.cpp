@@ -102,6 +102,53 @@ void Flood(nfo::Grid &grid, nfo::Cell start, bool eightWay, std::uint8_t code)
 
 } // namespace
 
+void CanvasController::fillHalves(const ToolResult::Fill &fill)
+{
+    // Each cell two pixels, lit where its half block is; the pixels alike
+    // around the start's take the button's state, as one step.
+    const nfo::Grid &grid = m_document.Cells();
+    if (!grid.contains(fill.start))
+        return;
+    const int W = grid.width(), H = grid.height() * 2;
+    auto litAt = [&](int row, int col) {
+        const std::uint8_t code = grid[std::size_t(row / 2)][std::size_t(col)];
+        return row % 2 ? code == 0xDC || code == 0xDB : code == 0xDF || code == 0xDB;
+    };
+    const nfo::Cell start{fill.start.row * 2 + (fill.lower ? 1 : 0), fill.start.col};
+    const bool before = litAt(start.row, start.col);
+    if (before == fill.lit)
+        return;
+    std::vector<bool> seen(std::size_t(W) * std::size_t(H), false);
+    std::vector<nfo::Cell> todo{start}, pixels;
+    seen[std::size_t(start.row) * std::size_t(W) + std::size_t(start.col)] = true;
+    while (!todo.empty()) {
+        const nfo::Cell p = todo.back();
+        todo.pop_back();
+        pixels.push_back(p);
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                if ((dr == 0 && dc == 0) || (!fill.eightWay && dr != 0 && dc != 0))
+                    continue;
+                const nfo::Cell n{p.row + dr, p.col + dc};
+                if (n.row < 0 || n.row >= H || n.col < 0 || n.col >= W)
+                    continue;
+                const std::size_t i = std::size_t(n.row) * std::size_t(W) + std::size_t(n.col);
+                if (!seen[i] && litAt(n.row, n.col) == before) {
+                    seen[i] = true;
+                    todo.push_back(n);
+                }
+            }
+    }
+    nfo::Edit edit;
+    for (const shapes::CellCode &cell : shapes::HalfPixels(grid, pixels, fill.lit))
+        if (cell.code != grid.at(cell.cell))
+            edit.put(grid, cell.cell, cell.code);
+    m_document.endStep();
+    if (!edit.empty())
+        m_document.apply(edit, nfo::StepKind::Fill);
+    m_document.endStep();
+}
+
 void CanvasController::fillMirrored(const ToolResult::Fill &fill)
 {
     // Both fills on a copy, the second after the first, then written as one step.
@@ -134,7 +181,9 @@ void CanvasController::apply()
         m_document.apply(r.edit, r.kind);
     if (r.flip)
         m_document.flip(r.flip->first, r.flip->second);
-    if (r.fill && m_mirror)
+    if (r.fill && r.fill->half)
+        fillHalves(*r.fill);
+    else if (r.fill && m_mirror)
         fillMirrored(*r.fill);
     else if (r.fill)
         m_document.fill(r.fill->start, r.fill->eightWay, r.fill->code, nfo::StepKind::Fill);

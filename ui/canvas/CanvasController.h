@@ -183,6 +183,8 @@ private:
     void addMirrored(nfo::Edit &edit) const;
     // A fill and its mirror image, as one step.
     void fillMirrored(const ToolResult::Fill &fill);
+    // A fill of half-block pixels, as one step.
+    void fillHalves(const ToolResult::Fill &fill);
     ToolKind m_tool = ToolKind::Pen;
     std::optional<MouseButton> m_held;
 

@@ -1,6 +1,7 @@
 #include "PenTool.h"
 
 #include "CellLine.h"
+#include "Shapes.h"
 
 #include <algorithm>
 #include <map>
@@ -8,13 +9,6 @@
 
 using nfo::Cell;
 using nfo::StepKind;
-
-std::uint8_t PenTool::WithHalf(std::uint8_t code, bool lower, bool lit)
-{
-    bool top = code == 0xDF || code == 0xDB, bottom = code == 0xDC || code == 0xDB;
-    (lower ? bottom : top) = lit;
-    return top && bottom ? 0xDB : top ? 0xDF : bottom ? 0xDC : nfo::BlankChar;
-}
 
 std::uint8_t PenTool::Shaded(std::uint8_t code, bool up)
 {
@@ -86,7 +80,8 @@ void PenTool::draw(const ToolContext &c, Cell to, StepKind kind, ToolResult &r, 
             const Cell cell{p.row / 2, p.col};
             const int at = c.grid.index(cell);
             const auto known = drawn.find(at);
-            const std::uint8_t code = WithHalf(known != drawn.end() ? known->second : c.grid.at(cell), p.row % 2 == 1, paints);
+            const std::uint8_t code =
+                shapes::WithHalf(known != drawn.end() ? known->second : c.grid.at(cell), p.row % 2 == 1, paints);
             drawn[at] = code;
             r.edit.put(c.grid, cell, code);
         });

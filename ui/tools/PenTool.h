@@ -23,8 +23,6 @@ public:
 
     // A cell's next shade up the ramp, or down it.
     static std::uint8_t Shaded(std::uint8_t code, bool up);
-    // A cell with one half lit or dark: blank, ▀, ▄ or █; any other glyph is dark in both halves.
-    static std::uint8_t WithHalf(std::uint8_t code, bool lower, bool lit);
 
 private:
     void draw(const ToolContext &c, nfo::Cell to, nfo::StepKind kind, ToolResult &r, bool lower = false);

@@ -7,6 +7,12 @@ void ShapeTool::press(const ToolContext &c, const CellEvent &e, ToolResult &r)
     const Cell at = c.grid.clamp(e.cell);
     m_drag = Drag{at, at, e.button == MouseButton::mbLeft ? c.current : nfo::BlankChar,
                   (e.shift.value & ShiftState::ssShift) != 0, c.joining};
+    // The box frame keeps its glyphs; the line and the rectangle draw half cells.
+    if (c.halfBlocks && m_kind != ToolKind::Frame) {
+        m_drag->half = true;
+        m_drag->fromPixel = m_drag->toPixel = {at.row * 2 + (e.lower ? 1 : 0), at.col};
+        m_drag->lit = e.button == MouseButton::mbLeft;
+    }
     showShape(c.grid, r);
 }
 
@@ -15,6 +21,7 @@ void ShapeTool::move(const ToolContext &c, const CellEvent &e, ToolResult &r)
     if (!m_drag)
         return;
     m_drag->to = c.grid.clamp(e.cell);
+    m_drag->toPixel = {m_drag->to.row * 2 + (e.lower ? 1 : 0), m_drag->to.col};
     m_drag->filled = (e.shift.value & ShiftState::ssShift) != 0;
     showShape(c.grid, r);
 }
@@ -51,6 +58,13 @@ const shapes::CellCodes &ShapeTool::cells(const nfo::Grid &grid)
     m_next.clear();
     if (!m_drag)
         return m_next;
+    if (m_drag->half) {
+        const std::vector<Cell> pixels =
+            m_kind == ToolKind::Line ? shapes::PixelLine(grid, m_drag->fromPixel, m_drag->toPixel)
+                                     : shapes::PixelRectangle(grid, m_drag->fromPixel, m_drag->toPixel, m_drag->filled);
+        m_next = shapes::HalfPixels(grid, pixels, m_drag->lit);
+        return m_next;
+    }
     const auto weights = m_drag->joining && !m_drag->filled && m_drag->from != m_drag->to
                              ? nfo::LineWeightsOf(m_drag->code)
                              : std::nullopt;

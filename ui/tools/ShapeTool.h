@@ -28,6 +28,10 @@ private:
         std::uint8_t code;
         bool filled;
         bool joining;
+        // Half blocks: the corners as pixels, two rows a cell, and whether they are lit.
+        bool half = false;
+        nfo::Cell fromPixel{}, toPixel{};
+        bool lit = true;
     };
     // The shape's cells, worked out into m_next.
     const shapes::CellCodes &cells(const nfo::Grid &grid);

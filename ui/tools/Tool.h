@@ -57,6 +57,10 @@ struct ToolResult {
         nfo::Cell start;
         bool eightWay;
         std::uint8_t code;
+        // Half blocks: the pixels alike around the start's half, lit or darkened.
+        bool half = false;
+        bool lower = false;
+        bool lit = true;
     };
     std::optional<Fill> fill;
 
