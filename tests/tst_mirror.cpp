@@ -1,5 +1,6 @@
-// Tools > Mirror: what is drawn is drawn again about the centre column, each
-// glyph mirrored, as one step.
+// The drawing modes of the Tools menu: Mirror (what is drawn is drawn again
+// about the centre column, each glyph mirrored, as one step), Shading and
+// Half blocks.
 #include "DialogAnswers.h"
 #include "FileHelpers.h"
 #include "GridText.h"
@@ -225,6 +226,18 @@ private slots:
         QCOMPARE(int(cells()[19][4]), int(' '));
         form->Undo1Click();
         QCOMPARE(RowText(cells(), 21).mid(2), QString("\u2588   \u2588"));
+        // With Mirror, the fill fills the mirrored pixels too: the box drawn on the right, by hand.
+        for (int r = 20; r <= 22; ++r)
+            for (int c = 73; c <= 77; ++c)
+                form->document().set({r, c}, cells()[std::size_t(r)][std::size_t(79 - c)], nfo::StepKind::Paint);
+        form->document().endStep();
+        Part<QAction>(*form, "Mirror1")->trigger();
+        click({21, 4}, false, Qt::LeftButton);
+        QCOMPARE(RowText(cells(), 21).mid(2, 5), QString(5, QChar(0x2588)));
+        QCOMPARE(RowText(cells(), 21).mid(73, 5), QString(5, QChar(0x2588)));
+        form->Undo1Click();
+        QCOMPARE(RowText(cells(), 21).mid(73, 5), QString("\u2588   \u2588"));
+        Part<QAction>(*form, "Mirror1")->trigger();
         form->useTool(ToolKind::Pen);
         Part<QAction>(*form, "HalfBlocks1")->trigger();
         QCOMPARE(Part<QLabel>(*form, "ModeStatus")->text(), QString("Pen"));

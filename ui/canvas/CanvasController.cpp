@@ -102,21 +102,21 @@ void Flood(nfo::Grid &grid, nfo::Cell start, bool eightWay, std::uint8_t code)
 
 } // namespace
 
-void CanvasController::fillHalves(const ToolResult::Fill &fill)
+namespace {
+
+// Whether a half-block pixel (two rows a cell) is lit.
+bool LitAt(const nfo::Grid &grid, nfo::Cell pixel)
 {
-    // Each cell two pixels, lit where its half block is; the pixels alike
-    // around the start's take the button's state, as one step.
-    const nfo::Grid &grid = m_document.Cells();
-    if (!grid.contains(fill.start))
-        return;
+    const std::uint8_t code = grid[std::size_t(pixel.row / 2)][std::size_t(pixel.col)];
+    return pixel.row % 2 ? code == 0xDC || code == 0xDB : code == 0xDF || code == 0xDB;
+}
+
+// The half-block pixels of `grid` alike around `start` get `lit`.
+void FloodHalves(nfo::Grid &grid, nfo::Cell start, bool eightWay, bool lit)
+{
     const int W = grid.width(), H = grid.height() * 2;
-    auto litAt = [&](int row, int col) {
-        const std::uint8_t code = grid[std::size_t(row / 2)][std::size_t(col)];
-        return row % 2 ? code == 0xDC || code == 0xDB : code == 0xDF || code == 0xDB;
-    };
-    const nfo::Cell start{fill.start.row * 2 + (fill.lower ? 1 : 0), fill.start.col};
-    const bool before = litAt(start.row, start.col);
-    if (before == fill.lit)
+    const bool before = LitAt(grid, start);
+    if (before == lit)
         return;
     std::vector<bool> seen(std::size_t(W) * std::size_t(H), false);
     std::vector<nfo::Cell> todo{start}, pixels;
@@ -127,26 +127,52 @@ void CanvasController::fillHalves(const ToolResult::Fill &fill)
         pixels.push_back(p);
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc) {
-                if ((dr == 0 && dc == 0) || (!fill.eightWay && dr != 0 && dc != 0))
+                if ((dr == 0 && dc == 0) || (!eightWay && dr != 0 && dc != 0))
                     continue;
                 const nfo::Cell n{p.row + dr, p.col + dc};
                 if (n.row < 0 || n.row >= H || n.col < 0 || n.col >= W)
                     continue;
                 const std::size_t i = std::size_t(n.row) * std::size_t(W) + std::size_t(n.col);
-                if (!seen[i] && litAt(n.row, n.col) == before) {
+                if (!seen[i] && LitAt(grid, n) == before) {
                     seen[i] = true;
                     todo.push_back(n);
                 }
             }
     }
+    for (const shapes::CellCode &cell : shapes::HalfPixels(grid, pixels, lit))
+        grid.at(cell.cell) = cell.code;
+}
+
+} // namespace
+
+void CanvasController::writeAsFill(const nfo::Grid &filled)
+{
+    const nfo::Grid &grid = m_document.Cells();
     nfo::Edit edit;
-    for (const shapes::CellCode &cell : shapes::HalfPixels(grid, pixels, fill.lit))
-        if (cell.code != grid.at(cell.cell))
-            edit.put(grid, cell.cell, cell.code);
+    for (int r = 0; r < grid.height(); ++r)
+        for (int c = 0; c < grid.width(); ++c)
+            if (filled[std::size_t(r)][std::size_t(c)] != grid[std::size_t(r)][std::size_t(c)])
+                edit.put(grid, {r, c}, filled[std::size_t(r)][std::size_t(c)]);
     m_document.endStep();
     if (!edit.empty())
         m_document.apply(edit, nfo::StepKind::Fill);
     m_document.endStep();
+}
+
+void CanvasController::fillHalves(const ToolResult::Fill &fill)
+{
+    // Each cell two pixels, lit where its half block is; the pixels alike
+    // around the start's take the button's state, and with Mirror those
+    // around the mirrored pixel too, as one step.
+    const nfo::Grid &grid = m_document.Cells();
+    if (!grid.contains(fill.start))
+        return;
+    nfo::Grid filled = grid;
+    const int row = fill.start.row * 2 + (fill.lower ? 1 : 0);
+    FloodHalves(filled, {row, fill.start.col}, fill.eightWay, fill.lit);
+    if (m_mirror)
+        FloodHalves(filled, {row, grid.width() - 1 - fill.start.col}, fill.eightWay, fill.lit);
+    writeAsFill(filled);
 }
 
 void CanvasController::fillMirrored(const ToolResult::Fill &fill)
@@ -159,15 +185,7 @@ void CanvasController::fillMirrored(const ToolResult::Fill &fill)
     Flood(filled, fill.start, fill.eightWay, fill.code);
     Flood(filled, {fill.start.row, grid.width() - 1 - fill.start.col}, fill.eightWay,
           nfo::Mirrored(fill.code, nfo::Axis::Horizontal));
-    nfo::Edit edit;
-    for (int r = 0; r < grid.height(); ++r)
-        for (int c = 0; c < grid.width(); ++c)
-            if (filled[std::size_t(r)][std::size_t(c)] != grid[std::size_t(r)][std::size_t(c)])
-                edit.put(grid, {r, c}, filled[std::size_t(r)][std::size_t(c)]);
-    m_document.endStep();
-    if (!edit.empty())
-        m_document.apply(edit, nfo::StepKind::Fill);
-    m_document.endStep();
+    writeAsFill(filled);
 }
 
 void CanvasController::apply()

@@ -185,6 +185,8 @@ private:
     void fillMirrored(const ToolResult::Fill &fill);
     // A fill of half-block pixels, as one step.
     void fillHalves(const ToolResult::Fill &fill);
+    // Writes a filled copy of the picture as the fill's step: the cells that differ.
+    void writeAsFill(const nfo::Grid &filled);
     ToolKind m_tool = ToolKind::Pen;
     std::optional<MouseButton> m_held;
 
