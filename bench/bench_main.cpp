@@ -416,6 +416,24 @@ void BM_Stroke80Recording(benchmark::State &state)
 }
 BENCHMARK(BM_Stroke80Recording);
 
+// A stroke of 80 cells in half blocks, against the same pen stroke in whole
+// cells, in the same editor, each in turn.
+void BM_Stroke80HalfBlocks(benchmark::State &state)
+{
+    EditorStroke stroke;
+    QAction *half = stroke.e.form->findChild<QAction *>("HalfBlocks1");
+    InTurn(state, [&] {
+        if (half->isChecked())
+            half->trigger();
+        stroke();
+    }, [&] {
+        if (!half->isChecked())
+            half->trigger();
+        stroke();
+    });
+}
+BENCHMARK(BM_Stroke80HalfBlocks);
+
 // With the recovery journal kept, against the same strokes in an editor
 // whose journal is off (its folder could not be made, which turns it off).
 void BM_Stroke80Journal(benchmark::State &state)
