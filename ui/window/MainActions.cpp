@@ -634,24 +634,33 @@ void MainActions::createTools()
     m_toolPictures.push_back({f.Join1, {{10, 2, 1, 16}, {2, 8, 16, 1}, {2, 11, 16, 1}}});
     showToolPictures();
     connect(f.Join1, &QAction::toggled, this, [this](bool on) { m_commands.Join1Click(on); });
-    f.Mirror1 = f.Tools1->addAction(Tr("&Mirror"));
-    f.Mirror1->setObjectName("Mirror1");
-    f.Mirror1->setCheckable(true);
-    f.Mirror1->setShortcut(QKeySequence(Qt::Key_M));
-    f.Mirror1->setToolTip(Tr("Mirror (M): draw and fill a second time, mirrored about the picture's centre column"));
-    connect(f.Mirror1, &QAction::toggled, this, [this](bool on) { m_commands.Mirror1Click(on); });
-    f.HalfBlocks1 = f.Tools1->addAction(Tr("&Half blocks"));
-    f.HalfBlocks1->setObjectName("HalfBlocks1");
-    f.HalfBlocks1->setCheckable(true);
-    f.HalfBlocks1->setShortcut(QKeySequence(Qt::Key_H));
-    f.HalfBlocks1->setToolTip(Tr("Half blocks (H): the pen lights the half cell under the pointer, the middle button darkens it"));
-    connect(f.HalfBlocks1, &QAction::toggled, this, [this](bool on) { m_commands.HalfBlocks1Click(on); });
-    f.Shading1 = f.Tools1->addAction(Tr("Sha&ding"));
-    f.Shading1->setObjectName("Shading1");
-    f.Shading1->setCheckable(true);
-    f.Shading1->setShortcut(QKeySequence(Qt::Key_G));
-    f.Shading1->setToolTip(Tr("Shading (G): the pen steps each cell through the shades, down with the middle button"));
-    connect(f.Shading1, &QAction::toggled, this, [this](bool on) { m_commands.Shading1Click(on); });
+    // The drawing modes: switches of their own, each on a letter.
+    struct Mode {
+        QAction *WindowParts::*action;
+        const char *name, *text, *tip;
+        Qt::Key key;
+        void (WindowCommands::*click)(bool);
+    };
+    const Mode modes[] = {
+        {&WindowParts::Mirror1, "Mirror1", QT_TRANSLATE_NOOP("TForm1", "&Mirror"),
+         QT_TRANSLATE_NOOP("TForm1", "Mirror (M): draw and fill a second time, mirrored about the picture's centre column"),
+         Qt::Key_M, &WindowCommands::Mirror1Click},
+        {&WindowParts::HalfBlocks1, "HalfBlocks1", QT_TRANSLATE_NOOP("TForm1", "&Half blocks"),
+         QT_TRANSLATE_NOOP("TForm1", "Half blocks (H): the pen, line, rectangle and fill light the half cell under the "
+                                     "pointer, the middle button darkens it"),
+         Qt::Key_H, &WindowCommands::HalfBlocks1Click},
+        {&WindowParts::Shading1, "Shading1", QT_TRANSLATE_NOOP("TForm1", "Sha&ding"),
+         QT_TRANSLATE_NOOP("TForm1", "Shading (G): the pen steps each cell through the shades, down with the middle button"),
+         Qt::Key_G, &WindowCommands::Shading1Click},
+    };
+    for (const Mode &mode : modes) {
+        QAction *a = f.*mode.action = f.Tools1->addAction(Tr(mode.text));
+        a->setObjectName(mode.name);
+        a->setCheckable(true);
+        a->setShortcut(QKeySequence(mode.key));
+        a->setToolTip(Tr(mode.tip));
+        connect(a, &QAction::toggled, this, [this, click = mode.click](bool on) { (m_commands.*click)(on); });
+    }
     f.Lettering1 = f.Tools1->addAction(Tr("Letter&ing..."));
     f.Lettering1->setObjectName("Lettering1");
     f.Lettering1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
