@@ -151,4 +151,16 @@ constexpr std::uint8_t GlyphForArms(Arms arms, Weight drawn)
     return JoinTable[drawn == Weight::Double ? 1 : 0][arms.index()];
 }
 
+// A box glyph drawn over another: the glyph of both one's arms, each arm in
+// the heavier of its weights; over any other glyph, itself.
+constexpr std::uint8_t JoinedGlyph(std::uint8_t under, std::uint8_t over)
+{
+    const auto a = ArmsOf(under), b = ArmsOf(over);
+    if (!a || !b)
+        return over;
+    const auto most = [](Weight x, Weight y) { return x > y ? x : y; };
+    const Arms both{most(a->up, b->up), most(a->down, b->down), most(a->left, b->left), most(a->right, b->right)};
+    return GlyphForArms(both, most(most(a->up, a->down), most(a->left, a->right)));
+}
+
 } // namespace nfo

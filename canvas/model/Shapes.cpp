@@ -349,4 +349,36 @@ std::vector<nfo::Cell> PixelRectangle(const nfo::Grid &grid, nfo::Cell a, nfo::C
     return pixels;
 }
 
+namespace {
+
+// Whether a half-block pixel (two rows a cell) is lit.
+bool LitAt(const nfo::Grid &grid, nfo::Cell pixel)
+{
+    const std::uint8_t code = grid[std::size_t(pixel.row / 2)][std::size_t(pixel.col)];
+    return pixel.row % 2 ? code == 0xDC || code == 0xDB : code == 0xDF || code == 0xDB;
+}
+
+} // namespace
+
+void FillAlike(nfo::Grid &grid, nfo::Cell start, bool eightWay, std::uint8_t code)
+{
+    const std::uint8_t before = grid.at(start);
+    if (before == code)
+        return;
+    for (const nfo::Cell c :
+         Connected(grid.width(), grid.height(), start, eightWay, [&](nfo::Cell c) { return grid.at(c) == before; }))
+        grid.at(c) = code;
+}
+
+void FillHalves(nfo::Grid &grid, nfo::Cell start, bool eightWay, bool lit)
+{
+    const bool before = LitAt(grid, start);
+    if (before == lit)
+        return;
+    const std::vector<nfo::Cell> pixels = Connected(grid.width(), grid.height() * 2, start, eightWay,
+                                                    [&](nfo::Cell p) { return LitAt(grid, p) == before; });
+    for (const CellCode &cell : HalfPixels(grid, pixels, lit))
+        grid.at(cell.cell) = cell.code;
+}
+
 } // namespace shapes

@@ -27,6 +27,39 @@ CellCodes HalfPixels(const nfo::Grid &grid, std::span<const nfo::Cell> pixels, b
 std::vector<nfo::Cell> PixelLine(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b);
 std::vector<nfo::Cell> PixelRectangle(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b, bool filled);
 
+// The cells of a `width` x `height` grid connected to `start`, 4- or
+// 8-way, through cells for which `alike` holds; `start` first.
+template<typename Alike>
+std::vector<nfo::Cell> Connected(int width, int height, nfo::Cell start, bool eightWay, Alike alike)
+{
+    std::vector<bool> seen(std::size_t(width) * std::size_t(height), false);
+    std::vector<nfo::Cell> todo{start}, found;
+    seen[std::size_t(start.row) * std::size_t(width) + std::size_t(start.col)] = true;
+    while (!todo.empty()) {
+        const nfo::Cell c = todo.back();
+        todo.pop_back();
+        found.push_back(c);
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const nfo::Cell n{c.row + dr, c.col + dc};
+                if ((dr == 0 && dc == 0) || (!eightWay && dr != 0 && dc != 0) || n.row < 0 || n.row >= height
+                    || n.col < 0 || n.col >= width)
+                    continue;
+                const std::size_t i = std::size_t(n.row) * std::size_t(width) + std::size_t(n.col);
+                if (!seen[i] && alike(n)) {
+                    seen[i] = true;
+                    todo.push_back(n);
+                }
+            }
+    }
+    return found;
+}
+// Fills on the grid itself, for a step made of several: the cells alike
+// around `start` get `code`; or, in half blocks (two pixel rows a cell),
+// the pixels alike around the pixel `start` get `lit`.
+void FillAlike(nfo::Grid &grid, nfo::Cell start, bool eightWay, std::uint8_t code);
+void FillHalves(nfo::Grid &grid, nfo::Cell start, bool eightWay, bool lit);
+
 // The corners as a block, whichever way round they were given, cut to the grid.
 nfo::CellBounds Span(const nfo::Grid &grid, nfo::Cell a, nfo::Cell b);
 

@@ -2,17 +2,11 @@
 
 #include "CanvasRenderer.h"
 #include "Document.h"
-#include "Cp437.h"
-#include "BoxArms.h"
 #include "Mirror.h"
-#include "Shapes.h"
-#include "TextCodec.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <map>
 
 CanvasController::CanvasController(nfo::Document &document, nfo::CanvasRenderer &renderer, ImageView *view,
                                    QObject *parent)
@@ -34,158 +28,6 @@ ToolContext CanvasController::keyContext() const
     const int rowHeight = std::max(1, m_renderer.cellSize().height * m_view->zoom());
     c.rowsInView = std::max(1, m_view->visibleRegion().boundingRect().height() / rowHeight);
     return c;
-}
-
-bool CanvasController::mirrors() const
-{
-    switch (m_tool) {
-    case ToolKind::Pen:
-    case ToolKind::Line:
-    case ToolKind::Rectangle:
-    case ToolKind::Frame:
-    case ToolKind::Text: return m_mirror;
-    default: return false;
-    }
-}
-
-void CanvasController::addMirrored(nfo::Edit &edit) const
-{
-    const nfo::Grid &grid = m_document.Cells();
-    std::vector<std::pair<nfo::Cell, std::uint8_t>> mirrored;
-    std::map<int, std::uint8_t> written;
-    edit.forEachCell([&](nfo::Cell cell, std::uint8_t code) {
-        written[grid.index(cell)] = code;
-        const nfo::Cell other{cell.row, grid.width() - 1 - cell.col};
-        if (other.col != cell.col)
-            mirrored.emplace_back(other, nfo::Mirrored(code, nfo::Axis::Horizontal));
-    });
-    for (auto [cell, code] : mirrored) {
-        // Where the two halves meet on one cell, the joining pen joins their lines.
-        const auto mine = written.find(grid.index(cell));
-        if (m_joining && mine != written.end())
-            if (const auto a = nfo::ArmsOf(mine->second), b = nfo::ArmsOf(code); a && b) {
-                const auto most = [](nfo::Weight x, nfo::Weight y) { return std::max(x, y); };
-                const nfo::Arms both{most(a->up, b->up), most(a->down, b->down), most(a->left, b->left),
-                                     most(a->right, b->right)};
-                const nfo::Weight drawn = std::max({a->up, a->down, a->left, a->right});
-                code = nfo::GlyphForArms(both, drawn);
-            }
-        edit.put(grid, cell, code);
-    }
-}
-
-namespace {
-
-// The cells alike around `start` given `code`, 4- or 8-connected, on `grid` itself.
-void Flood(nfo::Grid &grid, nfo::Cell start, bool eightWay, std::uint8_t code)
-{
-    const std::uint8_t before = grid.at(start);
-    if (before == code)
-        return;
-    std::vector<nfo::Cell> todo{start};
-    grid.at(start) = code;
-    while (!todo.empty()) {
-        const nfo::Cell c = todo.back();
-        todo.pop_back();
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                if ((dr == 0 && dc == 0) || (!eightWay && dr != 0 && dc != 0))
-                    continue;
-                const nfo::Cell n{c.row + dr, c.col + dc};
-                if (grid.contains(n) && grid.at(n) == before) {
-                    grid.at(n) = code;
-                    todo.push_back(n);
-                }
-            }
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Whether a half-block pixel (two rows a cell) is lit.
-bool LitAt(const nfo::Grid &grid, nfo::Cell pixel)
-{
-    const std::uint8_t code = grid[std::size_t(pixel.row / 2)][std::size_t(pixel.col)];
-    return pixel.row % 2 ? code == 0xDC || code == 0xDB : code == 0xDF || code == 0xDB;
-}
-
-// The half-block pixels of `grid` alike around `start` get `lit`.
-void FloodHalves(nfo::Grid &grid, nfo::Cell start, bool eightWay, bool lit)
-{
-    const int W = grid.width(), H = grid.height() * 2;
-    const bool before = LitAt(grid, start);
-    if (before == lit)
-        return;
-    std::vector<bool> seen(std::size_t(W) * std::size_t(H), false);
-    std::vector<nfo::Cell> todo{start}, pixels;
-    seen[std::size_t(start.row) * std::size_t(W) + std::size_t(start.col)] = true;
-    while (!todo.empty()) {
-        const nfo::Cell p = todo.back();
-        todo.pop_back();
-        pixels.push_back(p);
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                if ((dr == 0 && dc == 0) || (!eightWay && dr != 0 && dc != 0))
-                    continue;
-                const nfo::Cell n{p.row + dr, p.col + dc};
-                if (n.row < 0 || n.row >= H || n.col < 0 || n.col >= W)
-                    continue;
-                const std::size_t i = std::size_t(n.row) * std::size_t(W) + std::size_t(n.col);
-                if (!seen[i] && LitAt(grid, n) == before) {
-                    seen[i] = true;
-                    todo.push_back(n);
-                }
-            }
-    }
-    for (const shapes::CellCode &cell : shapes::HalfPixels(grid, pixels, lit))
-        grid.at(cell.cell) = cell.code;
-}
-
-} // namespace
-
-void CanvasController::writeAsFill(const nfo::Grid &filled)
-{
-    const nfo::Grid &grid = m_document.Cells();
-    nfo::Edit edit;
-    for (int r = 0; r < grid.height(); ++r)
-        for (int c = 0; c < grid.width(); ++c)
-            if (filled[std::size_t(r)][std::size_t(c)] != grid[std::size_t(r)][std::size_t(c)])
-                edit.put(grid, {r, c}, filled[std::size_t(r)][std::size_t(c)]);
-    m_document.endStep();
-    if (!edit.empty())
-        m_document.apply(edit, nfo::StepKind::Fill);
-    m_document.endStep();
-}
-
-void CanvasController::fillHalves(const ToolResult::Fill &fill)
-{
-    // Each cell two pixels, lit where its half block is; the pixels alike
-    // around the start's take the button's state, and with Mirror those
-    // around the mirrored pixel too, as one step.
-    const nfo::Grid &grid = m_document.Cells();
-    if (!grid.contains(fill.start))
-        return;
-    nfo::Grid filled = grid;
-    const int row = fill.start.row * 2 + (fill.lower ? 1 : 0);
-    FloodHalves(filled, {row, fill.start.col}, fill.eightWay, fill.lit);
-    if (m_mirror)
-        FloodHalves(filled, {row, grid.width() - 1 - fill.start.col}, fill.eightWay, fill.lit);
-    writeAsFill(filled);
-}
-
-void CanvasController::fillMirrored(const ToolResult::Fill &fill)
-{
-    // Both fills on a copy, the second after the first, then written as one step.
-    const nfo::Grid &grid = m_document.Cells();
-    if (!grid.contains(fill.start))
-        return;
-    nfo::Grid filled = grid;
-    Flood(filled, fill.start, fill.eightWay, fill.code);
-    Flood(filled, {fill.start.row, grid.width() - 1 - fill.start.col}, fill.eightWay,
-          nfo::Mirrored(fill.code, nfo::Axis::Horizontal));
-    writeAsFill(filled);
 }
 
 void CanvasController::apply()
@@ -365,115 +207,6 @@ void CanvasController::showCaret()
         emit caretRemoved();
 }
 
-namespace {
-
-std::optional<TextTool::Key> TextKeyOf(int key, bool ctrl)
-{
-    if (ctrl) {
-        switch (key) {
-        case Qt::Key_Home: return TextTool::Key::First;
-        case Qt::Key_End: return TextTool::Key::Last;
-        case Qt::Key_Left: return TextTool::Key::WordLeft;
-        case Qt::Key_Right: return TextTool::Key::WordRight;
-        default: return std::nullopt;
-        }
-    }
-    switch (key) {
-    case Qt::Key_PageUp: return TextTool::Key::PageUp;
-    case Qt::Key_PageDown: return TextTool::Key::PageDown;
-    case Qt::Key_Left: return TextTool::Key::Left;
-    case Qt::Key_Right: return TextTool::Key::Right;
-    case Qt::Key_Up: return TextTool::Key::Up;
-    case Qt::Key_Down: return TextTool::Key::Down;
-    case Qt::Key_Home: return TextTool::Key::Home;
-    case Qt::Key_End: return TextTool::Key::End;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return TextTool::Key::Enter;
-    case Qt::Key_Backspace: return TextTool::Key::Backspace;
-    case Qt::Key_Delete: return TextTool::Key::Delete;
-    case Qt::Key_Tab: return TextTool::Key::Tab;
-    case Qt::Key_Backtab: return TextTool::Key::Backtab;
-    default: return std::nullopt;
-    }
-}
-
-} // namespace
-
-bool CanvasController::key(const QKeyEvent &event, bool onlyAsking)
-{
-    if (!textMode())
-        return false;
-    // Shift and AltGr choose the character; Ctrl, Alt and Meta make a shortcut,
-    // but for Ctrl with the keys that move the caret far.
-    const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    const bool ctrl = modifiers == Qt::ControlModifier;
-    if (modifiers != Qt::NoModifier && !(ctrl && TextKeyOf(event.key(), true)))
-        return false;
-    if (event.key() == Qt::Key_Escape) {
-        if (!onlyAsking)
-            setTool(ToolKind::Pen);
-        return true;
-    }
-    if (!m_text.caret())
-        return false;
-    if (event.key() == Qt::Key_Insert) {
-        if (!onlyAsking) {
-            m_text.toggleInsert();
-            emit textChanged();
-        }
-        return true;
-    }
-    const auto key = TextKeyOf(event.key(), ctrl);
-    const QString typed = event.text();
-    if (!key && (typed.isEmpty() || !typed.front().isPrint()))
-        return false;
-    if (onlyAsking)
-        return true;
-    if (key) {
-        if (m_text.key(keyContext(), *key, m_result) == TextTool::Outcome::LastRow)
-            emit note(tr("The last row: Enter has nowhere to go."));
-        apply();
-    } else {
-        for (char32_t ch : typed.toUcs4())
-            typeOne(ch);
-    }
-    showCaret();
-    emit textChanged();
-    return true;
-}
-
-void CanvasController::typeOne(char32_t ch)
-{
-    const TextTool::Outcome outcome = m_text.type(context(), ch, m_result);
-    apply();
-    if (outcome == TextTool::Outcome::NotInCodePage)
-        emit note(tr("\"%1\" is not in code page 437; nothing written.").arg(QString::fromUcs4(&ch, 1)));
-    else if (outcome == TextTool::Outcome::RowFull)
-        emit note(tr("The row is full; inserting would push a glyph off. Nothing written."));
-    else if (outcome == TextTool::Outcome::RowEnd)
-        emit note(tr("The last column: nothing more is written."));
-}
-
-bool CanvasController::typeCode(std::uint8_t code)
-{
-    if (!textMode() || !m_text.caret())
-        return false;
-    typeOne(nfo::Cp437ToUnicode(code));
-    showCaret();
-    emit textChanged();
-    return true;
-}
-
-int CanvasController::pasteText(const nfo::TextBlock &block)
-{
-    endStroke();
-    int clipped = 0;
-    const bool placed = m_text.paste(context(), block, m_result, clipped) == TextTool::Outcome::Done;
-    apply();
-    emit textChanged();
-    return placed ? clipped : -1;
-}
-
 nfo::CellBounds CanvasController::selectionOrAll() const
 {
     return m_select.selection().value_or(m_document.Cells().bounds());
@@ -513,57 +246,6 @@ void CanvasController::stepThroughHistory(bool back)
     if (move)
         m_select.moveUndone(back, m_result);
     apply();
-}
-
-namespace {
-
-// The glyphs that make a frame's borders: the shades, blocks and box lines of
-// the palettes, and the bars that most NFOs frame their text with.
-bool IsBorder(std::uint8_t code)
-{
-    return (code >= 176 && code <= 223) || code == '|' || code == '!';
-}
-
-// The caret's run of text between the nearest borders left and right of it,
-// or the picture's edges where there are none; the whole row when the caret
-// stands on a border.
-nfo::CellBounds BetweenBorders(const nfo::Grid &grid, nfo::Cell caret)
-{
-    const nfo::Grid::ConstRow row = grid[std::size_t(caret.row)];
-    nfo::CellBounds block{caret.row, caret.row, 0, grid.width() - 1};
-    if (IsBorder(row[std::size_t(caret.col)]))
-        return block;
-    for (int c = caret.col - 1; c >= 0; --c)
-        if (IsBorder(row[std::size_t(c)])) {
-            block.firstCol = c + 1;
-            break;
-        }
-    for (int c = caret.col + 1; c < grid.width(); ++c)
-        if (IsBorder(row[std::size_t(c)])) {
-            block.lastCol = c - 1;
-            break;
-        }
-    return block;
-}
-
-} // namespace
-
-bool CanvasController::centreLine()
-{
-    const nfo::Grid &grid = m_document.Cells();
-    std::optional<nfo::CellBounds> block;
-    if (textMode() && m_text.caret())
-        block = BetweenBorders(grid, *m_text.caret());
-    else if (m_tool == ToolKind::Select && !m_select.hasFloating() && m_select.selection())
-        block = m_select.selection();
-    if (!block)
-        return false;
-    endStroke();
-    for (const shapes::CellCode &cell : shapes::Centred(grid, *block))
-        m_result.edit.put(grid, cell.cell, cell.code);
-    m_result.wholeStep(nfo::StepKind::Centre);
-    apply();
-    return true;
 }
 
 std::optional<nfo::LineEdit> CanvasController::editLines(LinesOp op)
@@ -654,14 +336,6 @@ void CanvasController::compose(QImage &part, QPoint origin) const
                 return std::optional<std::uint8_t>(nfo::Mirrored(*code, nfo::Axis::Horizontal));
         return m_select.overlayAt(c);
     });
-}
-
-void CanvasController::placeCaret(nfo::Cell cell)
-{
-    m_text.placeCaret(m_document.Cells(), cell, m_result);
-    apply();
-    showCaret();
-    emit textChanged();
 }
 
 void CanvasController::setMarks(std::vector<nfo::CellBounds> marks, int current)
