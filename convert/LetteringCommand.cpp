@@ -4,6 +4,7 @@
 #include "Cp437.h"
 #include "FileIo.h"
 #include "FileMessages.h"
+#include "Formats.h"
 #include "FontFolders.h"
 #include "Grid.h"
 #include "TheDrawFont.h"
@@ -53,10 +54,7 @@ int LetteringCommand::ListFonts()
 {
     for (const nfo::FontFile &file : nfo::LetteringFontFiles()) {
         QString why;
-        QByteArray bytes;
-        nfo::ReadSmallFile(file.path, qint64(nfo::MaxFontFile), bytes);
-        nfo::LetteringError error;
-        const auto faces = nfo::ReadLetteringFont(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
+        const auto faces = nfo::ReadLetteringFile(file.path, why);
         const QString kind = faces.empty() ? Tr("unreadable") : QString::fromLatin1(nfo::KindName(faces.front()->kind()));
         Print(stdout, QStringLiteral("%1\t%2\t%3\t%4\n").arg(file.name, kind).arg(faces.size()).arg(file.path));
     }
@@ -106,30 +104,21 @@ int LetteringCommand::Run(const QCommandLineParser &parser)
         return 0;
     }
     const QString output = parser.value(Output);
-    const QString type = QFileInfo(output).suffix().toLower();
-    QByteArray bytes;
-    if (type == QLatin1String("txt")) {
-        bytes = Rows(lettering, QStringLiteral("\n")).toUtf8();
-    } else if (type == QLatin1String("nfo") || type == QLatin1String("diz") || type == QLatin1String("asc")) {
-        QString lacking;
-        for (const QChar c : Rows(lettering, QStringLiteral("\r\n"))) {
-            const std::optional<std::uint8_t> code = c == QLatin1Char('\r') || c == QLatin1Char('\n')
-                                                         ? std::optional<std::uint8_t>(std::uint8_t(c.unicode()))
-                                                         : nfo::Cp437FromUnicode(c.unicode());
-            if (!code) {
-                if (!lacking.contains(c))
-                    lacking += c;
-                continue;
-            }
-            bytes += char(*code);
-        }
-        if (!lacking.isEmpty())
-            return Failure(Tr("%1: the font's letters use characters that code page 437 lacks (%2).")
-                               .arg(output, lacking));
-    } else {
-        return UsageError(Tr("-o with --lettering writes .nfo, .diz, .asc or .txt, not \"%1\".").arg(output));
+    const std::optional<nfo::FileFormat> format = nfo::FormatNamed(output);
+    // UTF-8 text holds any character; code page 437 text is written as a picture's cells.
+    if (format == nfo::FileFormat::Utf8Text) {
+        if (const auto error = nfo::WriteFileAtomically(output, QByteArrayView(Rows(lettering, QStringLiteral("\n")).toUtf8())))
+            return Failure(FileErrorText(*error, output));
+        return 0;
     }
-    if (const auto error = nfo::WriteFileAtomically(output, QByteArrayView(bytes)))
+    if (format != nfo::FileFormat::Cp437Text)
+        return UsageError(Tr("-o with --lettering writes .nfo, .diz, .asc or .txt, not \"%1\".").arg(output));
+    std::u32string lacking;
+    const nfo::Grid cells = nfo::LetteringCells(lettering, lacking);
+    if (!lacking.empty())
+        return Failure(Tr("%1: the font's letters use characters that code page 437 lacks (%2).")
+                           .arg(output, QString::fromStdU32String(lacking)));
+    if (const auto error = nfo::WritePicture(output, cells, nfo::TextFormatFor(*format, std::nullopt)))
         return Failure(FileErrorText(*error, output));
     return 0;
 }

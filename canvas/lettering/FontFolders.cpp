@@ -64,19 +64,25 @@ FontRequest FindLetteringFont(const QString &name)
     return {};
 }
 
-std::shared_ptr<const LetteringFont> LoadLetteringFace(const FontRequest &request, QString &why)
+std::vector<std::shared_ptr<const LetteringFont>> ReadLetteringFile(const QString &path, QString &why)
 {
     QByteArray bytes;
-    if (const auto error = ReadSmallFile(request.path, qint64(MaxFontFile), bytes)) {
+    if (const auto error = ReadSmallFile(path, qint64(MaxFontFile), bytes)) {
         why = FileErrorReason(*error);
-        return nullptr;
+        return {};
     }
     LetteringError error;
-    const auto faces = ReadLetteringFont(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
-    if (faces.empty()) {
+    auto faces = ReadLetteringFont(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
+    if (faces.empty())
         why = QString::fromStdString(error.reason);
+    return faces;
+}
+
+std::shared_ptr<const LetteringFont> LoadLetteringFace(const FontRequest &request, QString &why)
+{
+    const auto faces = ReadLetteringFile(request.path, why);
+    if (faces.empty())
         return nullptr;
-    }
     if (request.face.isEmpty())
         return faces.front();
     bool number = false;

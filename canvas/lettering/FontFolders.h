@@ -28,6 +28,9 @@ struct FontRequest {
 };
 FontRequest FindLetteringFont(const QString &name);
 
+// The faces of a font file; none, with `why`, when it does not read.
+std::vector<std::shared_ptr<const LetteringFont>> ReadLetteringFile(const QString &path, QString &why);
+
 // Reads the file and picks the face asked for; none, with `why`, when it
 // does not read or has no such face.
 std::shared_ptr<const LetteringFont> LoadLetteringFace(const FontRequest &request, QString &why);

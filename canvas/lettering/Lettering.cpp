@@ -4,6 +4,10 @@
 #include "TheDrawFont.h"
 #include "Unzip.h"
 
+#include "Cp437.h"
+
+#include <algorithm>
+
 namespace nfo {
 
 const char *KindName(LetteringFont::Kind kind)
@@ -45,6 +49,20 @@ std::vector<std::shared_ptr<const LetteringFont>> ReadLetteringFont(std::string_
     }
     error.reason = "it is neither a FIGfont nor a TheDraw font";
     return faces;
+}
+
+Grid LetteringCells(const LetteringRows &lettering, std::u32string &lacking)
+{
+    Grid cells(std::max(1, lettering.width()), std::max(1, int(lettering.rows.size())));
+    for (std::size_t r = 0; r < lettering.rows.size(); ++r)
+        for (std::size_t c = 0; c < lettering.rows[r].size(); ++c) {
+            const char32_t ch = lettering.rows[r][c];
+            if (const auto code = Cp437FromUnicode(ch))
+                cells[r][c] = *code;
+            else if (lacking.find(ch) == std::u32string::npos)
+                lacking += ch;
+        }
+    return cells;
 }
 
 LetteringRows DrawLettering(const LetteringFont &font, std::u32string_view text, LetteringLayout layout,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Grid.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +51,10 @@ inline constexpr std::size_t MaxFontFile = 16 << 20;
 // Reads a font file's bytes (a zip of one is opened first); on failure the
 // faces are empty and `error` says why.
 std::vector<std::shared_ptr<const LetteringFont>> ReadLetteringFont(std::string_view bytes, LetteringError &error);
+
+// The lettering as code page 437 cells, a row a row; a character code page
+// 437 lacks is a blank there, and is added to `lacking` (each once).
+Grid LetteringCells(const LetteringRows &lettering, std::u32string &lacking);
 
 // Text of several lines drawn line under line, each at the font's height.
 LetteringRows DrawLettering(const LetteringFont &font, std::u32string_view text, LetteringLayout layout,

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -37,13 +36,6 @@ const QString FontKey = QStringLiteral("lettering/font");
 const QString LayoutKey = QStringLiteral("lettering/layout");
 const QString StyleKey = QStringLiteral("lettering/style");
 
-// What the folders' fonts read as, kept for the run: a file is read once.
-std::map<QString, std::vector<std::shared_ptr<const nfo::LetteringFont>>> &ReadFonts()
-{
-    static std::map<QString, std::vector<std::shared_ptr<const nfo::LetteringFont>>> read;
-    return read;
-}
-
 // The characters outside code page 437 that a FIGlet or TOIlet font's letters use.
 QString Lacking(const nfo::LetteringFont &font)
 {
@@ -60,6 +52,24 @@ QString Lacking(const nfo::LetteringFont &font)
                         lacking += shown;
                 }
     return lacking;
+}
+
+// What the folders' fonts read as, and what their letters lack, kept for the
+// run: a file is read and looked through once.
+struct ReadFace {
+    std::shared_ptr<const nfo::LetteringFont> font;
+    QString lacking;
+};
+const std::vector<ReadFace> &FacesOf(const QString &path)
+{
+    static std::map<QString, std::vector<ReadFace>> read;
+    auto [at, isNew] = read.try_emplace(path);
+    if (isNew) {
+        QString why;
+        for (auto &font : nfo::ReadLetteringFile(path, why))
+            at->second.push_back({font, Lacking(*font)});
+    }
+    return at->second;
 }
 
 } // namespace
@@ -131,23 +141,14 @@ LetteringDialog::LetteringDialog(QWidget *parent, const nfo::GlyphAtlas *atlas) 
 void LetteringDialog::loadFonts()
 {
     for (const nfo::FontFile &file : nfo::LetteringFontFiles()) {
-        auto &faces = ReadFonts()[file.path];
-        if (faces.empty()) {
-            QString why;
-            QFile f(file.path);
-            if (f.size() > qint64(nfo::MaxFontFile) || !f.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = f.readAll();
-            nfo::LetteringError error;
-            faces = nfo::ReadLetteringFont(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
-        }
+        const std::vector<ReadFace> &faces = FacesOf(file.path);
         for (std::size_t i = 0; i < faces.size(); ++i) {
-            const QString face = QString::fromStdString(faces[i]->faceName());
+            const QString face = QString::fromStdString(faces[i].font->faceName());
             const QString name = faces.size() == 1 ? file.name : QStringLiteral("%1:%2").arg(file.name).arg(i + 1);
-            m_faces.push_back({name, faces[i], Lacking(*faces[i])});
+            m_faces.push_back({name, faces[i].font, faces[i].lacking});
             auto *item = new QTreeWidgetItem(m_list, {face.isEmpty() || faces.size() == 1 ? name : name + " " + face,
-                                                      QLatin1String(nfo::KindName(faces[i]->kind())),
-                                                      QString::number(faces[i]->height())});
+                                                      QLatin1String(nfo::KindName(faces[i].font->kind())),
+                                                      QString::number(faces[i].font->height())});
             item->setData(0, Qt::UserRole, int(m_faces.size() - 1));
             item->setToolTip(0, file.path);
             if (!m_faces.back().lacking.isEmpty()) {
@@ -206,12 +207,12 @@ void LetteringDialog::redraw()
     }
     const nfo::LetteringRows rows = nfo::DrawLettering(*face->font, m_text->text().toStdU32String(),
                                                        nfo::LetteringLayout(m_layout->currentIndex()), m_style->value());
-    m_block.cols = rows.width();
-    m_block.rows = int(rows.rows.size());
-    m_block.codes.clear();
-    for (const std::u32string &row : rows.rows)
-        for (char32_t c : row)
-            m_block.codes.push_back(std::int16_t(nfo::Cp437FromUnicode(c).value_or(nfo::BlankChar)));
+    // The fonts listed take only code page 437's characters: none is lacking here.
+    std::u32string lacking;
+    if (rows.width() > 0) {
+        const nfo::Grid cells = nfo::LetteringCells(rows, lacking);
+        m_block = Block::Lift(cells, cells.bounds());
+    }
     const bool fits = m_block.cols <= nfo::MaxCols;
     m_said->setText(fits ? Tr("%1 x %2 cells").arg(m_block.cols).arg(m_block.rows)
                          : Tr("%1 columns: wider than a picture can be (%2).").arg(m_block.cols).arg(nfo::MaxCols));
