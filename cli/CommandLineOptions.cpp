@@ -33,6 +33,10 @@ const QString Width = QStringLiteral("width");
 const QString Height = QStringLiteral("height");
 const QString Include = QStringLiteral("include");
 const QString Exclude = QStringLiteral("exclude");
+const QString Columns = QStringLiteral("columns");
+const QString Symbols = QStringLiteral("symbols");
+const QString Invert = QStringLiteral("invert");
+const QString Dither = QStringLiteral("dither");
 } // namespace CommandLineOptions
 
 using namespace CommandLineOptions;
@@ -57,11 +61,13 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
     parser.setApplicationDescription(
         Tr("An editor for text-mode character art in code page 437.\n"
            "With --convert-to, it converts files without a window: grid files (.vkl) and text art\n"
-           "(.nfo, .diz, .asc, .txt and others) to PNG, BMP, NFO, UTF-8 text or grid files."));
+           "(.nfo, .diz, .asc, .txt and others) to PNG, BMP, NFO, UTF-8 text or grid files, and\n"
+           "pictures (PNG, JPEG, GIF, BMP, WebP) to glyphs."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
-        {ConvertTo, Tr("Convert each FILE to TYPE: png, bmp, nfo (code page 437), txt (UTF-8) or vkl (80 x 50 only)."),
+        {ConvertTo, Tr("Convert each FILE to TYPE: png, bmp, nfo, diz or asc (code page 437), txt (UTF-8) or vkl (80 x 50 "
+                        "only)."),
          QStringLiteral("TYPE")},
         {Outdir, Tr("Write the converted files below DIR, as they lie below the files' common folder (default: each "
                     "beside its file)."),
@@ -81,6 +87,14 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
          QStringLiteral("GLOB")},
         {Exclude, Tr("Of a folder given, leave out the files whose path below it matches GLOB (repeatable)."),
          QStringLiteral("GLOB")},
+        {Columns, Tr("Draw a picture given (PNG, JPEG, GIF, BMP or WebP) N columns wide (1 to 1000; default: "
+                     "one column for each glyph's width of its pixels)."),
+         QStringLiteral("N")},
+        {Symbols, Tr("Draw a picture with these glyphs: any of blocks, shades, box and ascii, joined by commas "
+                     "(default: blocks,shades)."),
+         QStringLiteral("LIST")},
+        {Invert, Tr("Draw a picture's light parts in ink, not its dark parts.")},
+        {Dither, Tr("Dither a picture's greys: none, ordered or diffusion (default: none)."), QStringLiteral("MODE")},
         {Jobs, Tr("Convert N files at a time (default: one for each core; at most twice as many)."),
          QStringLiteral("N")},
         {Eol, Tr("End the lines of nfo and txt with lf or crlf (default: CR LF for nfo, the file's own for txt)."),
@@ -106,7 +120,7 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
 bool CommandLineOptions::WantsNoWindow(int argc, char **argv)
 {
     static const char *const own[] = {"--convert-to", "--outdir", "--zoom",     "--jobs", "--quiet",   "--output",
-                                      "--eol",        "--font",   "--lettering", "--layout", "--outline-style", "--list-fonts", "--width", "--height", "--include", "--exclude", "-o",       "-q",         "--help", "-h",        "--help-all",
+                                      "--eol",        "--font",   "--lettering", "--layout", "--outline-style", "--list-fonts", "--width", "--height", "--include", "--exclude", "--columns", "--symbols", "--invert", "--dither", "-o",       "-q",         "--help", "-h",        "--help-all",
                                       "-?",           "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];

@@ -11,7 +11,7 @@ namespace CommandLineOptions {
 
 // The long names of the converter's options.
 extern const QString ConvertTo, Outdir, Zoom, Jobs, Quiet, Output, Eol, Font, Lettering, Layout, OutlineStyle,
-    ListFonts, Width, Height, Include, Exclude;
+    ListFonts, Width, Height, Include, Exclude, Columns, Symbols, Invert, Dither;
 
 void Add(QCommandLineParser &parser);
 // Says what was wrong on stderr, with where to read more; returns the exit status of a usage error.

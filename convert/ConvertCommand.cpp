@@ -46,7 +46,7 @@ int ConvertCommand::Run(int argc, char **argv)
     nfo::ConvertOptions options;
     const auto type = nfo::OutputTypeNamed(parser.value(ConvertTo));
     if (!type)
-        return UsageError(Tr("Unknown type \"%1\"; the types are png, bmp, nfo, txt and vkl.").arg(parser.value(ConvertTo)));
+        return UsageError(Tr("Unknown type \"%1\"; the types are png, bmp, nfo, diz, asc, txt and vkl.").arg(parser.value(ConvertTo)));
     options.type = *type;
     if (parser.isSet(Outdir) && (parser.value(Outdir).isEmpty() || parser.value(Outdir) == QLatin1String("-")))
         return UsageError(Tr("--outdir takes a folder, not \"%1\".").arg(parser.value(Outdir)));
@@ -62,8 +62,8 @@ int ConvertCommand::Run(int argc, char **argv)
         options.eol = parser.value(Eol).toLower();
         if (options.eol != QLatin1String("lf") && options.eol != QLatin1String("crlf"))
             return UsageError(Tr("--eol takes lf or crlf, not \"%1\".").arg(parser.value(Eol)));
-        if (*type != nfo::OutputType::Nfo && *type != nfo::OutputType::Txt)
-            return UsageError(Tr("--eol goes with nfo and txt."));
+        if (*type == nfo::OutputType::Png || *type == nfo::OutputType::Bmp || *type == nfo::OutputType::Vkl)
+            return UsageError(Tr("--eol goes with nfo, diz, asc and txt."));
     }
     if (parser.isSet(Zoom)) {
         const auto zoom = NumberIn(parser.value(Zoom), 1, 4);
@@ -100,6 +100,26 @@ int ConvertCommand::Run(int argc, char **argv)
             std::fprintf(stderr, "nfopaint: --jobs %d is more than twice the %d cores; %d are used\n", *jobs, most / 2,
                          most);
     }
+    if (parser.isSet(Columns)) {
+        const auto columns = NumberIn(parser.value(Columns), 1, nfo::MaxCols);
+        if (!columns)
+            return UsageError(Tr("--columns takes a whole number from 1 to 1000, not \"%1\".").arg(parser.value(Columns)));
+        options.picture.columns = *columns;
+    }
+    if (parser.isSet(Symbols)) {
+        const auto symbols = nfo::PictureSymbolsNamed(parser.value(Symbols));
+        if (!symbols)
+            return UsageError(Tr("--symbols takes blocks, shades, box and ascii, joined by commas, not \"%1\".")
+                                  .arg(parser.value(Symbols)));
+        options.picture.symbols = *symbols;
+    }
+    if (parser.isSet(Dither)) {
+        const auto dither = nfo::PictureDitherNamed(parser.value(Dither));
+        if (!dither)
+            return UsageError(Tr("--dither takes none, ordered or diffusion, not \"%1\".").arg(parser.value(Dither)));
+        options.picture.dither = *dither;
+    }
+    options.picture.invert = parser.isSet(Invert);
     options.quiet = parser.isSet(Quiet);
     options.progress = ::isatty(STDERR_FILENO) == 1;
     const QStringList names = parser.positionalArguments();

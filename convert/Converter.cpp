@@ -5,6 +5,7 @@
 #include "FileMessages.h"
 #include "Formats.h"
 #include "GlyphAtlas.h"
+#include "Modules.h"
 #include "Sauce.h"
 #include "TerminalFont.h"
 
@@ -45,6 +46,8 @@ const char *Extension(OutputType type)
     case OutputType::Png: return "png";
     case OutputType::Bmp: return "bmp";
     case OutputType::Nfo: return "nfo";
+    case OutputType::Diz: return "diz";
+    case OutputType::Asc: return "asc";
     case OutputType::Txt: return "txt";
     case OutputType::Vkl: return "vkl";
     }
@@ -94,7 +97,9 @@ FileFormat FormatOf(OutputType type)
     switch (type) {
     case OutputType::Png: return FileFormat::Png;
     case OutputType::Bmp: return FileFormat::Bmp;
-    case OutputType::Nfo: return FileFormat::Cp437Text;
+    case OutputType::Nfo:
+    case OutputType::Diz:
+    case OutputType::Asc: return FileFormat::Cp437Text;
     case OutputType::Txt: return FileFormat::Utf8Text;
     case OutputType::Vkl: return FileFormat::Grid;
     }
@@ -153,13 +158,58 @@ std::optional<FileError> ReadStandardInput(const QByteArray &bytes, OpenedFile &
     return std::nullopt;
 }
 
+// Whether the file begins as a PNG, JPEG, GIF, BMP or WebP picture does. Only
+// a plain file is looked into: opening a pipe would wait for its writer.
+bool IsPictureFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    char head[32];
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        do
+            got = ::read(fd, head, sizeof head);
+        while (got < 0 && errno == EINTR);
+    ::close(fd);
+    return got > 0 && LooksLikePicture(QByteArrayView(head, got));
+}
+
+// A picture given as input, drawn in glyphs by the picture module.
+std::optional<QString> ReadPictureFile(const QString &path, const ConvertOptions &options, OpenedFile &opened)
+{
+    static const auto entry = [] {
+        std::string reason;
+        const auto found = reinterpret_cast<PictureEntry>(ModuleEntry(PictureModuleFile, PictureModuleEntry, reason));
+        return std::pair(found, QString::fromLocal8Bit(reason.c_str()));
+    }();
+    if (!entry.first)
+        return Tr("pictures cannot be read: %1.").arg(entry.second);
+    const CellFont font = options.font.value_or(CellFont::Terminus);
+    if (!CellFontPresent(font))
+        return MissingFontMessage(font);
+    PictureResult result;
+    entry.first({path, font, TerminalFont::RequestedPixelSize(14, 96), options.picture}, result);
+    if (!result.failure.isEmpty())
+        return result.failure + QLatin1Char('.');
+    opened.cells = std::move(result.cells);
+    opened.text = TextFormat{};
+    return std::nullopt;
+}
+
 Outcome Convert(const QString &input, const QString &output, const ConvertOptions &options,
                 const QByteArray *standardInput)
 {
     Outcome outcome;
     // The picture read as the window opens it.
     OpenedFile opened;
-    if (auto error = standardInput ? ReadStandardInput(*standardInput, opened) : ReadPicture(input, NewGrid(), opened)) {
+    if (!standardInput && IsPictureFile(input)) {
+        if (auto failure = ReadPictureFile(input, options, opened)) {
+            outcome.failure = *failure;
+            return outcome;
+        }
+    } else if (auto error = standardInput ? ReadStandardInput(*standardInput, opened) : ReadPicture(input, NewGrid(), opened)) {
         outcome.failure = FileErrorReason(*error);
         return outcome;
     }
@@ -394,7 +444,8 @@ private:
 
 std::optional<OutputType> OutputTypeNamed(const QString &name)
 {
-    for (OutputType type : {OutputType::Png, OutputType::Bmp, OutputType::Nfo, OutputType::Txt, OutputType::Vkl})
+    for (OutputType type : {OutputType::Png, OutputType::Bmp, OutputType::Nfo, OutputType::Diz, OutputType::Asc,
+                            OutputType::Txt, OutputType::Vkl})
         if (name.compare(QLatin1String(Extension(type)), Qt::CaseInsensitive) == 0)
             return type;
     return std::nullopt;

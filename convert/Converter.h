@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellFonts.h"
+#include "PictureOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,8 @@
 
 namespace nfo {
 
-enum class OutputType { Png, Bmp, Nfo, Txt, Vkl };
-// "png", "bmp", "nfo", "txt" or "vkl", in any case.
+enum class OutputType { Png, Bmp, Nfo, Diz, Asc, Txt, Vkl };
+// "png", "bmp", "nfo", "diz", "asc", "txt" or "vkl", in any case.
 std::optional<OutputType> OutputTypeNamed(const QString &name);
 
 struct ConvertOptions {
@@ -27,6 +28,7 @@ struct ConvertOptions {
     int jobs = 0;         // 0: one for each core
     bool quiet = false;   // no warnings, only failures
     bool progress = false; // a count of the files done, overwritten in place
+    PictureOptions picture; // how a picture given is drawn in glyphs
 };
 
 struct InputFile {

@@ -13,24 +13,26 @@ case "$need" in
 esac
 
 # Building and running: the compiler and build tools, Qt 6, FreeType,
-# Fontconfig (read early at start), zlib, libpng, the Terminus font that the
+# Fontconfig (read early at start), zlib, libpng, minizip, chafa (pictures
+# into glyphs) and Qt's readers of WebP and other pictures, the Terminus font that the
 # program embeds, the IBM PC's fonts that it reads at run time, and Python
 # for the build's generated files (the icon, the glyphs' names).
 run_packages=(
   cmake ninja-build g++ pkg-config python3
-  qt6-base-dev libfreetype-dev libfontconfig-dev zlib1g-dev libpng-dev libminizip-dev fonts-terminus-otb fonts-pc
+  qt6-base-dev libfreetype-dev libfontconfig-dev zlib1g-dev libpng-dev libminizip-dev libchafa-dev libglib2.0-dev qt6-image-formats-plugins fonts-terminus-otb fonts-pc
 )
 # The tests: a real X server and input for the real-window suite, figlet and
 # toilet (the references of the lettering fonts), clang's
 # fuzzer for the text decoder, the package tools and the desktop's file-type
 # databases for the package check, Google Benchmark, the X11 headers of the
-# latency probe and ansilove, the converter's yardstick, for bench/run.
+# latency probe, and ansilove and chafa, the converter's yardsticks, for
+# bench/run.
 test_packages=(
   xvfb xdotool x11-apps x11-utils figlet toilet toilet-fonts
   clang libclang-rt-14-dev
   dpkg-dev lintian binutils desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   libglib2.0-bin
-  libbenchmark-dev libx11-dev libxtst-dev ansilove
+  libbenchmark-dev libx11-dev libxtst-dev ansilove chafa
 )
 
 missing_of() {

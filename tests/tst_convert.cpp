@@ -315,7 +315,7 @@ private slots:
                                       << "--outdir takes a folder, not \"\"";
         QTest::newRow("standard input unnamed") << QStringList{"--convert-to", "png", "-"} << "name it with -o";
         QTest::newRow("eol of a picture") << QStringList{"--convert-to", "png", "--eol", "lf", "a.nfo"}
-                                          << "--eol goes with nfo and txt";
+                                          << "--eol goes with nfo, diz, asc and txt";
         QTest::newRow("an option of no one's, no display") << QStringList{"--foo"} << "Unknown option 'foo'";
         QTest::newRow("width 0") << QStringList{"--convert-to", "png", "--width", "0", "a.nfo"}
                                  << "--width takes auto or a whole number from 1 to 1000, not \"0\"";

@@ -1519,7 +1519,7 @@ def shrink_with_a_redo_waiting(d, binary, ref, work, editors):
     editors.append(ed)
     ed.key("x")
     ed.key("ctrl+z", focus=False)
-    before = open_by_shortcut(ed, "ctrl+shift+r", "the size dialog")
+    before = open_by_shortcut(ed, "ctrl+alt+r", "the size dialog")
     d.xdo("key", "ctrl+a")
     d.xdo("type", "80")
     d.xdo("key", "Tab", "ctrl+a")

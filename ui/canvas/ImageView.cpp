@@ -142,7 +142,15 @@ void ImageView::paintEvent(QPaintEvent *event)
     const QRegion rest = event->region() - QRegion(QRect(m_origin * z, m_picture.size() * z));
     for (const QRect &r : rest)
         painter.fillRect(r, palette().window());
+    // The underlay's clip is in control pixels, so it is set before the scale.
+    if (m_underlay)
+        painter.setClipRegion(event->region() & QRegion(QRect(m_origin * z, m_picture.size() * z)));
     painter.scale(z, z);
+    if (m_underlay) {
+        const QRect r = event->region().boundingRect();
+        m_underlay->paint(painter, QRect(r.topLeft() / z, r.bottomRight() / z));
+        painter.setClipping(false);
+    }
     if (m_overlay)
         m_overlay->paint(painter);
     if (!m_guides.empty()) {

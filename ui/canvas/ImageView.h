@@ -29,6 +29,17 @@ protected:
     ~CanvasOverlay() = default;
 };
 
+// What shows through the canvas's paper, never in its bitmap: a picture to
+// trace. It paints over the bitmap's pixels in `canvasPixels`, the painter
+// scaled to the zoom and clipped to what is being repainted.
+class CanvasUnderlay {
+public:
+    virtual void paint(QPainter &painter, const QRect &canvasPixels) const = 0;
+
+protected:
+    ~CanvasUnderlay() = default;
+};
+
 // An image control: shows its bitmap from the top-left corner, at a whole
 // zoom factor. The bitmap comes into being, white and at the control's size,
 // on first use. Mouse events come out as signals in bitmap pixels, as on a
@@ -58,6 +69,11 @@ public:
     void setCanvasSize(QSize natural);
 
     void setOverlay(const CanvasOverlay *overlay) { m_overlay = overlay; }
+    void setUnderlay(const CanvasUnderlay *underlay)
+    {
+        m_underlay = underlay;
+        update();
+    }
     // Thin guide lines over the canvas, in canvas pixels: never in the bitmap, so never in an export.
     void setGuides(std::vector<QLine> lines);
     const std::vector<QLine> &guides() const { return m_guides; }
@@ -127,6 +143,7 @@ private:
     QSize m_natural;
     QPoint m_origin;
     const CanvasOverlay *m_overlay = nullptr;
+    const CanvasUnderlay *m_underlay = nullptr;
     std::vector<QLine> m_guides;
     int m_zoom = 1;
     QRect m_caret;

@@ -147,6 +147,9 @@ constexpr FileDialogs::Kind Spd1{"spd1", QFileDialog::AcceptSave, Spd1Formats, f
 constexpr FileDialogs::Kind Tid1{"tid1", QFileDialog::AcceptOpen, {}, true,
                                  QT_TRANSLATE_NOOP("TForm1", "Text files (%2);;Any file (*.*)")};
 constexpr FileDialogs::Kind Ted1{"ted1", QFileDialog::AcceptSave, Ted1Formats, false};
+// What Qt's image readers read; the picture is known by its contents.
+constexpr FileDialogs::Kind Pid1{"pid1", QFileDialog::AcceptOpen, {}, true,
+                                 QT_TRANSLATE_NOOP("TForm1", "Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp);;Any file (*.*)")};
 
 QString SettingsKey(const QFileDialog *dialog, const char *what)
 {
@@ -221,6 +224,7 @@ QFileDialog *FileDialogs::sd1() { return make(m_sd1, Sd1); }
 QFileDialog *FileDialogs::spd1() { return make(m_spd1, Spd1); }
 QFileDialog *FileDialogs::tid1() { return make(m_tid1, Tid1); }
 QFileDialog *FileDialogs::ted1() { return make(m_ted1, Ted1); }
+QFileDialog *FileDialogs::pid1() { return make(m_pid1, Pid1); }
 
 std::optional<QString> FileDialogs::Run(QFileDialog *dialog)
 {

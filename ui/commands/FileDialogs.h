@@ -21,6 +21,7 @@ public:
     QFileDialog *spd1(); // export the picture
     QFileDialog *tid1(); // import text
     QFileDialog *ted1(); // export text
+    QFileDialog *pid1(); // a picture to import or to trace
 
     // The name confirmed, or nothing when cancelled. The folder and the
     // filter it ended with are kept for the next time, and the next run.
@@ -51,4 +52,5 @@ private:
     QFileDialog *m_spd1 = nullptr;
     QFileDialog *m_tid1 = nullptr;
     QFileDialog *m_ted1 = nullptr;
+    QFileDialog *m_pid1 = nullptr;
 };

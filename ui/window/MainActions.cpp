@@ -100,6 +100,7 @@ MainActions::MainActions(QMainWindow &window, WindowParts &parts, WindowCommands
     createMenus();
     createFonts();
     createTools();
+    createReference();
     createHelp();
     createSlots();
     giveKeyboardBackAfterMenus();

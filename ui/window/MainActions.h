@@ -35,6 +35,8 @@ public:
     void showHistory(const nfo::Document &document);
     // Checks the tool's action.
     void showTool(ToolKind tool);
+    // View's reference items, as the picture is: there or not, shown or not.
+    void showReference(bool has, bool shown);
     // Draws the tools' pictures anew, in the window's palette.
     void showToolPictures();
     // The current character in the palettes: its item checked, and each
@@ -56,6 +58,7 @@ private:
     void createFonts();
     // Help last, after the Tools menu.
     void createHelp();
+    void createReference();
     void createTools();
     // View > Characters, and the F-key slots.
     void createSlots();

@@ -61,6 +61,8 @@ const MenuItem FileItems[] = {
     Separator,
     {&WindowParts::Import1, "Import1", QT_TRANSLATE_NOOP("TForm1", "&Import text..."), QKeySequence::UnknownKey,
      {Ctrl(Qt::Key_I), None}, [](WindowCommands &f) { f.Import1Click(); }},
+    {&WindowParts::ImportPicture1, "ImportPicture1", QT_TRANSLATE_NOOP("TForm1", "Import &picture..."),
+     QKeySequence::UnknownKey, {CtrlShift(Qt::Key_I), None}, [](WindowCommands &f) { f.ImportPicture1Click(); }},
     {&WindowParts::ExportText1, "ExportText1", QT_TRANSLATE_NOOP("TForm1", "Export &text..."), QKeySequence::UnknownKey,
      {CtrlShift(Qt::Key_E), None}, [](WindowCommands &f) { f.ExportText1Click(); }},
     Separator,
@@ -132,7 +134,7 @@ const MenuItem ViewItems[] = {
 
 const MenuItem PictureItems[] = {
     {&WindowParts::Size1, "Size1", QT_TRANSLATE_NOOP("TForm1", "&Size..."), QKeySequence::UnknownKey,
-     {CtrlShift(Qt::Key_R), None}, [](WindowCommands &f) { f.Size1Click(); }},
+     {Qt::CTRL | Qt::ALT | Qt::Key_R, None}, [](WindowCommands &f) { f.Size1Click(); }},
 };
 
 const MenuItem HelpItems[] = {
@@ -251,6 +253,76 @@ void MainActions::createFonts()
     }
     connect(f.FontGroup, &QActionGroup::triggered, this,
             [this](QAction *a) { m_commands.FontClick(nfo::CellFont(a->data().toInt())); });
+}
+
+void MainActions::createReference()
+{
+    WindowParts &f = m_parts;
+    QMenu *view = f.View1;
+    view->addSeparator();
+    f.ReferencePicture1 = view->addAction(Tr("&Reference picture..."));
+    f.ReferencePicture1->setObjectName("ReferencePicture1");
+    f.ReferencePicture1->setShortcut(QKeySequence(CtrlShift(Qt::Key_R)));
+    connect(f.ReferencePicture1, &QAction::triggered, this, [this] { m_commands.ReferencePicture1Click(); });
+    f.ShowReference1 = view->addAction(Tr("Show r&eference"));
+    f.ShowReference1->setObjectName("ShowReference1");
+    f.ShowReference1->setCheckable(true);
+    f.ShowReference1->setShortcut(QKeySequence(Ctrl(Qt::Key_R)));
+    connect(f.ShowReference1, &QAction::triggered, this, [this](bool on) { m_commands.ShowReference1Click(on); });
+    f.ReferenceOpacity1 = view->addMenu(Tr("Reference o&pacity"));
+    f.ReferenceOpacity1->setObjectName("ReferenceOpacity1");
+    auto *opacities = new QActionGroup(&m_window);
+    for (const int percent : {25, 50, 75}) {
+        QAction *a = f.ReferenceOpacity1->addAction(Tr("%1 %").arg(percent));
+        a->setObjectName(QStringLiteral("Opacity%1").arg(percent));
+        a->setCheckable(true);
+        a->setChecked(percent == 50);
+        opacities->addAction(a);
+        f.OpacityActions << a;
+        connect(a, &QAction::triggered, this, [this, percent] { m_commands.ReferenceOpacityClick(percent); });
+    }
+    f.FitReference1 = view->addAction(Tr("&Fit reference to width"));
+    f.FitReference1->setObjectName("FitReference1");
+    connect(f.FitReference1, &QAction::triggered, this, [this] { m_commands.FitReference1Click(); });
+    // Alt and the arrows move the picture while it shows; Shift, by a cell.
+    struct Move {
+        Qt::Key key;
+        int dx, dy;
+    };
+    static constexpr Move Moves[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    for (const bool cells : {false, true})
+        for (const Move &m : Moves) {
+            auto *a = new QAction(cells ? Tr("Move the reference picture a cell") : Tr("Move the reference picture a pixel"),
+                                  &m_window);
+            a->setData(QKeySequence(cells ? Qt::ALT | Qt::SHIFT | m.key : Qt::ALT | m.key));
+            a->setEnabled(false);
+            connect(a, &QAction::triggered, this, [this, m, cells] { m_commands.MoveReferenceClick(m.dx, m.dy, cells); });
+            m_window.addAction(a);
+            f.ReferenceMoves << a;
+        }
+}
+
+void MainActions::showReference(bool has, bool shown)
+{
+    WindowParts &f = m_parts;
+    f.ShowReference1->setEnabled(has);
+    f.ShowReference1->setChecked(has && shown);
+    f.ReferenceOpacity1->setEnabled(has);
+    f.FitReference1->setEnabled(has);
+    // While the picture shows, Alt and the arrows are its moves; else the lines' and columns'.
+    const bool moving = has && shown;
+    for (QAction *a : f.ReferenceMoves) {
+        a->setShortcut(moving ? a->data().value<QKeySequence>() : QKeySequence());
+        a->setEnabled(moving);
+    }
+    static const std::pair<QAction *WindowParts::*, QKeyCombination> LineKeys[] = {
+        {&WindowParts::InsertLine1, Qt::ALT | Qt::Key_Up},
+        {&WindowParts::DeleteLine1, Qt::ALT | Qt::Key_Down},
+        {&WindowParts::InsertColumn1, Qt::ALT | Qt::Key_Right},
+        {&WindowParts::DeleteColumn1, Qt::ALT | Qt::Key_Left},
+    };
+    for (const auto &[action, key] : LineKeys)
+        (f.*action)->setShortcut(moving ? QKeySequence() : QKeySequence(key));
 }
 
 void MainActions::createHelp()

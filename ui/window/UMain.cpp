@@ -18,6 +18,7 @@
 #include "MainActions.h"
 #include "PaletteMenu.h"
 #include "Sauce.h"
+#include "ReferencePicture.h"
 #include "StatusPanel.h"
 #include "TRyMenu.h"
 #include "TerminalFont.h"
@@ -62,6 +63,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_files = new FileCommands(this, *m_document, *m_renderer, img);
     m_clipboard = new ClipboardCommands(*m_document, *m_canvas, this);
     m_fonts = new FontCommands(this, *m_renderer);
+    m_reference = std::make_unique<ReferencePicture>([this](const QRect &canvasPixels) { return paperIn(canvasPixels); });
+    img->setUnderlay(m_reference.get());
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName("StatusBar1");
@@ -155,6 +158,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_journal = new RecoveryJournal(*m_document, *m_files, this);
     connect(m_files, &FileCommands::opened, this, &TForm1::rememberFile);
     connect(m_files, &FileCommands::saved, this, &TForm1::rememberFile);
+    // The reference picture belongs to the file: it comes and goes with it.
+    connect(m_files, &FileCommands::opened, this, &TForm1::referenceForOpened);
+    connect(m_files, &FileCommands::saved, this, &TForm1::keepReference);
     connect(m_journal, &RecoveryJournal::failed, m_status, &StatusPanel::showNote);
     connect(m_journal, &RecoveryJournal::resumed, m_status, &StatusPanel::showNote);
     connect(m_document, &nfo::Document::cellsChanged, m_status, &StatusPanel::endLastingNote);
@@ -319,6 +325,7 @@ bool TForm1::showCellFont(nfo::CellFont font)
     m_canvas->cellSizeChanged();
     m_actions->showCurrentChar(CurrentChar(), m_fonts->toolbarAtlas());
     GuidesClick();
+    showReference();
     pointerStillAt();
     return true;
 }

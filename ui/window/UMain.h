@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct Block;
@@ -19,6 +20,7 @@ class CharacterChoice;
 class ClipboardCommands;
 class FileCommands;
 class RecoveryJournal;
+class ReferencePicture;
 class FontCommands;
 class MainActions;
 class QFileDialog;
@@ -74,6 +76,24 @@ public:
     void nudge(int rows, int cols) override;
     void N1Click() override;
     void Import1Click() override;
+    void ImportPicture1Click() override;
+    // The picture of the file in glyphs, through the import dialog; false when it did not come in.
+    bool importPicture(const QString &path);
+    void ReferencePicture1Click() override;
+    void ShowReference1Click(bool shown) override;
+    void ReferenceOpacityClick(int percent) override;
+    void FitReference1Click() override;
+    void MoveReferenceClick(int dx, int dy, bool cells) override;
+    // The picture of the file shown under the glyphs; false when it cannot be read.
+    bool chooseReference(const QString &path);
+    // The blank cells in a part of the canvas, where the reference picture shows.
+    QRegion paperIn(const QRect &canvasPixels) const;
+    // The file's reference picture as the last session left it, or none.
+    void referenceForOpened();
+    // Keeps the reference picture's settings for the file, for the next time it opens.
+    void keepReference();
+    void showReference();
+    const ReferencePicture &reference() const { return *m_reference; }
     void ExportText1Click() override;
     void Copy1Click() override;
     void Paste1Click() override;
@@ -153,6 +173,8 @@ public:
     void goToLine(int line);
     // Brings a lettering in floating at the caret, else at the first cell in view.
     void placeLettering(const Block &block, const QString &font);
+    // Brings the cells in floating at the cell, growing a text document for them; how many lie beyond the edge.
+    int placeFloating(const Block &block, nfo::Cell at);
     nfo::CellFont cellFont() const;
     void setCanvasFont(const QFont &font);
     bool isModified() const;
@@ -228,6 +250,7 @@ private:
     RecoveryJournal *m_journal;
     ClipboardCommands *m_clipboard;
     FontCommands *m_fonts;
+    std::unique_ptr<ReferencePicture> m_reference;
     bool m_sized = false;
     // The cell font chosen for the window: a picture without one of its own is shown in it.
     nfo::CellFont m_chosenFont = nfo::CellFont::Terminus;

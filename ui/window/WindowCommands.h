@@ -18,6 +18,13 @@ public:
     virtual bool Saveas1Click() = 0;
     virtual void N1Click() = 0;
     virtual void Import1Click() = 0;
+    virtual void ImportPicture1Click() = 0;
+    virtual void ReferencePicture1Click() = 0;
+    virtual void ShowReference1Click(bool shown) = 0;
+    virtual void ReferenceOpacityClick(int percent) = 0;
+    virtual void FitReference1Click() = 0;
+    // Moves the reference picture by pixels, or by cells with `cells`.
+    virtual void MoveReferenceClick(int dx, int dy, bool cells) = 0;
     virtual void ExportText1Click() = 0;
     virtual void Exit1Click() = 0;
     virtual void Undo1Click() = 0;

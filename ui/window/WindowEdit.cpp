@@ -5,7 +5,13 @@
 #include "CanvasController.h"
 #include "ClipboardCommands.h"
 #include "Document.h"
+#include "Application.h"
+#include "FileCommands.h"
+#include "FileDialogs.h"
+#include "Formats.h"
 #include "LetteringDialog.h"
+#include "PictureGlyphs.h"
+#include "PictureImportDialog.h"
 #include "PictureSize.h"
 #include "StatusPanel.h"
 
@@ -121,16 +127,54 @@ void TForm1::LetteringClick()
     placeLettering(dialog.block(), dialog.fontName());
 }
 
+int TForm1::placeFloating(const Block &block, nfo::Cell at)
+{
+    // A text document grows for it, as far as a picture can; a grid picture keeps its size.
+    const nfo::Grid &cells = m_document->Cells();
+    const int cols = std::max(cells.width(), std::min(nfo::MaxCols, at.col + block.cols));
+    const int rows = std::max(cells.height(), std::min(nfo::MaxRows, at.row + block.rows));
+    if (m_document->textFormat() && (cols > cells.width() || rows > cells.height()))
+        m_document->resize(cols, rows);
+    return m_canvas->paste(block, at);
+}
+
+void TForm1::ImportPicture1Click()
+{
+    m_canvas->layDownPending();
+    QFileDialog *dialog = m_files->dialogs().pid1();
+    FileDialogs::StartIn(dialog, m_document->path());
+    if (const auto path = FileDialogs::Run(dialog))
+        importPicture(*path);
+}
+
+bool TForm1::importPicture(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QImage picture;
+    try {
+        if (!nfo::NameIsValid(path))
+            throw nfo::PictureError(tr("this system cannot spell its name"));
+        picture = nfo::ReadPictureImage(path);
+    } catch (const nfo::PictureError &e) {
+        Application::ShowError(tr("Cannot import \"%1\": %2.").arg(shown, QString::fromStdString(e.what())), this);
+        return false;
+    }
+    PictureImportDialog dialog(this, std::move(picture), shown, *canvasAtlas(), m_document->Cells().width());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const nfo::Grid &cells = dialog.cells();
+    const int clipped = placeFloating(Block::Lift(cells, cells.bounds()), m_canvas->firstVisibleCell());
+    const QString name = QFileInfo(path).fileName();
+    m_status->showNote(clipped > 0 ? tr("%1 in glyphs, floating; %2 cells lie beyond the edge.").arg(name).arg(clipped)
+                                   : tr("%1 in glyphs, floating: drag it, then Enter or a click outside lays it down.")
+                                         .arg(name));
+    return true;
+}
+
 void TForm1::placeLettering(const Block &block, const QString &font)
 {
     const auto caret = m_canvas->textMode() ? m_canvas->text().caret() : std::nullopt;
-    const nfo::Cell at = caret ? *caret : m_canvas->firstVisibleCell();
-    // A text document widens for it, as far as a picture can; a grid picture keeps its size.
-    const nfo::Grid &cells = m_document->Cells();
-    const int wanted = std::min(nfo::MaxCols, at.col + block.cols);
-    if (m_document->textFormat() && wanted > cells.width())
-        m_document->resize(wanted, cells.height());
-    const int clipped = m_canvas->paste(block, at);
+    const int clipped = placeFloating(block, caret ? *caret : m_canvas->firstVisibleCell());
     m_status->showNote(clipped > 0 ? tr("Lettering in %1, floating; %2 cells lie beyond the edge.").arg(font).arg(clipped)
                                    : tr("Lettering in %1, floating: drag it, then Enter or a click outside lays it down.")
                                          .arg(font));

@@ -53,6 +53,14 @@ struct WindowParts {
     QAction *Saveas1 = nullptr;
     QAction *N1 = nullptr;
     QAction *Import1 = nullptr;
+    QAction *ImportPicture1 = nullptr;
+    // View > the reference picture's items, and its moves by Alt and the arrows.
+    QAction *ReferencePicture1 = nullptr;
+    QAction *ShowReference1 = nullptr;
+    QMenu *ReferenceOpacity1 = nullptr;
+    QList<QAction *> OpacityActions;
+    QAction *FitReference1 = nullptr;
+    QList<QAction *> ReferenceMoves;
     QAction *ExportText1 = nullptr;
     QAction *Exit1 = nullptr;
     QMenu *Tools1 = nullptr;
