@@ -185,14 +185,14 @@ std::optional<QString> ReadPictureFile(const QString &path, const ConvertOptions
         return std::pair(found, QString::fromLocal8Bit(reason.c_str()));
     }();
     if (!entry.first)
-        return Tr("pictures cannot be read: %1.").arg(entry.second);
+        return Tr("pictures cannot be read: %1").arg(entry.second);
     const CellFont font = options.font.value_or(CellFont::Terminus);
     if (!CellFontPresent(font))
         return MissingFontMessage(font);
     PictureResult result;
     entry.first({path, font, TerminalFont::RequestedPixelSize(14, 96), options.picture}, result);
     if (!result.failure.isEmpty())
-        return result.failure + QLatin1Char('.');
+        return result.failure;
     opened.cells = std::move(result.cells);
     opened.text = TextFormat{};
     return std::nullopt;

@@ -183,6 +183,7 @@ public:
     bool exporting() const;
     nfo::Document &document() { return *m_document; }
     const nfo::Document &document() const { return *m_document; }
+    const CanvasController &canvas() const { return *m_canvas; }
 
     QFileDialog *od1();
     QFileDialog *sd1();
