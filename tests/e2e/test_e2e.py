@@ -13,6 +13,7 @@ import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xserver  # noqa: E402
@@ -1933,6 +1934,80 @@ def mirrored_rectangle(d, ed):
     ed.close()
 
 
+def write_png(path, width, height, dark):
+    """A grey-scale PNG, black where dark(x, y) says, white elsewhere."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(0 if dark(x, y) else 255 for x in range(width)) for y in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def pictures_and_brushes(d, ed, work):
+    """File > Import picture (Ctrl+Shift+I): black rectangles on white come in
+    floating as blocks, and Enter lays them down; View > Reference picture
+    (Ctrl+Shift+R) shows a picture lightened under blank cells, never in an
+    export, and Ctrl+R hides it; Half blocks (H) and Shading (G) at a click."""
+    ed.key("ctrl+z")  # the probe's cell
+    wait_for(lambda: ed.cell_shows(d.shot(), *[(ed.shade_probe[0] - ed.origin[0]) // 10,
+                                              (ed.shade_probe[1] - ed.origin[1]) // 18], 32), "the probe undone")
+    rects = os.path.join(work, "rectangles.png")
+    write_png(rects, 200, 180, lambda x, y: (20 <= x < 60 and 36 <= y < 99) or (100 <= x < 140 and 135 <= y < 144))
+    before = open_by_shortcut(ed, "ctrl+shift+i", "the picture's file dialog")
+    type_path(d, rects)
+    wait_for(dialog_up(d, before), "the import dialog")
+    d.xdo("key", "Return")
+    wait_for(lambda: mapped_ids(d) <= before, "the import dialog closed")
+    ed.key("Return")
+    blocks = {(r, c): 219 for r in (2, 3, 4) for c in range(2, 6)}
+    blocks.update({(5, c): 223 for c in range(2, 6)})
+    blocks.update({(7, c): 220 for c in range(10, 14)})
+    blocks.update({(1, 3): 32, (6, 3): 32, (8, 11): 32})
+    wait_for(lambda: (lambda img: all(ed.cell_shows(img, c, r, code) for (r, c), code in blocks.items()))(d.shot()),
+             "the rectangles laid down as blocks")
+
+    # The reference picture: black at 50 % under the blank cells, the blocks' ink as it is.
+    dark = os.path.join(work, "dark.png")
+    write_png(dark, 400, 300, lambda x, y: True)
+    before = open_by_shortcut(ed, "ctrl+shift+r", "the reference picture's file dialog")
+    type_path(d, dark)
+    wait_for(lambda: mapped_ids(d) <= before, "the reference picture's dialog closed")
+    blank = ed.at(30 * 10 + 5, 10 * 18 + 9)
+    ink = ed.at(3 * 10 + 5, 3 * 18 + 9)
+    wait_for(lambda: (lambda img: 100 <= img.pixel(*blank)[0] <= 160 and img.pixel(*ink) == BLACK)(d.shot()),
+             "the reference picture under a blank cell, lightened, and the ink black")
+    shown = save_through_dialog(ed, "ctrl+e", os.path.join(work, "with-reference.png"),
+                                "the export with the reference picture shown")
+    ed.key("ctrl+r")
+    wait_for(lambda: d.shot().pixel(*blank) == WHITE, "Ctrl+R hides the reference picture")
+    hidden = save_through_dialog(ed, "ctrl+e", os.path.join(work, "without-reference.png"),
+                                 "the export with the reference picture hidden")
+    check(shown == hidden, "the reference picture is in neither export")
+
+    # Half blocks: the top half lit, then the bottom; the middle button darkens the top.
+    ed.key("h")
+    top, bottom = ed.at(30 * 10 + 5, 20 * 18 + 3), ed.at(30 * 10 + 5, 20 * 18 + 14)
+    d.xdo("mousemove", *top, "click", "1")
+    wait_for(lambda: ed.cell_shows(d.shot(), 30, 20, 223), "the top half lit: \u2580")
+    d.xdo("mousemove", *bottom, "click", "1")
+    wait_for(lambda: ed.cell_shows(d.shot(), 30, 20, 219), "then the bottom half: \u2588")
+    d.xdo("mousemove", *top, "click", "2")
+    wait_for(lambda: ed.cell_shows(d.shot(), 30, 20, 220), "the middle button on the top half: \u2584")
+    ed.key("h")
+
+    # Shading: four clicks step blank to the full block; the middle button steps back.
+    ed.key("g")
+    cell = ed.at(40 * 10 + 5, 20 * 18 + 9)
+    for code in (176, 177, 178, 219):
+        d.xdo("mousemove", *cell, "click", "1")
+        wait_for(lambda: ed.cell_shows(d.shot(), 40, 20, code), f"shaded to {code}")
+    d.xdo("mousemove", *cell, "click", "2")
+    wait_for(lambda: ed.cell_shows(d.shot(), 40, 20, 178), "the middle button a shade back")
+    ed.key("g")
+    ed.close()
+
+
 def run(binary, glyphref, font, slow_so):
     global GLYPHREF
     GLYPHREF = glyphref
@@ -2158,6 +2233,9 @@ def run(binary, glyphref, font, slow_so):
 
         step("mirror")
         mirrored_rectangle(d, new_editor())
+
+        step("pictures into glyphs and the brushes")
+        pictures_and_brushes(d, new_editor(), work)
 
         step("mouse reach")
         mouse_reach(d, new_editor(), work, vh)
