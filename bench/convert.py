@@ -73,6 +73,30 @@ def wide_text(sources, lines):
     return bytes(out)
 
 
+def photograph(path, width=1920, height=1080):
+    """A picture with a photograph's make-up: smooth shading, a round shape
+    with a soft gradient, and noise in every pixel, as a colour PNG."""
+    import math
+    import random
+    import zlib
+    rng = random.Random(7)
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            v = 128 + 60 * math.sin(x / 97) * math.cos(y / 53) + 40 * math.sin((x + y) / 31)
+            if (x - 1300) ** 2 + (y - 500) ** 2 < 300 ** 2:
+                v = 60 + (x - 1300) / 8
+            n = rng.randint(-12, 12)
+            rows += bytes(max(0, min(255, int(c))) for c in (v + n, v * 0.9 + n, v * 0.7 + 20 + n))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+
 def in_turn(reps, ours, theirs):
     """Medians of each, and the median of the ratios of calls made moments apart."""
     a, b = [], []
@@ -193,6 +217,20 @@ def main():
                 larger.append(f"{os.path.relpath(f, fixtures)} ({x} against {y} bytes)")
         row(f"PNG bytes of every real file, {len(everything) - len(fewer)} of {len(everything)}", f"{mine / 1e6:.2f} MB",
             f"ansilove's; larger on {len(larger)}", f"{theirs_total / 1e6:.2f} MB", mine / theirs_total, 1)
+
+        # A photograph into blocks and shades, against chafa itself: the same
+        # size (160 x 50 cells of 10 x 18), glyphs and dithering, without colour.
+        photo, glyphs = os.path.join(work, "photo.png"), os.path.join(work, "photo.txt")
+        photograph(photo)
+        ours_photo, chafa_photo, photo_ratio = in_turn(
+            max(30, 6 * reps),
+            lambda: checked([nfopaint, "--convert-to", "txt", "--columns", "160", "--symbols", "blocks,shades",
+                             "--dither", "none", "-o", glyphs, photo])[0],
+            lambda: checked(["chafa", "--format", "symbols", "-c", "none", "--invert",
+                             "--symbols", "0x2588+0x2580+0x2584+0x258c+0x2590+space", "--fill", "0x2591..0x2593",
+                             "-s", "160x50", "--stretch", "--dither", "none", photo])[0])
+        row("converter, a 1920 x 1080 photograph to 160 columns of blocks and shades", f"{ours_photo:.0f} ms",
+            "chafa on it, the same size, glyphs and dithering, in turn", f"{chafa_photo:.0f} ms", photo_ratio, 1.2)
 
         # Peak memory for the corpus and for four times as many files.
         fresh(ours)
