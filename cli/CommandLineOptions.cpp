@@ -106,7 +106,8 @@ void CommandLineOptions::Add(QCommandLineParser &parser)
         {Layout, Tr("With --lettering, set the letters as the font says (font), at their full width (full), "
                     "moved together until they touch (fitted) or merged where they touch (smushed)."),
          QStringLiteral("LAYOUT")},
-        {OutlineStyle, Tr("With --lettering, draw a TheDraw outline face in style N (0, the style built so far)."),
+        {OutlineStyle, Tr("With --lettering, draw a TheDraw outline face in TheDraw's outline style N (0 to 18; default 0, "
+                          "single lines)."),
          QStringLiteral("N")},
         {ListFonts, Tr("List the lettering fonts found: name, kind, faces and path.")},
     });

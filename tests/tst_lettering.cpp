@@ -6,6 +6,7 @@
 #include "TheDrawFont.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +150,52 @@ private slots:
         for (const std::u32string &row : spaced.rows)
             QCOMPARE(row.substr(gap, std::size_t(spaced.width()) - gap - std::size_t(upper.width()) - std::size_t(face.spacing())),
                      std::u32string(std::size_t(spaced.width()) - gap - std::size_t(upper.width()) - std::size_t(face.spacing()), U' '));
+    }
+
+    // An outline face in TheDraw's styles: 0 all single lines, 5 double
+    // above and on the left; the letters' shape is the same in all 19.
+    void outlineStyles_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("0") << 0
+                           << QStringList{" ┌────────┐   ┌─────────┐", " │  ┌──┐  │   └┐  ┌───┐ └┐",
+                                          " │  │  │  │    │  │   │  │", " │  └──┘  │    │  └───┘  │",
+                                          " │  ┌──┐  │    │  ┌───┐  │", " │  │  │  │    │  │   │  │",
+                                          "┌┘  └┐┌┘  └┐  ┌┘  └───┘ ┌┘", "└────┘└────┘  └─────────┘"};
+        QTest::newRow("5") << 5
+                           << QStringList{" ╔════════╕   ╔═════════╕", " ║  ┌──╖  │   ╙╖  ┌───╖ ╘╕",
+                                          " ║  │  ║  │    ║  │   ║  │", " ║  ╘══╝  │    ║  ╘═══╝  │",
+                                          " ║  ┌──╖  │    ║  ┌───╖  │", " ║  │  ║  │    ║  │   ║  │",
+                                          "╔╝  ╘╕╔╝  ╘╕  ╔╝  ╘═══╝ ┌┘", "╙────┘╙────┘  ╙─────────┘"};
+    }
+    void outlineStyles()
+    {
+        QFETCH(int, style);
+        QFETCH(QStringList, rows);
+        const auto read = ReadFile(Tdf + "/bigout.tdf");
+        QVERIFY(!read.empty());
+        const auto &face = static_cast<const TheDrawFace &>(*read.front());
+        QCOMPARE(face.kind(), LetteringFont::Kind::TheDrawOutline);
+        QStringList drawn;
+        for (const std::u32string &row : face.draw(U"AB", LetteringLayout::Font, style).rows)
+            drawn << QString::fromStdU32String(row).remove(QRegularExpression(QStringLiteral(" +$")));
+        QCOMPARE(drawn, rows);
+        const auto mask = [&](int s) {
+            std::vector<bool> ink;
+            for (const std::u32string &row : face.draw(U"AB", LetteringLayout::Font, s).rows)
+                for (char32_t c : row)
+                    ink.push_back(c != U' ');
+            return ink;
+        };
+        for (int s = 0; s < TheDrawFace::OutlineStyles; ++s)
+            QCOMPARE(mask(s), mask(0));
+        // The command line draws the same, and knows the 19.
+        const Ran ran = Run(NFOPAINT_PROGRAM, {"--lettering", Tdf + "/bigout.tdf", "--outline-style",
+                                               QString::number(style), "AB"});
+        QCOMPARE(ran.code, 0);
+        QCOMPARE(Trimmed(ran.out), rows);
+        QCOMPARE(Run(NFOPAINT_PROGRAM, {"--lettering", Tdf + "/bigout.tdf", "--outline-style", "19", "AB"}).code, 2);
     }
 
     // A colour face's cells, in one colour: what a DOS screen lights.

@@ -17,31 +17,25 @@ constexpr std::size_t FaceHeader = 4 + 1 + 12 + 4 + 1 + 1 + 2 + 94 * 2;
 constexpr std::uint16_t Undefined = 0xFFFF;
 constexpr std::uint8_t Clear = 0;
 
-// Of an outline face's letters: the parts of the outline, by the codes 'A'
-// to 'N' that the file draws them with, as the format's public description
-// (Roy/SAC) gives them: the top and left edges double, the bottom and
-// right single, so that the letters stand out. '@' is outside the letter,
-// 'O' inside it and '&' TheDraw's mark below it; all are blank.
-std::uint8_t OutlinePart(std::uint8_t part)
+// Of an outline face's letters: the parts of the outline (its lines,
+// corners and joins), by the codes 'A' to 'N' that the file draws them with,
+// in each of TheDraw's 19 outline styles. Styles 0 to 15 are the mixes of
+// single and double lines, 0 all single and 15 all double; 9 is the one the
+// format's public description (Roy/SAC) shows. 16 to 18 draw in blocks. '@' is outside the letter, 'O'
+// inside it and '&' TheDraw's mark below it; all are blank.
+constexpr std::u16string_view OutlineStyleParts[TheDrawFace::OutlineStyles] = {
+    u"──││┌┐┌┐└┘└┘┤├", u"═─││╒╕┌┐╘╛└┘╡├", u"─═││┌┐╒╕└┘╘╛┤╞", u"══││╒╕╒╕╘╛╘╛╡╞",
+    u"──║│╓┐┌╖└╜╙┘╢├", u"═─║│╔╕┌╖╘╝╙┘╣├", u"─═║│╓┐╒╗└╜╚╛╢╞", u"══║│╔╕╒╗╘╝╚╛╣╞",
+    u"──│║┌╖╓┐╙┘└╜┤╟", u"═─│║╒╗╓┐╚╛└╜╡╟", u"─═│║┌╖╔╕╙┘╘╝┤╠", u"══│║╒╗╔╕╚╛╘╝╡╠",
+    u"──║║╓╖╓╖╙╜╙╜╢╟", u"═─║║╔╗╓╖╚╝╙╜╣╟", u"─═║║╓╖╔╗╙╜╚╝╢╠", u"══║║╔╗╔╗╚╝╚╝╣╠",
+    u"▄▄██▄▄▄▄██████", u"▀▀██████▀▀▀▀██", u"▀▄▐▌▐▌▄▄▀▀▐▌██",
+};
+
+std::uint8_t OutlinePart(std::uint8_t part, int style)
 {
-    static constexpr std::uint8_t Style0[] = {
-        0xCD, // A  ═ horizontal, double
-        0xC4, // B  ─ horizontal, single
-        0xB3, // C  │ vertical, single
-        0xBA, // D  ║ vertical, double
-        0xD5, // E  ╒ outer corner, top left
-        0xBB, // F  ╗ outer corner, top right
-        0xD6, // G  ╓ inner corner, up to right
-        0xBF, // H  ┐ inner corner, right to down
-        0xC8, // I  ╚ inner corner, bottom left
-        0xBE, // J  ╛ inner corner, bottom right
-        0xC0, // K  └ outer corner, bottom left
-        0xBD, // L  ╜ outer corner, bottom right
-        0xB5, // M  ╡
-        0xC7, // N  ╟
-    };
-    if (part >= 'A' && part <= 'N')
-        return Style0[part - 'A'];
+    const std::u16string_view parts = OutlineStyleParts[std::clamp(style, 0, TheDrawFace::OutlineStyles - 1)];
+    if (part >= 'A' && std::size_t(part - 'A') < parts.size())
+        return Cp437FromUnicode(parts[std::size_t(part - 'A')]).value_or(' ');
     return ' ';
 }
 
@@ -232,7 +226,7 @@ std::optional<TheDrawFace::Letter> TheDrawFace::letterFor(char32_t c) const
     return std::nullopt;
 }
 
-LetteringRows TheDrawFace::draw(std::u32string_view text, LetteringLayout, int) const
+LetteringRows TheDrawFace::draw(std::u32string_view text, LetteringLayout, int outlineStyle) const
 {
     // The letters first, for the line's width; a space is a blank letter.
     std::vector<std::optional<Letter>> letters;
@@ -255,7 +249,7 @@ LetteringRows TheDrawFace::draw(std::u32string_view text, LetteringLayout, int) 
             for (int col = 0; col < l.width; ++col) {
                 std::uint8_t cell = l.at(r, col);
                 if (m_kind == Kind::TheDrawOutline)
-                    cell = OutlinePart(cell);
+                    cell = OutlinePart(cell, outlineStyle);
                 if (cell != Clear && cell != ' ')
                     row[col] = Cp437ToUnicode(cell);
             }

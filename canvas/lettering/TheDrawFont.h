@@ -41,9 +41,8 @@ public:
     // as the scene's iCE colour mode showed it, not a blink.
     static std::uint8_t LitShape(std::uint8_t character, std::uint8_t attribute);
 
-    // The outline styles a face can be drawn in: the one of the format's
-    // public description so far.
-    static constexpr int OutlineStyles = 1;
+    // The outline styles a face can be drawn in, as TheDraw numbers them from 0.
+    static constexpr int OutlineStyles = 19;
 
 private:
     // The letter drawn for a character: its other case when it has none.
