@@ -193,8 +193,8 @@ std::optional<QString> ReadPictureFile(const QString &path, const ConvertOptions
     entry.first({path, font, TerminalFont::RequestedPixelSize(14, 96), options.picture}, result);
     if (!result.failure.isEmpty())
         return result.failure;
+    // Written as a grid file's cells are: LF-ended UTF-8, CR LF-ended NFO.
     opened.cells = std::move(result.cells);
-    opened.text = TextFormat{};
     return std::nullopt;
 }
 

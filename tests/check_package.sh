@@ -56,6 +56,12 @@ printf '\xc9\xcd\xbb\r\n' >"$scratch/frame.nfo"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/nfopaint" --convert-to png --outdir "$scratch" \
   "$scratch/frame.nfo"
 [ -s "$scratch/frame.png" ] || { echo "the packaged converter wrote no picture"; exit 1; }
+# And it reads that picture back as glyphs, through its picture module.
+picture_module=$(find "$root/usr/lib" -name nfopaint-picture.so)
+[ -n "$picture_module" ] || { echo "the package holds no picture module"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/nfopaint" --convert-to nfo -o "$scratch/back.nfo" \
+  "$scratch/frame.png"
+[ -s "$scratch/back.nfo" ] || { echo "the packaged converter read no picture"; exit 1; }
 desktop-file-validate "$root/usr/share/applications/io.github.nfopaint.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.nfopaint.metainfo.xml"
 
@@ -65,7 +71,7 @@ env QT_QPA_PLATFORM=nfopaint-none "$root/usr/bin/nfopaint" >"$scratch/window.log
 grep -q 'platform plugin "nfopaint-none"' "$scratch/window.log" \
   || { cat "$scratch/window.log"; echo "the packaged program cannot load its window"; exit 1; }
 # Stripped: the debug information stays in the build.
-for binary in "$root/usr/bin/nfopaint" "$module"; do
+for binary in "$root/usr/bin/nfopaint" "$module" "$picture_module"; do
   if readelf -S "$binary" | grep -q '\.debug_info'; then
     echo "$binary is not stripped"; exit 1
   fi

@@ -5,6 +5,7 @@
 #include "FileHelpers.h"
 #include "GlyphCheck.h"
 #include "PcFontReference.h"
+#include "ProgramRun.h"
 #include "SauceRecord.h"
 #include "WindowPart.h"
 
@@ -28,43 +29,11 @@ extern char **environ;
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    QString out, err;
-    QByteArray outBytes; // standard output as it came
-    QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-// No display of any kind: the converter must not need one.
-QProcessEnvironment Headless()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    return env;
-}
-
 // The converter run in `folder`, given `input` on its standard input.
 Ran Run(const QStringList &args, const QString &folder, const QByteArray &input = {},
         const QString &program = QStringLiteral(NFOPAINT_PROGRAM))
 {
-    QProcess p;
-    p.setProcessEnvironment(Headless());
-    p.setWorkingDirectory(folder);
-    p.start(program, args);
-    p.write(input);
-    p.closeWriteChannel();
-    Ran ran;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return ran;
-    }
-    ran.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    ran.outBytes = p.readAllStandardOutput();
-    ran.out = QString::fromLocal8Bit(ran.outBytes);
-    ran.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return ran;
+    return RunProgram(program, args, folder, input);
 }
 
 // Sets or clears a folder's append-only flag; false where that cannot be done.

@@ -3,6 +3,7 @@
 #include "Cp437.h"
 #include "FileHelpers.h"
 #include "Lettering.h"
+#include "ProgramRun.h"
 #include "TheDrawFont.h"
 
 #include <QDir>
@@ -15,30 +16,9 @@ using namespace nfo;
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
-
 Ran Run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Ran ran;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return ran;
-    }
-    ran.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    ran.out = p.readAllStandardOutput();
-    ran.err = QString::fromUtf8(p.readAllStandardError());
-    return ran;
+    return RunProgram(program, args);
 }
 
 // Lines without their trailing blanks, and no blank lines at the end.
@@ -95,7 +75,7 @@ private slots:
         QVERIFY2(reference.code == 0, qPrintable(tool + " is missing: scripts/setup.sh installs it"));
         const Ran ours = Run(NFOPAINT_PROGRAM, QStringList{"--lettering", font} + text.split(' '));
         QCOMPARE(ours.code, 0);
-        QCOMPARE(Trimmed(ours.out), Trimmed(reference.out));
+        QCOMPARE(Trimmed(ours.outBytes), Trimmed(reference.outBytes));
     }
 
     // Every face of every TheDraw file reads; each letter it defines draws
@@ -194,7 +174,7 @@ private slots:
         const Ran ran = Run(NFOPAINT_PROGRAM, {"--lettering", Tdf + "/bigout.tdf", "--outline-style",
                                                QString::number(style), "AB"});
         QCOMPARE(ran.code, 0);
-        QCOMPARE(Trimmed(ran.out), rows);
+        QCOMPARE(Trimmed(ran.outBytes), rows);
         QCOMPARE(Run(NFOPAINT_PROGRAM, {"--lettering", Tdf + "/bigout.tdf", "--outline-style", "19", "AB"}).code, 2);
     }
 
@@ -234,12 +214,12 @@ private slots:
         const Ran byNumber = Run(program, {"--lettering", Tdf + "/udm1x.tdf:2", "NFO"});
         const Ran byName = Run(program, {"--lettering", Tdf + "/udm1x.tdf:UDM 1 Green", "NFO"});
         QCOMPARE(byNumber.code, 0);
-        QCOMPARE(byName.out, byNumber.out);
-        QVERIFY(byNumber.out.contains("\xE2\x96\x88")); // a full block, in UTF-8
+        QCOMPARE(byName.outBytes, byNumber.outBytes);
+        QVERIFY(byNumber.outBytes.contains("\xE2\x96\x88")); // a full block, in UTF-8
         const QString nfo = dir.filePath("title.nfo");
         QCOMPARE(Run(program, {"--lettering", Tdf + "/udm1x.tdf:2", "-o", nfo, "NFO"}).code, 0);
         QByteArray expected;
-        for (const QString &line : Trimmed(byNumber.out)) {
+        for (const QString &line : Trimmed(byNumber.outBytes)) {
             for (const QChar c : line)
                 expected += char(*Cp437FromUnicode(c.unicode()));
             expected += "\r\n";
@@ -277,16 +257,16 @@ private slots:
     {
         const QString program = NFOPAINT_PROGRAM;
         auto width = [&](const char *layout) {
-            return Trimmed(Run(program, {"--lettering", "standard", "--layout", layout, "NFO"}).out).value(1).size();
+            return Trimmed(Run(program, {"--lettering", "standard", "--layout", layout, "NFO"}).outBytes).value(1).size();
         };
         QVERIFY(width("full") > width("fitted"));
         QVERIFY(width("fitted") > width("smushed"));
         QCOMPARE(width("font"), width("smushed"));
         const Ran full = Run(program, {"--lettering", "standard", "--layout", "full", "NFO"});
         const Ran reference = Run("figlet", {"-w", "10000", "-W", "-f", "standard", "NFO"});
-        QCOMPARE(Trimmed(full.out), Trimmed(reference.out));
+        QCOMPARE(Trimmed(full.outBytes), Trimmed(reference.outBytes));
         const Ran fitted = Run(program, {"--lettering", "standard", "--layout", "fitted", "NFO"});
-        QCOMPARE(Trimmed(fitted.out), Trimmed(Run("figlet", {"-w", "10000", "-k", "-f", "standard", "NFO"}).out));
+        QCOMPARE(Trimmed(fitted.outBytes), Trimmed(Run("figlet", {"-w", "10000", "-k", "-f", "standard", "NFO"}).outBytes));
     }
 };
 

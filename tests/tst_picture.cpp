@@ -5,6 +5,7 @@
 #include "FileHelpers.h"
 #include "GridText.h"
 #include "PictureImportDialog.h"
+#include "ProgramRun.h"
 #include "ReferencePicture.h"
 
 #include <QAction>
@@ -18,31 +19,9 @@
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    QString out, err;
-};
-
-// The converter with no display of any kind.
 Ran Run(const QStringList &args, const QString &folder)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(NFOPAINT_PROGRAM), args);
-    Ran ran;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return ran;
-    }
-    ran.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    ran.out = QString::fromUtf8(p.readAllStandardOutput());
-    ran.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return ran;
+    return RunProgram(QStringLiteral(NFOPAINT_PROGRAM), args, folder);
 }
 
 // The lines of a converter's UTF-8 output, without their trailing blanks.
@@ -156,7 +135,8 @@ private slots:
         QCOMPARE(Run({"--convert-to", "png", "--font", font, "-o", "art.png", "art.txt"}, dir->path()).code, 0);
         const Ran back = Run({"--convert-to", "txt", "--font", font, "-o", "-", "art.png"}, dir->path());
         QCOMPARE(back.code, 0);
-        QCOMPARE(Lines(back.out), art);
+        QCOMPARE(Lines(QString::fromUtf8(back.outBytes)), art);
+        QVERIFY(!back.outBytes.contains('\r')); // UTF-8 text of a picture ends its lines with LF
     }
 
     // A black rectangle on white: █ where it covers whole cells, ▀ or ▄ where
@@ -186,7 +166,7 @@ private slots:
             args << "--invert";
         const Ran ran = Run(args, dir->path());
         QCOMPARE(ran.code, 0);
-        QCOMPARE(Lines(ran.out), RectanglesAsText(invert));
+        QCOMPARE(Lines(QString::fromUtf8(ran.outBytes)), RectanglesAsText(invert));
     }
 
     // The smallest picture and the widest result.
@@ -197,7 +177,7 @@ private slots:
         QVERIFY(one.save(path("one.png")));
         Ran ran = Run({"--convert-to", "txt", "-o", "-", "one.png"}, dir->path());
         QCOMPARE(ran.code, 0);
-        QCOMPARE(Lines(ran.out), QStringList{QString(QChar(0x2588))});
+        QCOMPARE(Lines(QString::fromUtf8(ran.outBytes)), QStringList{QString(QChar(0x2588))});
         QVERIFY(Rectangles().save(path("r.png")));
         ran = Run({"--convert-to", "nfo", "--columns", "1000", "-o", "wide.nfo", "r.png"}, dir->path());
         QCOMPARE(ran.code, 0);

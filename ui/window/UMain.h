@@ -24,6 +24,7 @@ class ReferencePicture;
 class FontCommands;
 class MainActions;
 class QFileDialog;
+class QImage;
 class QFontDialog;
 class StatusPanel;
 namespace nfo {
@@ -79,6 +80,9 @@ public:
     void ImportPicture1Click() override;
     // The picture of the file in glyphs, through the import dialog; false when it did not come in.
     bool importPicture(const QString &path);
+    // The picture of the file, or a null one after an error box that
+    // `failure` words: "%1" is the file's name, "%2" the reason.
+    QImage readPicture(const QString &path, const QString &failure);
     void ReferencePicture1Click() override;
     void ShowReference1Click(bool shown) override;
     void ReferenceOpacityClick(int percent) override;

@@ -147,19 +147,25 @@ void TForm1::ImportPicture1Click()
         importPicture(*path);
 }
 
-bool TForm1::importPicture(const QString &path)
+QImage TForm1::readPicture(const QString &path, const QString &failure)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QImage picture;
     try {
         if (!nfo::NameIsValid(path))
             throw nfo::PictureError(tr("this system cannot spell its name"));
-        picture = nfo::ReadPictureImage(path);
+        return nfo::ReadPictureImage(path);
     } catch (const nfo::PictureError &e) {
-        Application::ShowError(tr("Cannot import \"%1\": %2.").arg(shown, QString::fromStdString(e.what())), this);
-        return false;
+        Application::ShowError(failure.arg(QDir::toNativeSeparators(path), QString::fromStdString(e.what())), this);
+        return {};
     }
-    PictureImportDialog dialog(this, std::move(picture), shown, *canvasAtlas(), m_document->Cells().width());
+}
+
+bool TForm1::importPicture(const QString &path)
+{
+    QImage picture = readPicture(path, tr("Cannot import \"%1\": %2."));
+    if (picture.isNull())
+        return false;
+    PictureImportDialog dialog(this, std::move(picture), QDir::toNativeSeparators(path), *canvasAtlas(),
+                               m_document->Cells().width());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const nfo::Grid &cells = dialog.cells();

@@ -2,11 +2,9 @@
 // with the session for the file it was chosen for.
 #include "UMain.h"
 
-#include "Application.h"
 #include "Document.h"
 #include "FileCommands.h"
 #include "FileDialogs.h"
-#include "Formats.h"
 #include "MainActions.h"
 #include "PictureGlyphs.h"
 #include "ReferencePicture.h"
@@ -74,17 +72,12 @@ void TForm1::ReferencePicture1Click()
 
 bool TForm1::chooseReference(const QString &path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    try {
-        if (!nfo::NameIsValid(path))
-            throw nfo::PictureError(tr("this system cannot spell its name"));
-        const int opacity = m_reference->opacity();
-        m_reference->set(nfo::ReadPictureImage(path), KeyOf(path));
-        m_reference->setOpacity(opacity);
-    } catch (const nfo::PictureError &e) {
-        Application::ShowError(tr("Cannot show \"%1\": %2.").arg(shown, QString::fromStdString(e.what())), this);
+    const QImage picture = readPicture(path, tr("Cannot show \"%1\": %2."));
+    if (picture.isNull())
         return false;
-    }
+    const int opacity = m_reference->opacity();
+    m_reference->set(picture, KeyOf(path));
+    m_reference->setOpacity(opacity);
     m_status->showNote(tr("%1 shows under the glyphs; Ctrl+R hides it, Alt and the arrows move it.")
                            .arg(QFileInfo(path).fileName()));
     showReference();
