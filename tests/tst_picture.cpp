@@ -65,12 +65,7 @@ QStringList RectanglesAsText(bool inverted)
         for (QString &row : rows)
             for (QChar &c : row)
                 c = c == full ? QLatin1Char(' ') : c == QLatin1Char(' ') ? full : c == upper ? lower : upper;
-    for (QString &row : rows)
-        while (row.endsWith(QLatin1Char(' ')))
-            row.chop(1);
-    while (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
-    return rows;
+    return Lines(rows.join(QLatin1Char('\n')));
 }
 
 quint32 Crc32(const QByteArray &bytes)
@@ -255,12 +250,7 @@ private slots:
         QStringList rows;
         for (int r = 0; r < 10; ++r)
             rows << RowText(form->document().Cells(), r).left(20);
-        for (QString &row : rows)
-            while (row.endsWith(QLatin1Char(' ')))
-                row.chop(1);
-        while (rows.last().isEmpty())
-            rows.removeLast();
-        QCOMPARE(rows, RectanglesAsText(false));
+        QCOMPARE(Lines(rows.join(QLatin1Char('\n'))), RectanglesAsText(false));
         form->Undo1Click();
         QCOMPARE(RowText(form->document().Cells(), 2).trimmed(), QString());
 
