@@ -91,7 +91,7 @@ private slots:
     }
 
     // The lettering floats at the Text tool's caret; a text document widens
-    // for it; Enter lays it down as one step.
+    // for it; Enter lays it down, and one undo takes back both.
     void floatsAtTheCaretAndWidensAText()
     {
         auto form = NewShownForm();
@@ -119,6 +119,8 @@ private slots:
         form->Undo1Click();
         QCOMPARE(int(form->document().Cells()[0][3]), int(' '));
         QCOMPARE(int(form->document().Cells()[0][1]), int('b'));
+        QCOMPARE(form->document().Cells().width(), width);
+        QVERIFY(!form->document().canUndo());
     }
 };
 

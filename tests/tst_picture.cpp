@@ -264,6 +264,34 @@ private slots:
                  qPrintable(seen.text));
     }
 
+    // A text document grows for the picture as part of the step that lays
+    // it down: one undo takes back both. Escape leaves the growth alone, as
+    // a step of its own.
+    void importGrowsATextDocumentInOneStep()
+    {
+        auto form = NewShownForm();
+        QVERIFY(Rectangles().save(path("r.png")));
+        QVERIFY(WriteAll(path("short.nfo"), "x\r\n"));
+        QVERIFY(form->openFile(path("short.nfo")));
+        const QSize before(form->document().Cells().width(), form->document().Cells().height());
+        QCOMPARE(before.height(), 1);
+        for (const bool escape : {false, true}) {
+            WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); }, "PictureImportDialog");
+            QVERIFY(form->importPicture(path("r.png")));
+            QCOMPARE(form->document().Cells().height(), 10);
+            if (escape)
+                form->EscapeClick();
+            else
+                form->EnterClick();
+            QCOMPARE(RowText(form->document().Cells(), 3).left(6).trimmed(),
+                     escape ? QString() : QString(4, QChar(0x2588)));
+            form->Undo1Click();
+            QCOMPARE(form->document().Cells().height(), before.height());
+            QCOMPARE(RowText(form->document().Cells(), 0).trimmed(), QString("x"));
+        }
+        QVERIFY(!form->document().canUndo());
+    }
+
     // The reference picture shows under blank cells, lightened; ink stays;
     // Ctrl+R hides it. It is never in an export, a save or the clipboard, and
     // it comes back with the file.

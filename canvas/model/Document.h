@@ -100,6 +100,10 @@ public:
     // A blank row below the last, as part of the open step, or of a new one
     // of `kind`. False at the limit.
     bool addRow(StepKind kind);
+    // The picture at least `width` x `height` (within the limits), its new
+    // cells blank, as part of the open step or of a new one of `kind`; a
+    // wider picture ends the open step first. False when it grows not at all.
+    bool growTo(int width, int height, StepKind kind);
 
     // A step as the history recorded it, made again after the steps before
     // it: written, and recorded, as a redo would. False, and nothing done,

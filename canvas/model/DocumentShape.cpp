@@ -200,20 +200,29 @@ LineEdit Document::deleteColumn(int col, int first, int last)
 
 bool Document::addRow(StepKind kind)
 {
-    if (m_grid.height() >= MaxRows)
+    return growTo(m_grid.width(), m_grid.height() + 1, kind);
+}
+
+bool Document::growTo(int width, int height, StepKind kind)
+{
+    width = std::clamp(width, m_grid.width(), MaxCols);
+    height = std::clamp(height, m_grid.height(), MaxRows);
+    if (width == m_grid.width() && height == m_grid.height())
         return false;
+    // Rows at the bottom leave every cell's index as it was, so the open
+    // step's cells stay where they are; a wider row moves them.
+    if (width != m_grid.width())
+        endStep();
     const bool was = isModified();
     const bool opens = m_stepKind == StepKind::None;
     if (opens)
         m_stepKind = kind;
-    // A row at the bottom leaves every cell's index as it was, so the open
-    // step's cells stay where they are.
     if (m_recording) {
         m_openShaped = true;
         m_open.push_back(CellChange::shape(Size(ShapeOp::SizeFrom, m_grid)));
-        m_open.push_back(CellChange::shape({ShapeOp::SizeTo, m_grid.width(), m_grid.height() + 1}));
+        m_open.push_back(CellChange::shape({ShapeOp::SizeTo, width, height}));
     }
-    m_grid.insertRow(m_grid.height());
+    reshape({ShapeOp::SizeTo, width, height}, false);
     reshaped();
     if (was != isModified())
         emit modifiedChanged(!was);

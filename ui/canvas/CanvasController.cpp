@@ -142,6 +142,8 @@ void CanvasController::fitToPicture()
 {
     m_held.reset();
     active().cancel(context(), m_result);
+    // A new size ends no step: the one that made it, still open, goes on.
+    m_result.endsStepBefore = false;
     const nfo::Grid &grid = m_document.Cells();
     if (const auto s = m_select.selection()) {
         const nfo::CellBounds kept = grid.clip(*s);
@@ -292,10 +294,13 @@ void CanvasController::blank(nfo::CellBounds bounds, nfo::StepKind kind)
     apply();
 }
 
-int CanvasController::paste(Block block, nfo::Cell at, int alreadyClipped)
+int CanvasController::paste(Block block, nfo::Cell at, int alreadyClipped, bool growText)
 {
     endStroke();
-    const int beyond = m_select.paste(context(), std::move(block), at, alreadyClipped, m_result);
+    // Grown only with no other block floating, which would be laid down first.
+    const bool grew = growText && !m_select.hasFloating() && m_document.textFormat()
+                      && m_document.growTo(at.col + block.cols, at.row + block.rows, nfo::StepKind::Paste);
+    const int beyond = m_select.paste(context(), std::move(block), at, alreadyClipped, m_result, grew);
     apply();
     return beyond;
 }

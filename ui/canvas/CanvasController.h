@@ -117,8 +117,10 @@ public:
     // Blanks the cells of a block as one step.
     void blank(nfo::CellBounds bounds, nfo::StepKind kind);
     // Brings a block in floating, its top-left cell at `at`; returns how many
-    // of its cells lie beyond the grid there.
-    int paste(Block block, nfo::Cell at, int alreadyClipped = 0);
+    // of its cells lie beyond the grid there. With `growText`, a text
+    // document grows for it (as far as a picture can) in the step that lays
+    // it down.
+    int paste(Block block, nfo::Cell at, int alreadyClipped = 0, bool growText = false);
     // Mirrors the floating block, the selection, or else the whole picture.
     void flip(nfo::Axis axis);
     // The top-left cell of the part of the canvas in view.

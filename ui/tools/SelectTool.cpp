@@ -117,6 +117,8 @@ bool SelectTool::escape(const ToolContext &, ToolResult &r)
 {
     if (m_floating) {
         overlayBounds(r.overlay);
+        // What the document grew by for it stays, as a step of its own.
+        r.endsStepAfter = m_floating->joinsOpenStep;
         m_floating.reset();
         m_grab.reset();
         return true;
@@ -152,7 +154,13 @@ void SelectTool::layDown(const ToolContext &c, ToolResult &r)
             else
                 ++clipped;
         }
-    r.wholeStep(f.kind);
+    if (f.joinsOpenStep) {
+        r.endsStepBefore = false;
+        r.kind = f.kind;
+        r.endsStepAfter = true;
+    } else {
+        r.wholeStep(f.kind);
+    }
     const CellBounds placed = c.grid.clip(f.block.placed(f.at));
     if (!placed.empty())
         setSelection(placed, r);
@@ -162,9 +170,13 @@ void SelectTool::layDown(const ToolContext &c, ToolResult &r)
     r.droppedBeyond = clipped;
 }
 
-int SelectTool::paste(const ToolContext &c, Block block, Cell at, int alreadyClipped, ToolResult &r)
+int SelectTool::paste(const ToolContext &c, Block block, Cell at, int alreadyClipped, ToolResult &r,
+                      bool joinsOpenStep)
 {
     finish(c, r);
+    // The step the picture grew in stays open for the block.
+    if (joinsOpenStep)
+        r.endsStepBefore = false;
     if (block.empty())
         return alreadyClipped;
     overlayBounds(r.overlay);
@@ -173,7 +185,7 @@ int SelectTool::paste(const ToolContext &c, Block block, Cell at, int alreadyCli
     for (int row = 0; row < block.rows; ++row)
         for (int col = 0; col < block.cols; ++col)
             beyond += block.at(row, col) != Block::Clear && !c.grid.contains({at.row + row, at.col + col});
-    m_floating = Floating{std::move(block), at, std::nullopt, nfo::StepKind::Paste, alreadyClipped};
+    m_floating = Floating{std::move(block), at, std::nullopt, nfo::StepKind::Paste, alreadyClipped, joinsOpenStep};
     overlayBounds(r.overlay);
     return alreadyClipped + beyond;
 }

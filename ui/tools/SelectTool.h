@@ -31,7 +31,8 @@ public:
     bool hasFloating() const { return m_floating.has_value(); }
     // Brings a block in floating, its top-left cell at `at`; returns how many
     // of its cells lie beyond the grid there.
-    int paste(const ToolContext &c, Block block, nfo::Cell at, int alreadyClipped, ToolResult &r);
+    int paste(const ToolContext &c, Block block, nfo::Cell at, int alreadyClipped, ToolResult &r,
+              bool joinsOpenStep = false);
     // Mirrors the floating block, the selection, or else the whole picture.
     void flip(const ToolContext &c, nfo::Axis axis, ToolResult &r);
     // Over: a floating block's blanks keep what is underneath; opaque, they blank it.
@@ -49,6 +50,8 @@ private:
         std::optional<nfo::CellBounds> origin; // the cells a move leaves blank
         nfo::StepKind kind;
         int clippedBefore = 0; // what the clipboard itself could not bring
+        // Laid down in the document's open step, in which the picture grew for it.
+        bool joinsOpenStep = false;
     };
     struct Grab {
         nfo::Cell offset; // from the block's top-left cell to the pointer

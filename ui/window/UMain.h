@@ -177,7 +177,8 @@ public:
     void goToLine(int line);
     // Brings a lettering in floating at the caret, else at the first cell in view.
     void placeLettering(const Block &block, const QString &font);
-    // Brings the cells in floating at the cell, growing a text document for them; how many lie beyond the edge.
+    // Brings the cells in floating at the cell, a text document grown for them
+    // in the step that lays them down; how many lie beyond the edge.
     int placeFloating(const Block &block, nfo::Cell at);
     nfo::CellFont cellFont() const;
     void setCanvasFont(const QFont &font);

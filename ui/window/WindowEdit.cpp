@@ -129,13 +129,7 @@ void TForm1::LetteringClick()
 
 int TForm1::placeFloating(const Block &block, nfo::Cell at)
 {
-    // A text document grows for it, as far as a picture can; a grid picture keeps its size.
-    const nfo::Grid &cells = m_document->Cells();
-    const int cols = std::max(cells.width(), std::min(nfo::MaxCols, at.col + block.cols));
-    const int rows = std::max(cells.height(), std::min(nfo::MaxRows, at.row + block.rows));
-    if (m_document->textFormat() && (cols > cells.width() || rows > cells.height()))
-        m_document->resize(cols, rows);
-    return m_canvas->paste(block, at);
+    return m_canvas->paste(block, at, 0, true);
 }
 
 void TForm1::ImportPicture1Click()
