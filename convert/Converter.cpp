@@ -106,11 +106,6 @@ FileFormat FormatOf(OutputType type)
     return FileFormat::Grid;
 }
 
-bool Blank(std::uint8_t code)
-{
-    return code == BlankChar || code == 0;
-}
-
 // A text document at the width and height asked for: its widest line's, or
 // a number of columns that cuts nothing but blanks; without its blank rows
 // at the end.
@@ -120,7 +115,7 @@ Grid Trimmed(const Grid &cells, const ConvertOptions &options, QStringList &warn
     for (int r = 0; r < cells.height(); ++r) {
         const Grid::ConstRow row = cells[std::size_t(r)];
         int end = cells.width();
-        while (end > 0 && Blank(row[std::size_t(end - 1)]))
+        while (end > 0 && IsBlank(row[std::size_t(end - 1)]))
             --end;
         if (end > used) {
             used = end;
@@ -130,7 +125,7 @@ Grid Trimmed(const Grid &cells, const ConvertOptions &options, QStringList &warn
     if (options.heightAuto) {
         while (rows > 1) {
             const Grid::ConstRow row = cells[std::size_t(rows - 1)];
-            if (!std::all_of(row.begin(), row.end(), Blank))
+            if (!std::all_of(row.begin(), row.end(), IsBlank))
                 break;
             --rows;
         }
@@ -186,11 +181,8 @@ std::optional<QString> ReadPictureFile(const QString &path, const ConvertOptions
     }();
     if (!entry.first)
         return Tr("pictures cannot be read: %1").arg(entry.second);
-    const CellFont font = options.font.value_or(CellFont::Terminus);
-    if (!CellFontPresent(font))
-        return MissingFontMessage(font);
     PictureResult result;
-    entry.first({path, font, TerminalFont::RequestedPixelSize(14, 96), options.picture}, result);
+    entry.first({path, options.font.value_or(CellFont::Terminus), TerminalFont::RequestedPixelSize(14, 96), options.picture}, result);
     if (!result.failure.isEmpty())
         return result.failure;
     // Written as a grid file's cells are: LF-ended UTF-8, CR LF-ended NFO.

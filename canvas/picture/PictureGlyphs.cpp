@@ -1,5 +1,6 @@
 #include "PictureGlyphs.h"
 
+#include "CellFonts.h"
 #include "Cp437.h"
 #include "GlyphAtlas.h"
 
@@ -145,6 +146,16 @@ QImage ReadPictureImage(const QString &path)
     return image;
 }
 
+QImage OnPaper(const QImage &picture)
+{
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB32);
+    QImage paper(picture.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, picture);
+    return paper;
+}
+
 int NaturalColumns(QSize picture, CellSize cell)
 {
     return std::clamp(picture.width() / std::max(cell.width, 1), 1, MaxCols);
@@ -158,7 +169,7 @@ int RowsFor(QSize picture, CellSize cell, int columns)
 
 Grid PictureToCells(const QImage &picture, const GlyphAtlas &atlas, const PictureOptions &options)
 {
-    const CellSize cell{atlas.width(0xB0), atlas.height()};
+    const CellSize cell = CellOf(atlas);
     const int columns = std::clamp(options.columns > 0 ? options.columns : NaturalColumns(picture.size(), cell), 1,
                                    MaxCols);
     const int rows = RowsFor(picture.size(), cell, columns);
@@ -174,14 +185,7 @@ Grid PictureToCells(const QImage &picture, const GlyphAtlas &atlas, const Pictur
                                .arg(Grouped(rows), Grouped(fits)));
     }
 
-    // What is see-through is paper.
-    QImage flat = picture.convertToFormat(QImage::Format_RGB32);
-    if (picture.hasAlphaChannel()) {
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, picture);
-    }
-
+    const QImage flat = OnPaper(picture);
     const SymbolMap map = GlyphMap(atlas, ShapedCodes(options.symbols));
     const SymbolMap fill = options.symbols & SymbolShades ? FillMap(atlas, options.symbols) : SymbolMap();
     CanvasConfig config(chafa_canvas_config_new());

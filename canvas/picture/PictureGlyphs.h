@@ -25,6 +25,9 @@ inline constexpr long long MaxPicturePixels = 100'000'000;
 // MaxPicturePixels is refused before it is decoded. Throws PictureError.
 QImage ReadPictureImage(const QString &path);
 
+// The picture in opaque RGB32, what is see-through in it white paper.
+QImage OnPaper(const QImage &picture);
+
 // The columns that give one cell for each cell of the picture's pixels, 1 to 1,000.
 int NaturalColumns(QSize picture, CellSize cell);
 // The rows that keep the picture's shape at `columns` in cells of `cell`.

@@ -42,6 +42,8 @@ inline PictureLines PictureOf(const Grid &grid, std::shared_ptr<const GlyphAtlas
 QImage NewCanvas(CellSize cs); // white, a new picture's size in pixels
 QRect PaintCell(int x, int y, QImage &canvas, std::uint8_t code, const GlyphAtlas &atlas, CellSize cs);
 void RedrawGrid(const Grid &grid, QImage &canvas, const GlyphAtlas &atlas, CellSize cs);
+// The cells as the atlas draws them, at its own cell size: a dialog's preview.
+QImage GridImage(const Grid &grid, const GlyphAtlas &atlas);
 QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs,
                   QPoint origin = {});
 Pixels PixelsOf(QImage &image);

@@ -1,6 +1,7 @@
 // The drawing code on the window's images: QImage is the GUI's, so this part
 // is kept apart from what the converter links.
 #include "BmpWriter.h"
+#include "CellFonts.h"
 #include "Cp437.h"
 #include "Drawing.h"
 #include "PngWriter.h"
@@ -37,6 +38,14 @@ QRect PaintCell(int x, int y, QImage &canvas, std::uint8_t code, const GlyphAtla
 void RedrawGrid(const Grid &grid, QImage &canvas, const GlyphAtlas &atlas, CellSize cs)
 {
     RedrawGrid(grid, PixelsOf(canvas), atlas, cs);
+}
+
+QImage GridImage(const Grid &grid, const GlyphAtlas &atlas)
+{
+    const CellSize cs = CellOf(atlas);
+    QImage image(grid.width() * cs.width, grid.height() * cs.height, QImage::Format_RGB32);
+    RedrawGrid(grid, image, atlas, cs);
+    return image;
 }
 
 QRect RedrawCells(const Grid &grid, CellBounds block, QImage &canvas, const GlyphAtlas &atlas, CellSize cs,

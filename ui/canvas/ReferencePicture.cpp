@@ -1,18 +1,14 @@
 #include "ReferencePicture.h"
 
+#include "PictureGlyphs.h"
+
 #include <QPainter>
 
 #include <algorithm>
 
 void ReferencePicture::set(const QImage &picture, const QString &file)
 {
-    m_picture = picture.convertToFormat(QImage::Format_RGB32);
-    if (picture.hasAlphaChannel()) {
-        // What is see-through is paper.
-        m_picture.fill(Qt::white);
-        QPainter painter(&m_picture);
-        painter.drawImage(0, 0, picture);
-    }
+    m_picture = nfo::OnPaper(picture);
     m_file = file;
     m_place = {};
     m_scale = 1;

@@ -3,6 +3,7 @@
 #include "Cp437.h"
 #include "FigletFont.h"
 #include "FontFolders.h"
+#include "Drawing.h"
 #include "GlyphAtlas.h"
 #include "Grid.h"
 #include "TheDrawFont.h"
@@ -209,8 +210,9 @@ void LetteringDialog::redraw()
                                                        nfo::LetteringLayout(m_layout->currentIndex()), m_style->value());
     // The fonts listed take only code page 437's characters: none is lacking here.
     std::u32string lacking;
+    nfo::Grid cells(0, 0);
     if (rows.width() > 0) {
-        const nfo::Grid cells = nfo::LetteringCells(rows, lacking);
+        cells = nfo::LetteringCells(rows, lacking);
         m_block = Block::Lift(cells, cells.bounds());
     }
     const bool fits = m_block.cols <= nfo::MaxCols;
@@ -221,13 +223,7 @@ void LetteringDialog::redraw()
         m_preview->clear();
         return;
     }
-    const int w = m_atlas->width(176), h = m_atlas->height();
-    QImage image(m_block.cols * w, m_block.rows * h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int r = 0; r < m_block.rows; ++r)
-        for (int c = 0; c < m_block.cols; ++c)
-            m_atlas->blit(image, c * w, r * h, std::uint8_t(m_block.at(r, c)));
-    m_preview->setPixmap(QPixmap::fromImage(image));
+    m_preview->setPixmap(QPixmap::fromImage(nfo::GridImage(cells, *m_atlas)));
 }
 
 void LetteringDialog::accept()

@@ -146,10 +146,7 @@ void PictureImportDialog::redraw()
         ok->setEnabled(false);
         return;
     }
-    const nfo::CellSize cell = nfo::CellOf(m_atlas);
-    QImage image(m_cells.width() * cell.width, m_cells.height() * cell.height, QImage::Format_RGB32);
-    nfo::RedrawGrid(m_cells, image, m_atlas, cell);
-    m_preview->setPixmap(QPixmap::fromImage(image));
+    m_preview->setPixmap(QPixmap::fromImage(nfo::GridImage(m_cells, m_atlas)));
     m_said->setText(Tr("%1 x %2 cells").arg(m_cells.width()).arg(m_cells.height()));
     ok->setEnabled(true);
 }

@@ -163,6 +163,16 @@ QList<QKeySequence> KeysOf(const MenuItem &item)
     return keys;
 }
 
+// The keys that the tables give an action.
+QList<QKeySequence> TableKeys(QAction *WindowParts::*action)
+{
+    for (const Menu &m : Menus)
+        for (const MenuItem &item : m.items)
+            if (item.action == action)
+                return KeysOf(item);
+    return {};
+}
+
 QString StepName(nfo::StepKind kind)
 {
     switch (kind) {
@@ -275,6 +285,7 @@ void MainActions::createReference()
     for (const int percent : {25, 50, 75}) {
         QAction *a = f.ReferenceOpacity1->addAction(Tr("%1 %").arg(percent));
         a->setObjectName(QStringLiteral("Opacity%1").arg(percent));
+        a->setData(percent);
         a->setCheckable(true);
         a->setChecked(percent == 50);
         opacities->addAction(a);
@@ -315,14 +326,9 @@ void MainActions::showReference(bool has, bool shown)
         a->setShortcut(moving ? a->data().value<QKeySequence>() : QKeySequence());
         a->setEnabled(moving);
     }
-    static const std::pair<QAction *WindowParts::*, QKeyCombination> LineKeys[] = {
-        {&WindowParts::InsertLine1, Qt::ALT | Qt::Key_Up},
-        {&WindowParts::DeleteLine1, Qt::ALT | Qt::Key_Down},
-        {&WindowParts::InsertColumn1, Qt::ALT | Qt::Key_Right},
-        {&WindowParts::DeleteColumn1, Qt::ALT | Qt::Key_Left},
-    };
-    for (const auto &[action, key] : LineKeys)
-        (f.*action)->setShortcut(moving ? QKeySequence() : QKeySequence(key));
+    for (QAction *WindowParts::*action :
+         {&WindowParts::InsertLine1, &WindowParts::DeleteLine1, &WindowParts::InsertColumn1, &WindowParts::DeleteColumn1})
+        (f.*action)->setShortcuts(moving ? QList<QKeySequence>() : TableKeys(action));
 }
 
 void MainActions::createHelp()

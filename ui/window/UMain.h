@@ -82,7 +82,7 @@ public:
     bool importPicture(const QString &path);
     // The picture of the file, or a null one after an error box that
     // `failure` words: "%1" is the file's name, "%2" the reason.
-    QImage readPicture(const QString &path, const QString &failure);
+    QImage readImage(const QString &path, const QString &failure);
     void ReferencePicture1Click() override;
     void ShowReference1Click(bool shown) override;
     void ReferenceOpacityClick(int percent) override;
@@ -94,6 +94,8 @@ public:
     QRegion paperIn(const QRect &canvasPixels) const;
     // The file's reference picture as the last session left it, or none.
     void referenceForOpened();
+    // The reference picture as the menus and the canvas show it, kept for its file.
+    void referenceChanged();
     // Keeps the reference picture's settings for the file, for the next time it opens.
     void keepReference();
     void showReference();

@@ -141,7 +141,7 @@ void TForm1::ImportPicture1Click()
         importPicture(*path);
 }
 
-QImage TForm1::readPicture(const QString &path, const QString &failure)
+QImage TForm1::readImage(const QString &path, const QString &failure)
 {
     try {
         if (!nfo::NameIsValid(path))
@@ -155,7 +155,7 @@ QImage TForm1::readPicture(const QString &path, const QString &failure)
 
 bool TForm1::importPicture(const QString &path)
 {
-    QImage picture = readPicture(path, tr("Cannot import \"%1\": %2."));
+    QImage picture = readImage(path, tr("Cannot import \"%1\": %2."));
     if (picture.isNull())
         return false;
     PictureImportDialog dialog(this, std::move(picture), QDir::toNativeSeparators(path), *canvasAtlas(),

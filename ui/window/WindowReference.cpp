@@ -37,21 +37,18 @@ QRegion TForm1::paperIn(const QRect &canvasPixels) const
     const int r1 = std::min(cells.height() - 1, canvasPixels.bottom() / cs.height);
     const int c0 = std::max(0, canvasPixels.left() / cs.width);
     const int c1 = std::min(cells.width() - 1, canvasPixels.right() / cs.width);
+    const auto blank = [](std::uint8_t code) { return code == nfo::BlankChar || code == 0 || code == 0xFF; };
     // Row by row, left to right, none overlapping: the order QRegion keeps its rects in.
     QList<QRect> runs;
     for (int r = r0; r <= r1; ++r) {
         const nfo::Grid::ConstRow row = cells[std::size_t(r)];
         for (int c = c0; c <= c1;) {
-            const auto blank = [&](int col) {
-                const std::uint8_t code = row[std::size_t(col)];
-                return code == nfo::BlankChar || code == 0 || code == 0xFF;
-            };
-            if (!blank(c)) {
+            if (!blank(row[std::size_t(c)])) {
                 ++c;
                 continue;
             }
             int end = c;
-            while (end <= c1 && blank(end))
+            while (end <= c1 && blank(row[std::size_t(end)]))
                 ++end;
             runs << QRect(c * cs.width, r * cs.height, (end - c) * cs.width, cs.height);
             c = end;
@@ -72,31 +69,26 @@ void TForm1::ReferencePicture1Click()
 
 bool TForm1::chooseReference(const QString &path)
 {
-    const QImage picture = readPicture(path, tr("Cannot show \"%1\": %2."));
+    const QImage picture = readImage(path, tr("Cannot show \"%1\": %2."));
     if (picture.isNull())
         return false;
-    const int opacity = m_reference->opacity();
     m_reference->set(picture, KeyOf(path));
-    m_reference->setOpacity(opacity);
     m_status->showNote(tr("%1 shows under the glyphs; Ctrl+R hides it, Alt and the arrows move it.")
                            .arg(QFileInfo(path).fileName()));
-    showReference();
-    keepReference();
+    referenceChanged();
     return true;
 }
 
 void TForm1::ShowReference1Click(bool shown)
 {
     m_reference->setShown(shown && m_reference->has());
-    showReference();
-    keepReference();
+    referenceChanged();
 }
 
 void TForm1::ReferenceOpacityClick(int percent)
 {
     m_reference->setOpacity(percent);
-    showReference();
-    keepReference();
+    referenceChanged();
 }
 
 void TForm1::FitReference1Click()
@@ -106,8 +98,7 @@ void TForm1::FitReference1Click()
     const int width = m_document->Cells().width() * m_renderer->cellSize().width;
     m_reference->setScale(double(width) / std::max(1, m_reference->picture().width()));
     m_reference->setPlace({0, m_reference->place().y()});
-    showReference();
-    keepReference();
+    referenceChanged();
 }
 
 void TForm1::MoveReferenceClick(int dx, int dy, bool cells)
@@ -117,16 +108,23 @@ void TForm1::MoveReferenceClick(int dx, int dy, bool cells)
     const nfo::CellSize cs = m_renderer->cellSize();
     const QPointF step = cells ? QPointF(dx * cs.width, dy * cs.height) : QPointF(dx, dy);
     m_reference->setPlace(m_reference->place() + step);
+    referenceChanged();
+}
+
+void TForm1::referenceChanged()
+{
     showReference();
     keepReference();
 }
 
 void TForm1::showReference()
 {
-    m_actions->showReference(m_reference->has(), m_reference->shown());
+    const bool shows = m_reference->has() && m_reference->shown();
+    m_actions->showReference(m_reference->has(), shows);
     for (QAction *a : OpacityActions)
-        a->setChecked(a->objectName() == QStringLiteral("Opacity%1").arg(m_reference->opacity()));
-    Frame11->img->update();
+        a->setChecked(a->data().toInt() == m_reference->opacity());
+    // Only a picture that shows costs the canvas's paint anything.
+    Frame11->img->setUnderlay(shows ? m_reference.get() : nullptr);
 }
 
 void TForm1::keepReference()
@@ -136,10 +134,8 @@ void TForm1::keepReference()
         return;
     QSettings s;
     QVariantMap kept = s.value(ReferencesKey).toMap();
-    if (!m_reference->has()) {
-        kept.remove(file);
-    } else {
-        kept.remove(file);
+    kept.remove(file);
+    if (m_reference->has()) {
         while (kept.size() >= ReferencesKept)
             kept.erase(kept.begin());
         kept[file] = QVariantMap{{"picture", m_reference->file()},
